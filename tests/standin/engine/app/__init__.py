@@ -1,0 +1,1 @@
+"""Stand-in translation engine for the console's tests and its run command."""
