@@ -1,0 +1,201 @@
+#include "engine/Engine.h"
+
+#include "engine/TimeScale.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString missingMessage = QStringLiteral("The translation engine is missing from this copy of the app. Download it again.");
+constexpr int unansweredExitsBeforeFailing = 6;
+
+// The log folder as the operator would type it, with the home folder written as "~".
+QString logFolderForPeople()
+{
+    const QString logs = AppPaths::logs();
+    const QString home = QDir::homePath();
+    if (logs.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + logs.mid(home.size());
+    return logs;
+}
+}
+
+Engine::Engine(const QString &resources, QObject *parent)
+    : QObject(parent)
+    , m_resources(resources)
+{
+}
+
+void Engine::setState(const State &state)
+{
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void Engine::setStatus(const std::optional<EngineStatus> &status)
+{
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void Engine::cancel(TaskToken &task)
+{
+    if (task)
+        *task = true;
+    task.reset();
+}
+
+// The process is killed if it still runs after the delay. The timer dies with
+// the process object, so a later process is never hit.
+void Engine::killLater(QProcess *process, int milliseconds)
+{
+    QTimer::singleShot(milliseconds, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+    });
+}
+
+void Engine::start(const QMap<QString, QString> &environment)
+{
+    m_environment = environment;
+    m_wantRunning = true;
+    m_restarts = 0;
+    launch();
+}
+
+void Engine::restart(const QMap<QString, QString> &environment)
+{
+    m_environment = environment;
+    m_wantRunning = true;
+    m_restarts = 0;
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        // The exit handling relaunches it. An engine that ignores the request
+        // would otherwise never be relaunched.
+        m_process->terminate();
+        killLater(m_process, TimeScale::scaledMs(5000));
+        return;
+    }
+    launch();
+}
+
+void Engine::stop()
+{
+    m_wantRunning = false;
+    QFile::remove(pidURL());
+    cancel(m_pollTask);
+    cancel(m_feedTask);
+    QPointer<QProcess> process = m_process;
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (process->waitForFinished(TimeScale::scaledMs(5000)) || !process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(-1);
+    }
+}
+
+void Engine::launch()
+{
+    const std::optional<Command> found = command(m_resources);
+    if (!found) {
+        setState(State::failed(missingMessage));
+        return;
+    }
+    reapOrphan();
+    m_port = freePort();
+
+    auto *process = new QProcess(this);
+    process->setProgram(found->program);
+    process->setArguments(found->arguments
+                          + QStringList{QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
+                                        QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(m_port)});
+    process->setWorkingDirectory(found->folder);
+    process->setProcessEnvironment(childEnvironment());
+
+    QDir().mkpath(AppPaths::logs());
+    ++m_launchCount;
+    const QString logPath = AppPaths::logs() + QStringLiteral("/engine-output.log");
+    trimLog(logPath);
+    QFile log(logPath);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        const QString header = QStringLiteral("\n===== %1 launch #%2 (attempt %3) =====\n")
+                                   .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
+                                   .arg(m_launchCount)
+                                   .arg(m_restarts + 1);
+        log.write(header.toUtf8());
+        log.close();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setStandardOutputFile(logPath, QIODevice::Append);
+    } else {
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    connect(process, &QProcess::finished, this, [this, process] {
+        exited(process);
+        process->deleteLater();
+    });
+    process->start();
+    if (!process->waitForStarted()) {
+        setState(State::failed(QStringLiteral("Could not start the translation engine: ") + process->errorString()));
+        delete process;
+        return;
+    }
+
+    m_process = process;
+    QSaveFile pidFile(pidURL());
+    if (pidFile.open(QIODevice::WriteOnly)) {
+        pidFile.write(QByteArray::number(process->processId()));
+        pidFile.commit();
+    }
+    m_launchedAt = std::chrono::steady_clock::now();
+    setState(State::starting());
+    poll();
+}
+
+void Engine::exited(QProcess *process)
+{
+    if (process != m_process)
+        return; // an older process, replaced by a newer launch
+    m_process = nullptr;
+    setStatus(std::nullopt);
+    cancel(m_feedTask);
+    QFile::remove(pidURL());
+
+    if (!m_wantRunning) {
+        if (m_state.kind() != State::Failed)
+            setState(State::stopped());
+        return;
+    }
+    ++m_restarts;
+    if (m_restarts >= unansweredExitsBeforeFailing) {
+        setState(State::failed(QStringLiteral("The translation engine keeps stopping. See logs in %1.").arg(logFolderForPeople())));
+        return;
+    }
+    setState(State::starting());
+    const auto delay = std::min<std::chrono::milliseconds>(2s * (1 << m_restarts), 30s);
+    QTimer::singleShot(TimeScale::scaled(delay), this, [this] {
+        if (m_wantRunning && !m_process)
+            launch();
+    });
+}
+
+void Engine::giveUpStarting()
+{
+    m_wantRunning = false;
+    setState(State::failed(QStringLiteral("The translation engine did not start within %1 seconds. Restart it, and if that does not help, show the log.").arg(90)));
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        killLater(m_process, TimeScale::scaledMs(3000));
+    }
+}
