@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace HubClient {
+
+// One e-mail address of the congregation's account; identified by `email`.
+struct Email {
+    QString email;
+    bool main = false;
+    bool operator==(const Email &) const = default;
+};
+
+// One computer connected to the congregation; identified by `id`.
+struct Device {
+    qint64 id = 0;
+    QString name;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> lastSeen;
+    QString appVersion;
+    // It is the computer that asked.
+    bool thisDevice = false;
+    bool operator==(const Device &) const = default;
+};
+
+// The congregation's account: its addresses and connected computers, in the hub's order.
+struct Account {
+    QString mainEmail;
+    QList<Email> emails;
+    QList<Device> devices;
+
+    static Account read(const QJsonObject &object);
+};
+
+// The outcome of joining this computer to a congregation.
+struct Joined {
+    QString token;
+    QString slug;
+    QString name;
+    QString church;
+    QString billing;
+    QString unitType;
+    QString stake;
+    QString address;
+};
+
+// A code that connects another computer, and when it stops working.
+struct PairingCode {
+    QString code;
+    QDateTime expires;
+};
+
+}

@@ -1,0 +1,24 @@
+#include "hub/HubClient.h"
+
+#include "hub/HubJson.h"
+#include "hub/HubStatusRules.h"
+#include "hub/HubTransport.h"
+
+QCoro::Task<HubClient::Billing> HubClient::billing(QString token)
+{
+    const Answer answer = co_await get(QStringLiteral("/api/vl/billing"), token);
+    check(answer);
+    co_return Billing::read(answer.object);
+}
+
+QCoro::Task<HubClient::Usage> HubClient::usage(QString token)
+{
+    const Answer answer = co_await get(QStringLiteral("/api/vl/usage"), token);
+    check(answer);
+    Usage usage;
+    for (const QJsonObject &row : HubJson::objects(answer.object, QStringLiteral("meetings")))
+        usage.meetings.append(Meeting::read(row));
+    for (const QJsonObject &row : HubJson::objects(answer.object, QStringLiteral("charges")))
+        usage.charges.append(Charge::read(row));
+    co_return usage;
+}

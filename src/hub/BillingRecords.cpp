@@ -1,0 +1,143 @@
+#include "hub/BillingRecords.h"
+
+#include "hub/HubJson.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+using namespace HubJson;
+
+namespace {
+const QString bullet = QString(QChar(0x2022));
+
+QList<HubClient::Bundle> offeredBundles(const QJsonObject &object)
+{
+    QList<HubClient::Bundle> bundles;
+    for (const QJsonObject &item : objects(object, QStringLiteral("bundles"))) {
+        const std::optional<int> usd = smallInteger(item, QStringLiteral("usd"));
+        const std::optional<double> hours = number(item, QStringLiteral("hours"));
+        if (!usd || !hours || !(*hours > 0))
+            continue;
+        const double perHour = number(item, QStringLiteral("usd_per_hour")).value_or(*usd / *hours);
+        bundles.append({*usd, *hours, perHour});
+    }
+    return bundles;
+}
+
+// The older form: amounts in "buy_usd" at one rate.
+QList<HubClient::Bundle> amountBundles(const QJsonObject &object)
+{
+    QList<int> usds;
+    for (const QJsonValue amount : object.value(QStringLiteral("buy_usd")).toArray()) {
+        const std::optional<int> usd = smallInteger(amount);
+        if (!usd)
+            return {};
+        usds.append(*usd);
+    }
+    const double rate = number(object, QStringLiteral("usd_per_language_hour")).value_or(5.0);
+    QList<HubClient::Bundle> bundles;
+    for (int usd : std::as_const(usds))
+        bundles.append({usd, usd / std::max(rate, 0.01), rate});
+    return bundles;
+}
+
+HubClient::Card readCard(const QJsonObject &object)
+{
+    HubClient::Card card;
+    card.brand = text(object, QStringLiteral("brand")).value_or(QString());
+    card.last4 = text(object, QStringLiteral("last4")).value_or(QString());
+    card.expMonth = smallInteger(object, QStringLiteral("exp_month"));
+    card.expYear = smallInteger(object, QStringLiteral("exp_year"));
+    return card;
+}
+}
+
+QString HubClient::Card::displayBrand() const
+{
+    if (brand.isEmpty())
+        return QStringLiteral("Card");
+    if (brand == u"amex")
+        return QStringLiteral("Amex");
+    // The first character as a whole (a surrogate pair stays together).
+    const qsizetype firstLength = brand.at(0).isHighSurrogate() && brand.size() > 1 ? 2 : 1;
+    return brand.left(firstLength).toUpper() + brand.mid(firstLength);
+}
+
+QString HubClient::Card::label() const
+{
+    return last4.isEmpty() ? displayBrand() : displayBrand() + u' ' + bullet.repeated(4) + last4;
+}
+
+QString HubClient::Card::shortLabel() const
+{
+    return last4.isEmpty() ? displayBrand() : displayBrand() + u' ' + bullet.repeated(2) + last4;
+}
+
+HubClient::Billing HubClient::Billing::read(const QJsonObject &object)
+{
+    Billing billing;
+    billing.mode = text(object, QStringLiteral("billing")).value_or(QStringLiteral("credits"));
+    billing.balanceUSD = number(object, QStringLiteral("balance_usd")).value_or(0);
+    billing.hoursLeft = number(object, QStringLiteral("language_hours_left"));
+    billing.freeLeftHours = number(HubJson::object(object, QStringLiteral("balance")), QStringLiteral("free_left_min")).value_or(0) / 60.0;
+    billing.paidHoursLeft = number(object, QStringLiteral("paid_hours_left")).value_or(billing.hoursLeft.value_or(0) - billing.freeLeftHours);
+    billing.freeResetsAt = date(object, QStringLiteral("free_resets_at"));
+    billing.outOfCredit = boolean(object, QStringLiteral("out_of_credit")).value_or(false);
+    billing.canBuy = boolean(object, QStringLiteral("can_buy")).value_or(false);
+    billing.bundles = offeredBundles(object);
+    if (billing.bundles.isEmpty())
+        billing.bundles = amountBundles(object);
+    billing.message = text(object, QStringLiteral("message")).value_or(QString());
+    if (hasObject(object, QStringLiteral("card")))
+        billing.card = readCard(HubJson::object(object, QStringLiteral("card")));
+    const QJsonObject autoTopUp = HubJson::object(object, QStringLiteral("auto_topup"));
+    billing.autoTopUp.enabled = boolean(autoTopUp, QStringLiteral("enabled")).value_or(false);
+    billing.autoTopUp.usd = smallInteger(autoTopUp, QStringLiteral("usd")).value_or(20);
+    billing.autoTopUp.belowHours = number(autoTopUp, QStringLiteral("below_hours")).value_or(1.0);
+    billing.discountPercent = smallInteger(HubJson::object(object, QStringLiteral("discount")), QStringLiteral("percent"));
+    billing.canSaveCard = boolean(object, QStringLiteral("can_save_card")).value_or(false);
+    return billing;
+}
+
+HubClient::Meeting HubClient::Meeting::read(const QJsonObject &object)
+{
+    Meeting meeting;
+    if (const std::optional<QDateTime> started = date(object, QStringLiteral("started_at")))
+        meeting.startedAt = *started;
+    meeting.endedAt = date(object, QStringLiteral("ended_at"));
+    const QJsonValue languages = object.value(QStringLiteral("languages"));
+    const QJsonArray list = languages.toArray();
+    if (std::all_of(list.begin(), list.end(), [](const QJsonValue &value) { return value.isString(); })) {
+        for (const QJsonValue code : list)
+            meeting.languages.append(code.toString());
+    }
+    meeting.languageHours = number(object, QStringLiteral("language_hours")).value_or(0);
+    meeting.freeMinutes = number(object, QStringLiteral("free_minutes")).value_or(0);
+    meeting.paidMinutes = number(object, QStringLiteral("paid_minutes")).value_or(0);
+    meeting.costUSD = number(object, QStringLiteral("cost_usd")).value_or(0);
+    const QString billing = text(object, QStringLiteral("billing")).value_or(QString());
+    meeting.ownKey = billing == u"own_key";
+    meeting.included = billing == u"internal";
+    return meeting;
+}
+
+HubClient::Charge HubClient::Charge::read(const QJsonObject &object)
+{
+    Charge charge;
+    charge.kind = text(object, QStringLiteral("kind")).value_or(QString());
+    if (const std::optional<QDateTime> at = date(object, QStringLiteral("at")))
+        charge.at = *at;
+    charge.amountUSD = number(object, QStringLiteral("amount_usd")).value_or(0);
+    if (object.contains(QStringLiteral("hours")))
+        charge.hours = number(object, QStringLiteral("hours")).value_or(0);
+    return charge;
+}
+
+QString HubClient::Charge::id() const
+{
+    QString seconds = QString::number(at.toMSecsSinceEpoch() / 1000.0, 'f', QLocale::FloatingPointShortest);
+    if (!seconds.contains(u'.'))
+        seconds += QStringLiteral(".0");
+    return kind + seconds;
+}

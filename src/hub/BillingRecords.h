@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace HubClient {
+
+// An amount of credit on offer.
+struct Bundle {
+    int usd = 0;
+    double hours = 0;
+    double usdPerHour = 0;
+    bool operator==(const Bundle &) const = default;
+};
+
+// The saved payment card.
+struct Card {
+    QString brand;
+    QString last4;
+    std::optional<int> expMonth;
+    std::optional<int> expYear;
+
+    // "Visa ••••4242"; the brand alone without last four digits.
+    QString label() const;
+    // "Visa ••4242".
+    QString shortLabel() const;
+    // "Card" for no brand, "Amex" for "amex", else the brand with a capital first letter.
+    QString displayBrand() const;
+    bool operator==(const Card &) const = default;
+};
+
+struct AutoTopUp {
+    bool enabled = false;
+    int usd = 20;
+    double belowHours = 1.0;
+    bool operator==(const AutoTopUp &) const = default;
+};
+
+// The congregation's billing state.
+struct Billing {
+    QString mode = QStringLiteral("credits");
+    double balanceUSD = 0;
+    std::optional<double> hoursLeft;
+    double freeLeftHours = 0;
+    double paidHoursLeft = 0;
+    std::optional<QDateTime> freeResetsAt;
+    bool outOfCredit = false;
+    bool canBuy = false;
+    QList<Bundle> bundles;
+    QString message;
+    std::optional<Card> card;
+    AutoTopUp autoTopUp;
+    std::optional<int> discountPercent;
+    bool canSaveCard = false;
+
+    static Billing read(const QJsonObject &object);
+    bool operator==(const Billing &) const = default;
+};
+
+// One row of the meeting history; identified by `startedAt`.
+struct Meeting {
+    QDateTime startedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    std::optional<QDateTime> endedAt;
+    QStringList languages;
+    double languageHours = 0;
+    double freeMinutes = 0;
+    double paidMinutes = 0;
+    double costUSD = 0;
+    bool ownKey = false;
+    bool included = false;
+
+    static Meeting read(const QJsonObject &object);
+    bool operator==(const Meeting &) const = default;
+};
+
+// One row of the payment history.
+struct Charge {
+    QString kind;
+    QDateTime at = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    double amountUSD = 0;
+    std::optional<double> hours;
+
+    // `kind` followed by `at` in seconds since 1970 with at least one decimal ("top_up100.0").
+    QString id() const;
+    static Charge read(const QJsonObject &object);
+    bool operator==(const Charge &) const = default;
+};
+
+struct Usage {
+    QList<Meeting> meetings;
+    QList<Charge> charges;
+};
+
+// The outcome of a one-click top-up: paid (with the text to show), or the
+// card needs its holder's confirmation on the payment service's page.
+struct TopUpResult {
+    enum class Kind { paid, confirm };
+    Kind kind = Kind::paid;
+    QString message;
+    QUrl url;
+
+    static TopUpResult paid(QString message) { return {Kind::paid, std::move(message), {}}; }
+    static TopUpResult confirm(QUrl url) { return {Kind::confirm, {}, std::move(url)}; }
+    bool operator==(const TopUpResult &) const = default;
+};
+
+}

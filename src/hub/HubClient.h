@@ -1,0 +1,65 @@
+#pragma once
+
+#include "hub/AccountRecords.h"
+#include "hub/BillingRecords.h"
+#include "hub/HubErrors.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// The client of the service's hub and of the AI vendor's key check. Every
+// operation is one request with no state of its own; failures are thrown as
+// the errors of HubErrors.h unless an operation says otherwise. `token` is this
+// computer's device token, read from the Keychain by the caller.
+namespace HubClient {
+
+// The hub's health answers 200 (no token, 8 s). Never throws.
+QCoro::Task<bool> reachable();
+
+// Tests the congregation's own AI key: nothing on success, else the failure to show. Never throws.
+QCoro::Task<std::optional<Failure>> checkAPIKey(QString key);
+
+// Account, e-mail addresses and connected computers.
+QCoro::Task<Account> account(QString token);
+QCoro::Task<Account> addEmail(QString email, bool main, QString token);
+QCoro::Task<Account> setMainEmail(QString email, QString token);
+QCoro::Task<Account> removeEmail(QString email, QString token);
+QCoro::Task<Account> revokeDevice(qint64 id, QString token);
+
+// Joining a computer to the congregation.
+QCoro::Task<PairingCode> pairingCode(QString token);
+QCoro::Task<Joined> pair(QString code, QString deviceName);
+// Asks the hub to e-mail a sign-in code; returns the confirmation to show.
+QCoro::Task<QString> emailCode(QString email);
+// The sign-in code as the operator types it: upper case, ASCII letters and
+// digits only, at most 8, a "-" after the fourth once there are five.
+QString pairingFormat(const QString &text);
+
+// Changes the listener page address; returns the slug the hub kept.
+QCoro::Task<QString> changeSlug(QString slug, QString token);
+// Uploads log lines (oldest first) with a facts line and the operator's note;
+// returns the support reference.
+QCoro::Task<qint64> sendLogs(QList<QJsonObject> lines, QString facts, QString note, QString token);
+
+// Billing, usage and payments.
+QCoro::Task<Billing> billing(QString token);
+QCoro::Task<Usage> usage(QString token);
+// The payment page to open in the browser.
+QCoro::Task<QUrl> checkout(int usd, bool saveCard, QString token);
+// The card page to open in the browser.
+QCoro::Task<QUrl> cardSetup(QString token);
+QCoro::Task<> removeCard(QString token);
+// Charges the saved card; throws NeedsCheckout when the payment page is needed instead.
+QCoro::Task<TopUpResult> topUp(int usd, QString requestID, QString token);
+QCoro::Task<> setAutoTopUp(bool enabled, int usd, QString token);
+// The account page to open in the browser; the hub's plain account page when
+// the hub gives no usable link. Never throws.
+QCoro::Task<QUrl> accountLink(QString token);
+
+}

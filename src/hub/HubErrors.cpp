@@ -1,0 +1,27 @@
+#include "hub/HubErrors.h"
+
+HubClient::Error::Error(QString text)
+    : m_text(std::move(text))
+    , m_utf8(m_text.toUtf8())
+{
+}
+
+HubClient::Failure::Failure(QString message)
+    : Error(std::move(message))
+{
+}
+
+HubClient::NeedsCheckout::NeedsCheckout(QString message)
+    : Error(std::move(message))
+{
+}
+
+HubClient::SignedOut::SignedOut()
+    : Error(QStringLiteral("This Mac was disconnected from the congregation."))
+{
+}
+
+HubClient::NotAvailable::NotAvailable()
+    : Error(QStringLiteral("Available after the next update."))
+{
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The errors of hub operations, thrown from their tasks. Each carries the text
+// shown to the operator unchanged.
+namespace HubClient {
+
+class Error : public std::exception {
+public:
+    explicit Error(QString text);
+    const QString &text() const { return m_text; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_text;
+    QByteArray m_utf8;
+};
+
+// The general failure of a hub operation or of the key check.
+class Failure : public Error {
+public:
+    explicit Failure(QString message);
+    const QString &message() const { return text(); }
+};
+
+// A top-up that has to go through the payment page instead.
+class NeedsCheckout : public Error {
+public:
+    explicit NeedsCheckout(QString message);
+    const QString &message() const { return text(); }
+};
+
+// The hub no longer accepts this computer's device token.
+class SignedOut : public Error {
+public:
+    SignedOut();
+};
+
+// The hub does not know the operation (an older hub).
+class NotAvailable : public Error {
+public:
+    NotAvailable();
+};
+
+}

@@ -1,0 +1,17 @@
+#include "hub/VendorAPI.h"
+
+#include "hub/Deployment.h"
+
+namespace {
+QUrl testAddress;
+}
+
+QUrl VendorAPI::address()
+{
+    return testAddress.isEmpty() ? QUrl(QString::fromLatin1(Deployment::vendorAPI)) : testAddress;
+}
+
+void VendorAPI::setAddressForTests(const QUrl &address)
+{
+    testAddress = address;
+}
