@@ -22,7 +22,7 @@ def main():
     if behaviour.get("exit_at_once") is not None:
         limit = behaviour.get("exit_at_once_launches")
         if limit is None or control.launch_count() <= limit:
-            print(f"stand-in engine exits at once with code {behaviour['exit_at_once']}")
+            print(f"stand-in engine exits at once with code {behaviour['exit_at_once']}", file=sys.stderr)
             sys.exit(int(behaviour["exit_at_once"]))
 
     if behaviour.get("ignore_sigterm"):

@@ -1,0 +1,57 @@
+#pragma once
+
+// Helpers shared by the tests that run the engine supervisor against the stand-in engine.
+
+#include "engine/AppPaths.h"
+#include "engine/Engine.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+inline char *toString(const Engine::State &state)
+{
+    static const char *const names[] = {"stopped", "starting", "running", "failed"};
+    QByteArray text = names[state.kind()];
+    if (state.kind() == Engine::State::Failed)
+        text += ": " + state.message().toUtf8();
+    return qstrdup(text.constData());
+}
+
+namespace EngineTesting {
+inline QString pidFile() { return AppPaths::support() + QStringLiteral("/engine.pid"); }
+inline QString logFile() { return AppPaths::logs() + QStringLiteral("/engine-output.log"); }
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Alive and not a zombie.
+inline bool alive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    return nameEnd < 0 || nameEnd + 2 >= stat.size() || stat.at(nameEnd + 2) != 'Z';
+}
+
+inline qint64 pidOf(const QJsonObject &launch) { return launch.value(QStringLiteral("pid")).toInteger(); }
+
+// The "launch #N (attempt M)" parts of the log's header lines, in order.
+inline QStringList headers(const QByteArray &log)
+{
+    static const QRegularExpression header(QStringLiteral(
+        "\\n===== \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ (launch #\\d+ \\(attempt \\d+\\)) =====\\n"));
+    QStringList found;
+    auto matches = header.globalMatch(QString::fromUtf8(log));
+    while (matches.hasNext())
+        found.append(matches.next().captured(1));
+    return found;
+}
+}
