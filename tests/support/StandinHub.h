@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+// One request the stand-in hub received, as it recorded it.
+struct StandinRequest {
+    QString method;
+    QString path;
+    QString query;
+    QMap<QString, QString> headers; // names in lower case
+    QByteArray body;
+    QJsonValue json; // the body read as JSON, or null
+
+    bool hasHeader(const QString &name) const { return headers.contains(name.toLower()); }
+    QString header(const QString &name) const { return headers.value(name.toLower()); }
+};
+
+// Starts tests/standin/hub/hub.py on a free loopback port for one test,
+// chooses answers per route through its control file and reads what it
+// recorded. The process ends with the object.
+class StandinHub {
+public:
+    StandinHub() = default;
+    ~StandinHub();
+    StandinHub(const StandinHub &) = delete;
+    StandinHub &operator=(const StandinHub &) = delete;
+
+    // False (with a warning saying why) when the stand-in did not come up.
+    bool start();
+    void stop();
+
+    int port() const { return m_port; }
+    QUrl url() const;
+    QString stateDir() const;
+    // Points the console's "HubURL" preference at this stand-in.
+    void useAsHub() const;
+
+    // Replaces the answer of `route` ("POST /api/vl/pair", "* /health"): any of
+    // "status" with "json" or "body" (+ "content_type"), "delay" (seconds),
+    // "drop" (close without an answer), "redirect" (an address for Location).
+    void setAnswer(const QString &route, const QJsonObject &answer);
+    void clearAnswers();
+
+    QList<StandinRequest> requests() const;
+    // The requests to one route ("GET /api/vl/billing").
+    QList<StandinRequest> requests(const QString &route) const;
+    void clearRequests();
+
+    // The stand-in's whole state (state.json): congregation, codes, outbox, billing, …
+    QJsonObject state() const;
+    // The latest sign-in code e-mailed to `email`, in display form ("ABCD-EFGH").
+    QString mailedCode(const QString &email) const;
+
+    // The token of the seeded computer "Meeting room".
+    static QString seededToken() { return QStringLiteral("standin-meeting-room-token"); }
+    // Keys the stand-in's vendor check accepts (200) and forbids (403); any other gets 401.
+    static QString validKey() { return QStringLiteral("sk-ant-api03-standin-valid-key"); }
+    static QString forbiddenKey() { return QStringLiteral("sk-ant-api03-standin-forbidden-key"); }
+
+private:
+    void writeControl() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QJsonObject m_answers;
+    int m_port = 0;
+};
