@@ -1,0 +1,197 @@
+#include "HubTestSupport.h"
+#include "StandinHub.h"
+#include "TestEnvironment.h"
+
+#include "engine/TimeScale.h"
+#include "hub/HubClient.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTest>
+
+// The two request forms, the probe, transport failures and redirects, against the stand-in hub.
+class HubTransportTest : public QObject {
+    Q_OBJECT
+
+    StandinHub hub;
+    const QString token = StandinHub::seededToken();
+
+    static void setHubURL(const QString &url)
+    {
+        QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).setValue(QStringLiteral("HubURL"), url);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // 30 s becomes 1.5 s, the probe's 8 s 0.4 s.
+        TimeScale::setFactor(0.05);
+        QVERIFY(hub.start());
+    }
+
+    void init()
+    {
+        hub.useAsHub();
+        hub.clearAnswers();
+        hub.clearRequests();
+    }
+
+    void getCarriesTokenAndBillingKinds()
+    {
+        HUB_VALUE(billing, HubClient::billing(token));
+        QCOMPARE(billing.balanceUSD, 12.5);
+        const auto sent = hub.requests(QStringLiteral("GET /api/vl/billing"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].header(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + token);
+        QCOMPARE(sent[0].header(QStringLiteral("X-VL-Billing-Types")), QStringLiteral("credits,own_key,internal"));
+        QVERIFY(sent[0].body.isEmpty());
+    }
+
+    void postSendsCompactJsonWithToken()
+    {
+        HUB_VALUE(slug, HubClient::changeSlug(QStringLiteral("riverside-ward"), token));
+        QCOMPARE(slug, QStringLiteral("riverside-ward"));
+        const auto sent = hub.requests(QStringLiteral("POST /api/vl/slug"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].header(QStringLiteral("Content-Type")), QStringLiteral("application/json"));
+        QCOMPARE(sent[0].header(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + token);
+        QCOMPARE(sent[0].header(QStringLiteral("X-VL-Billing-Types")), QStringLiteral("credits,own_key,internal"));
+        QCOMPARE(sent[0].body, QByteArray(R"({"slug":"riverside-ward"})"));
+    }
+
+    void signInRequestsCarryNoToken()
+    {
+        HUB_VALUE(confirmation, HubClient::emailCode(QStringLiteral("clerk@riverside.example")));
+        QVERIFY(!confirmation.isEmpty());
+        const QString code = hub.mailedCode(QStringLiteral("clerk@riverside.example"));
+        HUB_VALUE(joined, HubClient::pair(code, QStringLiteral("Hall computer")));
+        QVERIFY(!joined.token.isEmpty());
+        for (const QString route : {QStringLiteral("POST /api/vl/email-code"), QStringLiteral("POST /api/vl/pair")}) {
+            const auto sent = hub.requests(route);
+            QCOMPARE(sent.size(), 1);
+            QVERIFY2(!sent[0].hasHeader(QStringLiteral("Authorization")), qPrintable(route));
+            QCOMPARE(sent[0].header(QStringLiteral("X-VL-Billing-Types")), QStringLiteral("credits,own_key,internal"));
+            QCOMPARE(sent[0].header(QStringLiteral("Content-Type")), QStringLiteral("application/json"));
+        }
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/pair"))[0].json.toObject(),
+                 (QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("device_name"), QStringLiteral("Hall computer")}}));
+    }
+
+    void probeSendsNoHeadersOfItsOwn()
+    {
+        HUB_VALUE(reachable, HubClient::reachable());
+        QVERIFY(reachable);
+        const auto sent = hub.requests(QStringLiteral("GET /health"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(!sent[0].hasHeader(QStringLiteral("Authorization")));
+        QVERIFY(!sent[0].hasHeader(QStringLiteral("X-VL-Billing-Types")));
+    }
+
+    void probe_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("200") << QJsonObject() << true;
+        QTest::newRow("200 with any body") << QJsonObject{{"status", 200}, {"body", "<html>up</html>"}} << true;
+        QTest::newRow("204") << QJsonObject{{"status", 204}} << false;
+        QTest::newRow("500") << QJsonObject{{"status", 500}, {"json", QJsonObject{{"status", "ok"}}}} << false;
+        QTest::newRow("bare 404") << QJsonObject{{"status", 404}} << false;
+        QTest::newRow("dropped") << QJsonObject{{"drop", true}} << false;
+        QTest::newRow("slower than 8 s") << QJsonObject{{"delay", 1.0}} << false;
+    }
+
+    void probe()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, reachable);
+        if (!answer.isEmpty())
+            hub.setAnswer(QStringLiteral("GET /health"), answer);
+        HUB_VALUE(result, HubClient::reachable());
+        QCOMPARE(result, reachable);
+    }
+
+    void probeOfAClosedPort()
+    {
+        setHubURL(QStringLiteral("http://127.0.0.1:1"));
+        HUB_VALUE(result, HubClient::reachable());
+        QVERIFY(!result);
+    }
+
+    void transportFailure_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("dropped connection") << QJsonObject{{"drop", true}};
+        QTest::newRow("slower than 30 s") << QJsonObject{{"delay", 2.5}};
+    }
+
+    void transportFailure()
+    {
+        QFETCH(QJsonObject, answer);
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), answer);
+        const Thrown thrown = thrownBy(HubClient::billing(token));
+        QCOMPARE(thrown.kind, QStringLiteral("Failure"));
+        QCOMPARE(thrown.text, QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?"));
+    }
+
+    void closedPortNamesTheHubsHost()
+    {
+        setHubURL(QStringLiteral("http://localhost:1/"));
+        const Thrown thrown = thrownBy(HubClient::changeSlug(QStringLiteral("x"), token));
+        QCOMPARE(thrown.kind, QStringLiteral("Failure"));
+        QCOMPARE(thrown.text, QStringLiteral("Cannot reach localhost. Is the internet connected?"));
+    }
+
+    void basePathStaysInFront()
+    {
+        setHubURL(hub.url().toString() + QStringLiteral("/prefix//"));
+        const Thrown thrown = thrownBy(HubClient::billing(token));
+        // The stand-in has no such route: the framework's own 404.
+        QCOMPARE(thrown.kind, QStringLiteral("NotAvailable"));
+        QCOMPARE(hub.requests(QStringLiteral("GET /prefix/api/vl/billing")).size(), 1);
+    }
+
+    void answersAreReadLeniently_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("fields of the wrong type")
+            << QJsonObject{{"status", 200},
+                           {"json", QJsonObject{{"billing", 5}, {"balance_usd", "12"}, {"can_buy", 1}, {"out_of_credit", "true"},
+                                                {"bundles", "many"}, {"buy_usd", QJsonArray{10, "25"}}, {"card", "visa"},
+                                                {"auto_topup", QJsonArray{}}, {"message", QJsonObject{}}}}};
+        QTest::newRow("a JSON array") << QJsonObject{{"status", 200}, {"json", QJsonArray{1, 2}}};
+        QTest::newRow("an HTML page") << QJsonObject{{"status", 200}, {"body", "<html><body>ok</body></html>"}, {"content_type", "text/html"}};
+        QTest::newRow("no body") << QJsonObject{{"status", 200}};
+    }
+
+    void answersAreReadLeniently()
+    {
+        QFETCH(QJsonObject, answer);
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), answer);
+        HUB_VALUE(billing, HubClient::billing(token));
+        QCOMPARE(billing, HubClient::Billing());
+    }
+
+    void redirectToAnotherOriginIsNotFollowed()
+    {
+        // Same server, other origin: "localhost" is not "127.0.0.1".
+        const QString elsewhere = QStringLiteral("http://localhost:%1/stolen").arg(hub.port());
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), {{"redirect", elsewhere}});
+        const Thrown thrown = thrownBy(HubClient::billing(token));
+        QCOMPARE(thrown.kind, QStringLiteral("Failure"));
+        QCOMPARE(thrown.text, QStringLiteral("Server error 302."));
+        QCOMPARE(hub.requests(QStringLiteral("GET /stolen")).size(), 0);
+        QCOMPARE(hub.requests().size(), 1);
+    }
+
+    void redirectWithinTheHubIsFollowed()
+    {
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), {{"redirect", hub.url().toString() + QStringLiteral("/moved")}});
+        hub.setAnswer(QStringLiteral("GET /moved"), {{"status", 200}, {"json", QJsonObject{{"balance_usd", 7}}}});
+        HUB_VALUE(billing, HubClient::billing(token));
+        QCOMPARE(billing.balanceUSD, 7.0);
+        QCOMPARE(hub.requests(QStringLiteral("GET /moved")).size(), 1);
+    }
+};
+
+VORLUNE_TEST_MAIN(HubTransportTest)
+#include "tst_hubtransport.moc"
