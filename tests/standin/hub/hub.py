@@ -499,6 +499,11 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "StandinHub/1"
 
+    def setup(self):
+        super().setup()
+        # Headers and body go out as separate writes: without this each answer waits on delayed ACKs.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
     def log_message(self, format, *args):
         if self.server.verbose:
             super().log_message(format, *args)
