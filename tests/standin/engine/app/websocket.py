@@ -59,8 +59,9 @@ def frame(opcode, payload, fin=True):
 class Connection:
     """One accepted WebSocket: a reader thread answers the peer, serve() writes the feed."""
 
-    def __init__(self, sock):
+    def __init__(self, sock, record):
         self._sock = sock
+        self._record = record
         self._write_lock = threading.Lock()
         self.closed = threading.Event()
         self._reader = threading.Thread(target=self._read_loop, daemon=True)
@@ -117,10 +118,13 @@ class Connection:
                 if opcode == PING:
                     self._send(frame(PONG, payload))
                 elif opcode == CLOSE:
-                    code = payload[:2] if len(payload) >= 2 else struct.pack("!H", 1000)
-                    self._send(frame(CLOSE, code))
+                    code = struct.unpack("!H", payload[:2])[0] if len(payload) >= 2 else None
+                    self._record("closed by operator", code=code)
+                    self._send(frame(CLOSE, payload[:2]))
                     break
-                # Data frames are ignored: nothing on this feed is for the engine.
+                elif opcode != PONG:
+                    # Nothing on this feed is for the engine; the record shows it if the operator sends anyway.
+                    self._record("received", opcode=opcode, size=length)
         except (OSError, ConnectionError, ValueError):
             pass
         self.closed.set()
@@ -142,12 +146,12 @@ GARBAGE_MESSAGES = [
 def serve(handler, feed, first_messages, behaviour, record):
     """Runs one operator connection until either side ends it.
 
-    behaviour is a callable returning the current behaviour dict; record(event)
+    behaviour is a callable returning the current behaviour dict; record(event, **details)
     appends to the stand-in's feed record."""
     if not handshake(handler):
         record("rejected")
         return
-    conn = Connection(handler.connection)
+    conn = Connection(handler.connection, record)
     record("open")
     q = feed.subscribe(first_messages)
     sent = 0
