@@ -1,38 +1,44 @@
 #include "engine/JsonReader.h"
 
-bool JsonReader::readValue(const QJsonValue &value, QString &out)
+const JsonTree *JsonReader::parse(const QByteArray &json)
 {
-    if (!value.isString())
+    // One tree per thread, so its buffers are allocated once and reused.
+    thread_local JsonTree tree;
+    return tree.parse(json) ? &tree : nullptr;
+}
+
+bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, QString &out)
+{
+    const JsonTree::Node &node = tree.node(index);
+    if (node.kind != JsonTree::Kind::String)
         return false;
-    out = value.toString();
+    out = QString::fromUtf8(node.text, node.size);
     return true;
 }
 
-bool JsonReader::readValue(const QJsonValue &value, qint64 &out)
+bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, qint64 &out)
 {
-    if (!value.isDouble())
+    const JsonTree::Node &node = tree.node(index);
+    if (node.kind != JsonTree::Kind::Number || !node.integral)
         return false;
-    // toInteger() answers its fallback for a fraction or a value beyond 64 bits;
-    // two different fallbacks tell that apart from a real value.
-    const qint64 low = value.toInteger(0);
-    if (low != value.toInteger(1))
-        return false;
-    out = low;
+    out = node.integer;
     return true;
 }
 
-bool JsonReader::readValue(const QJsonValue &value, double &out)
+bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, double &out)
 {
-    if (!value.isDouble())
+    const JsonTree::Node &node = tree.node(index);
+    if (node.kind != JsonTree::Kind::Number)
         return false;
-    out = value.toDouble();
+    out = node.toDouble();
     return true;
 }
 
-bool JsonReader::readValue(const QJsonValue &value, bool &out)
+bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, bool &out)
 {
-    if (!value.isBool())
+    const JsonTree::Node &node = tree.node(index);
+    if (node.kind != JsonTree::Kind::Boolean)
         return false;
-    out = value.toBool();
+    out = node.boolean;
     return true;
 }

@@ -1,113 +1,123 @@
 #pragma once
 
+#include "engine/JsonTree.h"
+
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QLatin1StringView>
 #include <QList>
 #include <QMap>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 // Reads one JSON object into a record by the engine's rules: a required field
 // must be present with its type; an optional one may be missing or null but,
 // when present, must have its type; keys a record does not name are ignored.
 // Types are strict: a string is only a JSON string, an integer a JSON number
-// with an integral value that fits 64 bits, a boolean only true or false.
-// The first broken rule anywhere fails the whole document.
+// with an integral value that fits 64 bits, a number any JSON number, a
+// boolean only true or false. The first broken rule anywhere fails the whole
+// document, so a caller gets a whole record or none.
 //
-// A record T is read by its member `void read(JsonReader &r)`, a list of calls
-// to required() and optional().
+// A record type T reads itself in its member `void read(JsonReader &r)`, a
+// list of required() and optional() calls, one per field.
 class JsonReader {
 public:
     // The record in a JSON document whose top level is an object, or none.
     template <class T>
     static std::optional<T> decode(const QByteArray &json)
     {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
+        const JsonTree *tree = parse(json);
+        if (!tree)
             return std::nullopt;
-        T record;
-        if (!readValue(QJsonValue(document.object()), record))
+        std::optional<T> record(std::in_place);
+        if (!readValue(*tree, 0, *record))
             return std::nullopt;
         return record;
     }
 
-    template <class T, qsizetype N>
+    template <class T, std::size_t N>
     void required(const char (&key)[N], T &out)
     {
         if (!m_ok)
             return;
-        m_ok = readValue(m_object.value(QLatin1StringView(key, N - 1)), out);
+        const qint64 index = m_tree.member(m_object, std::string_view(key, N - 1));
+        m_ok = index >= 0 && readValue(m_tree, std::uint32_t(index), out);
     }
 
-    template <class T, qsizetype N>
+    template <class T, std::size_t N>
     void optional(const char (&key)[N], std::optional<T> &out)
     {
         if (!m_ok)
             return;
-        const QJsonValue value = m_object.value(QLatin1StringView(key, N - 1));
-        if (value.isUndefined() || value.isNull()) {
+        const qint64 index = m_tree.member(m_object, std::string_view(key, N - 1));
+        if (index < 0 || m_tree.node(std::uint32_t(index)).kind == JsonTree::Kind::Null) {
             out.reset();
             return;
         }
-        m_ok = readValue(value, out.emplace());
+        m_ok = readValue(m_tree, std::uint32_t(index), out.emplace());
     }
 
 private:
-    explicit JsonReader(const QJsonObject &object) : m_object(object) {}
+    JsonReader(const JsonTree &tree, std::uint32_t object) : m_tree(tree), m_object(object) {}
 
-    static bool readValue(const QJsonValue &value, QString &out);
-    static bool readValue(const QJsonValue &value, qint64 &out);
-    static bool readValue(const QJsonValue &value, double &out);
-    static bool readValue(const QJsonValue &value, bool &out);
+    // The document parsed into this thread's tree, valid until the next parse
+    // on this thread, or null when it is not JSON.
+    static const JsonTree *parse(const QByteArray &json);
+
+    static bool readValue(const JsonTree &tree, std::uint32_t index, QString &out);
+    static bool readValue(const JsonTree &tree, std::uint32_t index, qint64 &out);
+    static bool readValue(const JsonTree &tree, std::uint32_t index, double &out);
+    static bool readValue(const JsonTree &tree, std::uint32_t index, bool &out);
 
     template <class T>
-    static bool readValue(const QJsonValue &value, QList<T> &out)
+    static bool readValue(const JsonTree &tree, std::uint32_t index, QList<T> &out)
     {
-        if (!value.isArray())
+        const JsonTree::Node &array = tree.node(index);
+        if (array.kind != JsonTree::Kind::Array)
             return false;
-        const QJsonArray array = value.toArray();
         out.clear();
-        out.reserve(array.size());
-        for (const QJsonValue &element : array) {
-            if (!readValue(element, out.emplace_back()))
+        out.reserve(array.size);
+        std::uint32_t element = index + 1;
+        for (std::uint32_t i = 0; i < array.size; ++i) {
+            if (!readValue(tree, element, out.emplace_back()))
                 return false;
+            element = tree.node(element).end;
         }
         return true;
     }
 
     template <class T>
-    static bool readValue(const QJsonValue &value, QMap<QString, T> &out)
+    static bool readValue(const JsonTree &tree, std::uint32_t index, QMap<QString, T> &out)
     {
-        if (!value.isObject())
+        const JsonTree::Node &object = tree.node(index);
+        if (object.kind != JsonTree::Kind::Object)
             return false;
-        const QJsonObject object = value.toObject();
         out.clear();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            T element;
-            if (!readValue(it.value(), element))
+        std::uint32_t key = index + 1;
+        for (std::uint32_t i = 0; i < object.size; ++i) {
+            T value;
+            if (!readValue(tree, key + 1, value))
                 return false;
-            out.insert(it.key(), std::move(element));
+            // A repeated key keeps its last value.
+            out.insert(QString::fromUtf8(tree.node(key).text, tree.node(key).size), std::move(value));
+            key = tree.node(key + 1).end;
         }
         return true;
     }
 
     template <class T>
         requires requires(T record, JsonReader &reader) { record.read(reader); }
-    static bool readValue(const QJsonValue &value, T &out)
+    static bool readValue(const JsonTree &tree, std::uint32_t index, T &out)
     {
-        if (!value.isObject())
+        if (tree.node(index).kind != JsonTree::Kind::Object)
             return false;
-        JsonReader reader(value.toObject());
+        JsonReader reader(tree, index);
         out.read(reader);
         return reader.m_ok;
     }
 
-    QJsonObject m_object;
+    const JsonTree &m_tree;
+    std::uint32_t m_object;
     bool m_ok = true;
 };
