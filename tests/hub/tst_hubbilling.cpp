@@ -1,0 +1,351 @@
+#include "HubTestSupport.h"
+#include "StandinHub.h"
+#include "TestEnvironment.h"
+
+#include "hub/HubClient.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QTest>
+#include <QUuid>
+
+#include <QCoro/QCoroNetworkReply>
+
+using HubClient::Bundle;
+
+// Billing, usage and payment operations against the stand-in hub.
+class HubBillingTest : public QObject {
+    Q_OBJECT
+
+    StandinHub hub;
+    const QString token = StandinHub::seededToken();
+
+    static QJsonObject ok(const QJsonValue &body) { return {{"status", 200}, {"json", body}}; }
+
+    HubClient::Billing billingOf(const QJsonObject &answer)
+    {
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), ok(answer));
+        auto outcome = runTask(HubClient::billing(token));
+        hub.clearAnswers();
+        return outcome.value.value_or(HubClient::Billing{});
+    }
+
+    // What the browser does with a payment page: the stand-in completes the purchase when it is opened.
+    static QCoro::Task<int> openInBrowser(QUrl url)
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+        co_await qCoro(reply.get()).waitForFinished();
+        co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(hub.start());
+    }
+
+    void init()
+    {
+        hub.useAsHub();
+        hub.clearAnswers();
+        hub.clearRequests();
+    }
+
+    void emptyAnswerGivesDefaults()
+    {
+        const HubClient::Billing billing = billingOf({});
+        QCOMPARE(billing.mode, QStringLiteral("credits"));
+        QCOMPARE(billing.balanceUSD, 0.0);
+        QVERIFY(!billing.hoursLeft);
+        QCOMPARE(billing.freeLeftHours, 0.0);
+        QCOMPARE(billing.paidHoursLeft, 0.0);
+        QVERIFY(!billing.freeResetsAt);
+        QVERIFY(!billing.outOfCredit && !billing.canBuy && !billing.canSaveCard);
+        QVERIFY(billing.bundles.isEmpty());
+        QVERIFY(billing.message.isEmpty());
+        QVERIFY(!billing.card);
+        QCOMPARE(billing.autoTopUp, (HubClient::AutoTopUp{false, 20, 1.0}));
+        QVERIFY(!billing.discountPercent);
+    }
+
+    void fieldsAreRead()
+    {
+        const HubClient::Billing billing = billingOf({{"billing", "own_key"}, {"balance_usd", -3.25}, {"free_resets_at", 1700000000},
+                                                      {"out_of_credit", true}, {"can_buy", true}, {"can_save_card", true},
+                                                      {"message", "Out of credit."}, {"discount", QJsonObject{{"percent", 15}}},
+                                                      {"auto_topup", QJsonObject{{"enabled", true}, {"usd", 50}, {"below_hours", 2.5}}}});
+        QCOMPARE(billing.mode, QStringLiteral("own_key"));
+        QCOMPARE(billing.balanceUSD, -3.25);
+        QCOMPARE(billing.freeResetsAt->toSecsSinceEpoch(), 1700000000);
+        QVERIFY(billing.outOfCredit && billing.canBuy && billing.canSaveCard);
+        QCOMPARE(billing.message, QStringLiteral("Out of credit."));
+        QCOMPARE(billing.discountPercent, 15);
+        QCOMPARE(billing.autoTopUp, (HubClient::AutoTopUp{true, 50, 2.5}));
+    }
+
+    void wrongTypesTakeDefaults()
+    {
+        const HubClient::Billing billing = billingOf({{"discount", QJsonObject{{"percent", "15"}}},
+                                                      {"auto_topup", QJsonObject{{"enabled", "yes"}, {"usd", 50.5}, {"below_hours", "2"}}},
+                                                      {"free_resets_at", "tomorrow"}, {"balance", 5}});
+        QVERIFY(!billing.discountPercent);
+        QCOMPARE(billing.autoTopUp, (HubClient::AutoTopUp{false, 20, 1.0}));
+        QVERIFY(!billing.freeResetsAt);
+        QCOMPARE(billing.freeLeftHours, 0.0);
+    }
+
+    void hoursLeft_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<double>("free");
+        QTest::addColumn<double>("paid");
+        QTest::newRow("derived") << QJsonObject{{"language_hours_left", 3.5}, {"balance", QJsonObject{{"free_left_min", 90}}}} << 1.5 << 2.0;
+        QTest::newRow("paid given wins") << QJsonObject{{"language_hours_left", 3.5}, {"paid_hours_left", 10}, {"balance", QJsonObject{{"free_left_min", 90}}}} << 1.5 << 10.0;
+        QTest::newRow("no total") << QJsonObject{{"balance", QJsonObject{{"free_left_min", 90}}}} << 1.5 << -1.5;
+        QTest::newRow("no free") << QJsonObject{{"language_hours_left", 2}} << 0.0 << 2.0;
+    }
+
+    void hoursLeft()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(double, free);
+        QFETCH(double, paid);
+        const HubClient::Billing billing = billingOf(answer);
+        QCOMPARE(billing.freeLeftHours, free);
+        QCOMPARE(billing.paidHoursLeft, paid);
+    }
+
+    void bundles_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QList<Bundle>>("bundles");
+        const QJsonArray invalid{QJsonObject{{"usd", 10}, {"hours", 0}}, QJsonObject{{"usd", 12.5}, {"hours", 2}},
+                                 QJsonObject{{"usd", 10}, {"hours", "2"}}, QJsonObject{{"hours", 2}}};
+        QTest::newRow("offered")
+            << QJsonObject{{"bundles", QJsonArray{QJsonObject{{"usd", 10}, {"hours", 2}, {"usd_per_hour", 4.5}}, QJsonObject{{"usd", 25}, {"hours", 4}}}},
+                           {"buy_usd", QJsonArray{99}}}
+            << QList<Bundle>{{10, 2, 4.5}, {25, 4, 6.25}};
+        QTest::newRow("invalid items skipped")
+            << QJsonObject{{"bundles", QJsonArray{invalid[0], QJsonObject{{"usd", 50}, {"hours", 11}, {"usd_per_hour", "x"}}, invalid[1]}}}
+            << QList<Bundle>{{50, 11, 50.0 / 11}};
+        QTest::newRow("only invalid: amounts instead") << QJsonObject{{"bundles", invalid}, {"buy_usd", QJsonArray{10, 25}}}
+                                                       << QList<Bundle>{{10, 2, 5}, {25, 5, 5}};
+        QTest::newRow("amounts at a rate") << QJsonObject{{"buy_usd", QJsonArray{10, 25}}, {"usd_per_language_hour", 4}}
+                                           << QList<Bundle>{{10, 2.5, 4}, {25, 6.25, 4}};
+        QTest::newRow("rate 0") << QJsonObject{{"buy_usd", QJsonArray{10, 25}}, {"usd_per_language_hour", 0}}
+                                << QList<Bundle>{{10, 1000, 0}, {25, 2500, 0}};
+        QTest::newRow("rate as text") << QJsonObject{{"buy_usd", QJsonArray{10}}, {"usd_per_language_hour", "4"}} << QList<Bundle>{{10, 2, 5}};
+        QTest::newRow("one amount not whole") << QJsonObject{{"buy_usd", QJsonArray{10, 12.5}}} << QList<Bundle>{};
+        QTest::newRow("one amount a text") << QJsonObject{{"buy_usd", QJsonArray{10, "25"}}} << QList<Bundle>{};
+        QTest::newRow("bundles not a list") << QJsonObject{{"bundles", "10"}, {"buy_usd", QJsonArray{10}}} << QList<Bundle>{{10, 2, 5}};
+        QTest::newRow("nothing") << QJsonObject() << QList<Bundle>{};
+    }
+
+    void bundles()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QList<Bundle>, bundles);
+        QCOMPARE(billingOf(answer).bundles, bundles);
+    }
+
+    void card_data()
+    {
+        QTest::addColumn<QJsonValue>("card");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shortLabel");
+        const QString four = QString(4, QChar(0x2022));
+        const QString two = QString(2, QChar(0x2022));
+        QTest::newRow("empty object") << QJsonValue(QJsonObject()) << true << "Card" << "Card";
+        QTest::newRow("visa") << QJsonValue(QJsonObject{{"brand", "visa"}, {"last4", "4242"}}) << true << "Visa " + four + "4242" << "Visa " + two + "4242";
+        QTest::newRow("amex") << QJsonValue(QJsonObject{{"brand", "amex"}, {"last4", "0005"}}) << true << "Amex " + four + "0005" << "Amex " + two + "0005";
+        QTest::newRow("upper case stays") << QJsonValue(QJsonObject{{"brand", "VISA"}, {"last4", "1"}}) << true << "VISA " + four + "1" << "VISA " + two + "1";
+        QTest::newRow("no last four") << QJsonValue(QJsonObject{{"brand", "mastercard"}}) << true << "Mastercard" << "Mastercard";
+        QTest::newRow("wrong types") << QJsonValue(QJsonObject{{"brand", 5}, {"last4", 4242}}) << true << "Card" << "Card";
+        QTest::newRow("not an object") << QJsonValue("visa") << false << "" << "";
+    }
+
+    void card()
+    {
+        QFETCH(QJsonValue, card);
+        QFETCH(bool, present);
+        QFETCH(QString, label);
+        QFETCH(QString, shortLabel);
+        const HubClient::Billing billing = billingOf({{"card", card}});
+        QCOMPARE(billing.card.has_value(), present);
+        if (!present)
+            return;
+        QCOMPARE(billing.card->label(), label);
+        QCOMPARE(billing.card->shortLabel(), shortLabel);
+    }
+
+    void cardExpiry()
+    {
+        const auto full = billingOf({{"card", QJsonObject{{"exp_month", 4}, {"exp_year", 2031}}}}).card;
+        QCOMPARE(full->expMonth, 4);
+        QCOMPARE(full->expYear, 2031);
+        const auto text = billingOf({{"card", QJsonObject{{"exp_month", "4"}, {"exp_year", 2031.5}}}}).card;
+        QVERIFY(!text->expMonth && !text->expYear);
+    }
+
+    void usageRows()
+    {
+        hub.setAnswer(QStringLiteral("GET /api/vl/usage"),
+                      ok(QJsonObject{{"meetings", QJsonArray{QJsonObject(),
+                                                             QJsonObject{{"started_at", 1700000000}, {"ended_at", 1700005400}, {"languages", QJsonArray{"es", "fr"}},
+                                                                         {"language_hours", 3}, {"free_minutes", 60}, {"paid_minutes", 120.5}, {"cost_usd", 10},
+                                                                         {"billing", "internal"}},
+                                                             QJsonObject{{"billing", "own_key"}, {"languages", QJsonArray{"es", 3}}}}},
+                                     {"charges", QJsonArray{QJsonObject{{"kind", "top_up"}, {"at", 100}, {"amount_usd", 25}, {"hours", 5}},
+                                                            QJsonObject{{"kind", "top_up"}, {"at", 100.5}, {"hours", QJsonValue::Null}},
+                                                            QJsonObject{{"kind", "checkout"}, {"at", 1700000000.25}, {"hours", "5"}},
+                                                            QJsonObject()}}}));
+        HUB_VALUE(usage, HubClient::usage(token));
+        QCOMPARE(usage.meetings.size(), 3);
+        QCOMPARE(usage.meetings[0].startedAt.toMSecsSinceEpoch(), 0);
+        QVERIFY(!usage.meetings[0].endedAt && !usage.meetings[0].ownKey && !usage.meetings[0].included);
+        const HubClient::Meeting &internal = usage.meetings[1];
+        QCOMPARE(internal.startedAt.toSecsSinceEpoch(), 1700000000);
+        QCOMPARE(internal.endedAt->toSecsSinceEpoch(), 1700005400);
+        QCOMPARE(internal.languages, (QStringList{"es", "fr"}));
+        QCOMPARE(internal.languageHours, 3.0);
+        QCOMPARE(internal.paidMinutes, 120.5);
+        QCOMPARE(internal.costUSD, 10.0);
+        QVERIFY(internal.included && !internal.ownKey);
+        QVERIFY(usage.meetings[2].ownKey && !usage.meetings[2].included);
+        QVERIFY(usage.meetings[2].languages.isEmpty());
+
+        QCOMPARE(usage.charges.size(), 4);
+        QCOMPARE(usage.charges[0].hours, 5.0);
+        QCOMPARE(usage.charges[0].amountUSD, 25.0);
+        QCOMPARE(usage.charges[0].id(), QStringLiteral("top_up100.0"));
+        QCOMPARE(usage.charges[1].hours, 0.0);
+        QCOMPARE(usage.charges[1].id(), QStringLiteral("top_up100.5"));
+        QCOMPARE(usage.charges[2].hours, 0.0);
+        QCOMPARE(usage.charges[2].id(), QStringLiteral("checkout1700000000.25"));
+        QVERIFY(!usage.charges[3].hours);
+        QCOMPARE(usage.charges[3].id(), QStringLiteral("0.0"));
+    }
+
+    void checkoutBody()
+    {
+        HUB_VALUE(page, HubClient::checkout(25, false, token));
+        QVERIFY(page.isValid());
+        HUB_VALUE(savingPage, HubClient::checkout(10, true, token));
+        QVERIFY(savingPage.isValid());
+        const auto sent = hub.requests(QStringLiteral("POST /api/vl/checkout"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].body, QByteArray(R"({"usd":25})"));
+        QCOMPARE(sent[1].json.toObject(), (QJsonObject{{"usd", 10}, {"save_card", true}}));
+        QCOMPARE(sent[1].header("Authorization"), "Bearer " + token);
+    }
+
+    void purchasesChangeTheBilling()
+    {
+        HUB_VALUE(before, HubClient::billing(token));
+        QVERIFY(!before.card);
+        QVERIFY(before.canBuy);
+        QCOMPARE(before.bundles.size(), 3);
+
+        // One click without a saved card: the payment page is needed.
+        const Thrown noCard = thrownBy(HubClient::topUp(10, QUuid::createUuid().toString(QUuid::WithoutBraces), token));
+        QCOMPARE(noCard.kind, QStringLiteral("NeedsCheckout"));
+        QCOMPARE(noCard.text, QStringLiteral("There is no saved card. Pay on the payment page."));
+
+        HUB_VALUE(page, HubClient::checkout(10, true, token));
+        QCOMPARE(page.host(), QStringLiteral("127.0.0.1"));
+        HUB_VALUE(opened, openInBrowser(page));
+        QCOMPARE(opened, 200);
+        HUB_VALUE(paid, HubClient::billing(token));
+        QCOMPARE(paid.paidHoursLeft, before.paidHoursLeft + 2);
+        QCOMPARE(paid.card->label(), QStringLiteral("Visa ") + QString(4, QChar(0x2022)) + QStringLiteral("4242"));
+
+        const QString request = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        HUB_VALUE(topUp, HubClient::topUp(25, request, token));
+        QCOMPARE(topUp, HubClient::TopUpResult::paid(QStringLiteral("Payment made: 5 hours were added.")));
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/topup")).last().json.toObject(), (QJsonObject{{"usd", 25}, {"request_id", request}}));
+        HUB_VALUE(toppedUp, HubClient::billing(token));
+        QCOMPARE(toppedUp.paidHoursLeft, paid.paidHoursLeft + 5);
+        HUB_VALUE(usage, HubClient::usage(token));
+        QCOMPARE(usage.charges[0].kind, QStringLiteral("top_up"));
+        QCOMPARE(usage.charges[1].kind, QStringLiteral("checkout"));
+
+        HUB_VALUE(autoTopUpSet, HubClient::setAutoTopUp(true, 50, token));
+        Q_UNUSED(autoTopUpSet);
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/auto-topup")).last().body, QByteArray(R"({"enabled":true,"usd":50})"));
+        HUB_VALUE(removed, HubClient::removeCard(token));
+        Q_UNUSED(removed);
+        HUB_VALUE(after, HubClient::billing(token));
+        QVERIFY(!after.card);
+        QVERIFY(!after.autoTopUp.enabled);
+        QCOMPARE(thrownBy(HubClient::setAutoTopUp(true, 50, token)).text, QStringLiteral("Save a card first."));
+
+        HUB_VALUE(cardPage, HubClient::cardSetup(token));
+        HUB_VALUE(cardOpened, openInBrowser(cardPage));
+        QCOMPARE(cardOpened, 200);
+        HUB_VALUE(withCard, HubClient::billing(token));
+        QVERIFY(withCard.card);
+    }
+
+    void topUpResults_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<HubClient::TopUpResult>("result");
+        QTest::newRow("confirm") << QJsonObject{{"status", "requires_action"}, {"url", "https://pay.example.com/confirm/1"}}
+                                 << HubClient::TopUpResult::confirm(QUrl("https://pay.example.com/confirm/1"));
+        QTest::newRow("confirm on this computer's hub") << QJsonObject{{"status", "requires_action"}, {"url", "http://127.0.0.1:9/confirm"}}
+                                                        << HubClient::TopUpResult::confirm(QUrl("http://127.0.0.1:9/confirm"));
+        QTest::newRow("paid without text") << QJsonObject() << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
+        QTest::newRow("paid with message") << QJsonObject{{"status", "succeeded"}, {"message", "Paid."}} << HubClient::TopUpResult::paid("Paid.");
+        QTest::newRow("paid with detail") << QJsonObject{{"detail", "Paid in full."}} << HubClient::TopUpResult::paid("Paid in full.");
+        QTest::newRow("address without confirmation") << QJsonObject{{"status", "succeeded"}, {"url", "https://pay.example.com/x"}}
+                                                      << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
+    }
+
+    void topUpResults()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(HubClient::TopUpResult, result);
+        hub.setAnswer(QStringLiteral("POST /api/vl/topup"), ok(answer));
+        HUB_VALUE(topUp, HubClient::topUp(10, QStringLiteral("r"), token));
+        QCOMPARE(topUp, result);
+    }
+
+    void accountLink_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("link"); // empty: the hub's own account page
+        QTest::newRow("signed-in link") << ok(QJsonObject{{"url", "https://hub.example.org/account?s=1"}}) << "https://hub.example.org/account?s=1";
+        QTest::newRow("ftp") << ok(QJsonObject{{"url", "ftp://hub.example.org/account"}}) << "";
+        QTest::newRow("no url") << ok(QJsonObject()) << "";
+        QTest::newRow("500") << QJsonObject{{"status", 500}, {"json", QJsonObject{{"url", "https://hub.example.org/x"}}}} << "";
+        QTest::newRow("bare 404") << QJsonObject{{"status", 404}} << "";
+        QTest::newRow("403") << QJsonObject{{"status", 403}} << "";
+        QTest::newRow("dropped") << QJsonObject{{"drop", true}} << "";
+    }
+
+    void accountLink()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, link);
+        hub.setAnswer(QStringLiteral("POST /api/vl/web/link"), answer);
+        HUB_VALUE(page, HubClient::accountLink(token));
+        QCOMPARE(page.toString(), link.isEmpty() ? hub.url().toString() + QStringLiteral("/account") : link);
+        const auto sent = hub.requests(QStringLiteral("POST /api/vl/web/link"));
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent[0].body, QByteArray("{}"));
+    }
+
+    void accountLinkWithoutNetwork()
+    {
+        QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).setValue(QStringLiteral("HubURL"), QStringLiteral("http://127.0.0.1:1/"));
+        HUB_VALUE(page, HubClient::accountLink(token));
+        QCOMPARE(page.toString(), QStringLiteral("http://127.0.0.1:1/account"));
+    }
+};
+
+VORLUNE_TEST_MAIN(HubBillingTest)
+#include "tst_hubbilling.moc"
