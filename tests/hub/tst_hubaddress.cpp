@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "hub/BrowserAddress.h"
 #include "hub/HubAddress.h"
 
 #include <QSettings>
@@ -79,6 +80,38 @@ private Q_SLOTS:
         QFETCH(QString, page);
         setHubURL(stored);
         QCOMPARE(AppPaths::hubPage(path).toString(QUrl::FullyEncoded), page);
+    }
+
+    void browserAddresses_data()
+    {
+        QTest::addColumn<QString>("hub");
+        QTest::addColumn<QJsonValue>("offered");
+        QTest::addColumn<QString>("accepted"); // empty: refused
+        const QString remote = QStringLiteral("https://hub.example.org");
+        const QString local = QStringLiteral("http://127.0.0.1:8000");
+        QTest::newRow("https") << remote << QJsonValue("https://pay.example.com/c/1?x=y") << "https://pay.example.com/c/1?x=y";
+        QTest::newRow("https in capitals") << remote << QJsonValue("HTTPS://pay.example.com/c") << "https://pay.example.com/c";
+        QTest::newRow("http from a remote hub") << remote << QJsonValue("http://pay.example.com/c") << "";
+        QTest::newRow("http loopback from a remote hub") << remote << QJsonValue("http://127.0.0.1/c") << "";
+        QTest::newRow("http from a loopback hub") << local << QJsonValue("http://127.0.0.1:8000/standin/pay/1") << "http://127.0.0.1:8000/standin/pay/1";
+        QTest::newRow("https from a loopback hub") << local << QJsonValue("https://pay.example.com/c") << "https://pay.example.com/c";
+        QTest::newRow("file") << local << QJsonValue("file:///etc/passwd") << "";
+        QTest::newRow("script") << remote << QJsonValue("javascript:alert(1)") << "";
+        QTest::newRow("no host") << remote << QJsonValue("https:///c") << "";
+        QTest::newRow("relative") << remote << QJsonValue("/account") << "";
+        QTest::newRow("spaces") << remote << QJsonValue("https://pay example.com/") << "";
+        QTest::newRow("not a text") << remote << QJsonValue(5) << "";
+        QTest::newRow("empty") << remote << QJsonValue("") << "";
+    }
+
+    void browserAddresses()
+    {
+        QFETCH(QString, hub);
+        QFETCH(QJsonValue, offered);
+        QFETCH(QString, accepted);
+        setHubURL(hub);
+        const std::optional<QUrl> url = BrowserAddress::accept(offered);
+        QCOMPARE(url ? url->toString() : QString(), accepted);
     }
 
     void messagesNameTheHubsHost()
