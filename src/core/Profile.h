@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/MeetingTime.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The congregation's persistent record, kept in profile.json in the support folder.
+// Reading is lenient key by key; writing replaces the file in one step.
+struct Profile {
+    QString church;
+    QString unitType = QStringLiteral("ward");
+    QString name;
+    QString stake;
+    QString address;
+    std::optional<double> lat;
+    std::optional<double> lng;
+    QList<MeetingTime> meetingTimes{MeetingTime()};
+    QString timezone = systemTimeZone();
+    QStringList languages{QStringLiteral("fr")};
+    QStringList speakers{QStringLiteral("en")};
+    QStringList targets{QStringLiteral("fr")};
+    bool meetingPicked = false;
+    QString email;
+    QStringList extraEmails;
+    bool approved = false;
+    QString slug;
+    QString claim;
+    bool languagesPicked = false;
+    bool setupDone = false;
+    bool shareLogs = true;
+
+    // profile.json in the support folder.
+    static QString url();
+
+    // Decodes a stored file. A missing, null or mistyped key takes its default;
+    // only a document that is not a JSON object gives nothing.
+    static std::optional<Profile> fromJson(const QByteArray &json);
+    // Compact JSON with the keys in the file's fixed order; lat and lng left out when absent.
+    QByteArray toJson() const;
+
+    // The stored profile, or the defaults when the file is missing, unreadable or not an object.
+    static Profile load();
+    // Writes the file atomically, creating the support folder first. Errors are ignored:
+    // the old file then stays as it was.
+    void save() const;
+
+    // The system's current time-zone identifier.
+    static QString systemTimeZone();
+};
