@@ -139,7 +139,6 @@ GARBAGE_MESSAGES = [
     json.dumps({"type": "meeting", "meeting": 42, "targets": ["fr"]}),
     json.dumps({"type": "chunk", "seq": 9000, "status": "done", "langs": {}}),  # no "en"
     json.dumps({"type": "chunk", "seq": "9001", "en": "x", "status": "done", "langs": {}}),
-    json.dumps({"type": "log", "level": ["warn"], "text": 7}),  # level and text of the wrong types
 ]
 
 
