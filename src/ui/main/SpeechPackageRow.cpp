@@ -1,0 +1,38 @@
+#include "ui/main/SpeechPackageRow.h"
+
+#include "ui/main/ColorRole.h"
+#include "ui/main/PackageBadge.h"
+#include "ui/main/Typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+// The package's size when the engine has not reported it yet.
+const double speechSizeMB = 486;
+}
+
+SpeechPackageRow::SpeechPackageRow(QWidget *parent)
+    : QWidget(parent)
+    , m_badge(new PackageBadge(this))
+{
+    auto *name = new QLabel(QStringLiteral("Speech recognition"), this);
+    ColorRoles::apply(name, ColorRole::Secondary);
+    auto *note = new QLabel(QStringLiteral("needed for every language"), this);
+    Typography::apply(note, TextStyle::Callout);
+    ColorRoles::apply(note, ColorRole::Tertiary);
+    m_badge->setObjectName(QStringLiteral("speechBadge"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(name, 0, Qt::AlignVCenter);
+    row->addWidget(note, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    setPackage(std::nullopt);
+}
+
+void SpeechPackageRow::setPackage(const std::optional<PackageStatus> &package)
+{
+    m_badge->setPackage(package, speechSizeMB);
+}

@@ -1,0 +1,117 @@
+#include "TestEnvironment.h"
+#include "WidgetGrab.h"
+
+#include "ui/main/ColorRole.h"
+#include "ui/main/Symbol.h"
+#include "ui/main/SymbolLabel.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QRawFont>
+#include <QtTest>
+
+namespace {
+// Every symbol name the windows use.
+const char *const usedNames[] = {
+    "antenna.radiowaves.left.and.right", "antenna.radiowaves.left.and.right.slash", "arrow.down",
+    "arrow.down.circle", "arrow.right", "arrow.up.right.square", "building.columns", "character.book.closed",
+    "checkmark", "checkmark.circle", "checkmark.circle.fill", "chevron.down", "chevron.left", "chevron.right",
+    "circle", "creditcard", "envelope.circle.fill", "exclamationmark.circle.fill", "exclamationmark.triangle.fill",
+    "gearshape", "gift", "globe", "hammer", "hourglass", "laptopcomputer", "largecircle.fill.circle",
+    "link.circle.fill", "magnifyingglass", "mic", "mic.fill", "mic.slash.fill", "minus.circle", "person.2.fill",
+    "person.fill", "play.fill", "plus", "sparkles", "speaker.wave.2", "stop.fill", "tag", "text.bubble", "waveform",
+    "waveform.circle", "waveform.circle.fill", "wifi", "wifi.slash", "xmark", "xmark.circle.fill",
+};
+
+// How many pixels of the picture are drawn in about that colour.
+int pixelsOf(const QImage &image, const QColor &color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && std::abs(c.red() - color.red()) < 24 && std::abs(c.green() - color.green()) < 24
+                && std::abs(c.blue() - color.blue()) < 24)
+                ++count;
+        }
+    }
+    return count;
+}
+}
+
+class TestSymbol : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theIconFontIsLoaded()
+    {
+        const QFontInfo info(Symbol::font(24));
+        QCOMPARE(info.family(), QStringLiteral("Material Icons"));
+    }
+
+    void everyUsedNameResolves_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : usedNames)
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void everyUsedNameResolves()
+    {
+        QFETCH(QString, name);
+        const std::optional<char32_t> glyph = Symbol::glyph(name);
+        QVERIFY2(glyph, "no glyph for this name");
+        const QRawFont font = QRawFont::fromFont(Symbol::font(24));
+        QVERIFY2(font.supportsCharacter(*glyph), "the icon font has no such glyph");
+        // Drawn in the role's colour, with a real shape (not an empty square or a hollow box).
+        const QImage image = Symbol::pixmap(name, ColorRole::Red, 24).toImage();
+        const int red = pixelsOf(image, ColorRoles::color(ColorRole::Red));
+        QVERIFY2(red > 10, qPrintable(QStringLiteral("%1 red pixels").arg(red)));
+        QCOMPARE(pixelsOf(image, ColorRoles::color(ColorRole::Green)), 0);
+    }
+
+    void unknownNamesDrawNothing()
+    {
+        QVERIFY(!Symbol::glyph(QStringLiteral("no.such.symbol")));
+        QTest::ignoreMessage(QtWarningMsg, "Symbol: no glyph for \"no.such.symbol\"");
+        QVERIFY(Symbol::pixmap(QStringLiteral("no.such.symbol"), ColorRole::Red, 16).isNull());
+    }
+
+    void highDensityPixmapsKeepTheirLogicalSize()
+    {
+        const QPixmap pixmap = Symbol::pixmap(QStringLiteral("gearshape"), ColorRole::Secondary, 16, 2.0);
+        QCOMPARE(pixmap.size(), QSize(32, 32));
+        QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(16, 16));
+    }
+
+    void labelsShowTheirTextLiterally()
+    {
+        SymbolLabel label(QStringLiteral("checkmark.circle.fill"), QStringLiteral("<b>Ready</b>"), ColorRole::Green);
+        auto *text = label.findChild<QLabel *>(QStringLiteral("text"));
+        QVERIFY(text);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(text->text(), QStringLiteral("<b>Ready</b>"));
+        QCOMPARE(label.property("colorRole").toString(), QStringLiteral("green"));
+        label.setRole(ColorRole::Orange);
+        QCOMPARE(text->property("colorRole").toString(), QStringLiteral("orange"));
+    }
+
+    void sheetOfEverySymbol()
+    {
+        QWidget sheet;
+        auto *grid = new QGridLayout(&sheet);
+        const ColorRole roles[] = { ColorRole::Red, ColorRole::Orange, ColorRole::Green, ColorRole::Secondary };
+        int i = 0;
+        for (const char *name : usedNames) {
+            auto *label = new SymbolLabel(QString::fromLatin1(name), QString::fromLatin1(name), roles[i % 4],
+                TextStyle::Body, &sheet);
+            grid->addWidget(label, i / 3, i % 3);
+            ++i;
+        }
+        sheet.adjustSize();
+        saveGrab(&sheet, QStringLiteral("symbols"));
+    }
+};
+
+VORLUNE_WIDGET_TEST_MAIN(TestSymbol)
+#include "tst_symbol.moc"
