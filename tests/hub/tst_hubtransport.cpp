@@ -24,8 +24,8 @@ class HubTransportTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // 30 s becomes 1.5 s, the probe's 8 s 0.4 s.
-        TimeScale::setFactor(0.05);
+        // 30 s becomes 6 s, the probe's 8 s 1.6 s: short, yet safe on a busy machine.
+        TimeScale::setFactor(0.2);
         QVERIFY(hub.start());
     }
 
@@ -66,7 +66,7 @@ private Q_SLOTS:
         const QString code = hub.mailedCode(QStringLiteral("clerk@riverside.example"));
         HUB_VALUE(joined, HubClient::pair(code, QStringLiteral("Hall computer")));
         QVERIFY(!joined.token.isEmpty());
-        for (const QString route : {QStringLiteral("POST /api/vl/email-code"), QStringLiteral("POST /api/vl/pair")}) {
+        for (const QString &route : {QStringLiteral("POST /api/vl/email-code"), QStringLiteral("POST /api/vl/pair")}) {
             const auto sent = hub.requests(route);
             QCOMPARE(sent.size(), 1);
             QVERIFY2(!sent[0].hasHeader(QStringLiteral("Authorization")), qPrintable(route));
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QTest::newRow("500") << QJsonObject{{"status", 500}, {"json", QJsonObject{{"status", "ok"}}}} << false;
         QTest::newRow("bare 404") << QJsonObject{{"status", 404}} << false;
         QTest::newRow("dropped") << QJsonObject{{"drop", true}} << false;
-        QTest::newRow("slower than 8 s") << QJsonObject{{"delay", 1.0}} << false;
+        QTest::newRow("slower than 8 s") << QJsonObject{{"delay", 2.5}} << false;
     }
 
     void probe()
@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("answer");
         QTest::newRow("dropped connection") << QJsonObject{{"drop", true}};
-        QTest::newRow("slower than 30 s") << QJsonObject{{"delay", 2.5}};
+        QTest::newRow("slower than 30 s") << QJsonObject{{"delay", 7}};
     }
 
     void transportFailure()

@@ -28,8 +28,8 @@ class KeyCheckTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // The 15 s time-out becomes 0.75 s.
-        TimeScale::setFactor(0.05);
+        // The 15 s time-out becomes 3 s.
+        TimeScale::setFactor(0.2);
         QVERIFY(vendor.start());
         VendorAPI::setAddressForTests(vendor.url());
     }
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTest::newRow("429") << StandinHub::validKey() << QJsonObject{{"status", 429}} << "The key check answered 429. Try again in a minute.";
         QTest::newRow("500 page") << StandinHub::validKey() << QJsonObject{{"status", 500}, {"body", "<html/>"}} << "The key check answered 500. Try again in a minute.";
         QTest::newRow("dropped") << StandinHub::validKey() << QJsonObject{{"drop", true}} << unreachable;
-        QTest::newRow("slower than 15 s") << StandinHub::validKey() << QJsonObject{{"delay", 1.5}} << unreachable;
+        QTest::newRow("slower than 15 s") << StandinHub::validKey() << QJsonObject{{"delay", 4}} << unreachable;
         QTest::newRow("not an OAuth token") << "sk-ant-oa" + QString(40, u'x') << QJsonObject() << "This key was not accepted. Copy it again from the console.";
     }
 

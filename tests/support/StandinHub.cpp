@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -29,8 +30,10 @@ bool StandinHub::start()
     m_process = std::make_unique<QProcess>();
     m_process->setStandardErrorFile(stateDir() + QStringLiteral("/stderr.log"));
     m_process->start(python, {script, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), stateDir()});
+    // Python may take a while to start on a busy machine.
     QByteArray line;
-    while (!line.contains('\n') && m_process->waitForReadyRead(10000))
+    QDeadlineTimer deadline(60000);
+    while (!line.contains('\n') && !deadline.hasExpired() && m_process->waitForReadyRead(int(deadline.remainingTime())))
         line += m_process->readAllStandardOutput();
     m_port = line.trimmed().toInt();
     if (m_port <= 0) {
