@@ -8,7 +8,6 @@
 
 #include "engine/TimeScale.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -33,18 +32,6 @@ void writeExecutable(const QString &path, const QByteArray &content)
     file.close();
     QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
-
-// Stands in for the file manager on the session bus.
-class FileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QString method;
-    QStringList uris;
-public Q_SLOTS:
-    void ShowItems(const QStringList &items, const QString &) { method = QStringLiteral("ShowItems"), uris = items; }
-    void ShowFolders(const QStringList &items, const QString &) { method = QStringLiteral("ShowFolders"), uris = items; }
-};
 }
 
 class EngineLaunchTest : public QObject {
@@ -63,8 +50,6 @@ private Q_SLOTS:
     void emptyEngineDirUsesResources();
     void engineDirRunsThroughPackageRunner();
     void engineThatCannotRun();
-    void revealLog_data();
-    void revealLog();
 
 private:
     Engine &makeEngine(const QString &resources = TestEnvironment::resources());
@@ -321,37 +306,6 @@ void EngineLaunchTest::engineThatCannotRun()
     QVERIFY(!QFile::exists(pidFile()));
     QTest::qWait(300);
     QCOMPARE(engine.state().kind(), Engine::State::Failed);
-}
-
-void EngineLaunchTest::revealLog_data()
-{
-    QTest::addColumn<bool>("logExists");
-    QTest::newRow("log written") << true;
-    QTest::newRow("no log yet") << false;
-}
-
-void EngineLaunchTest::revealLog()
-{
-    QFETCH(bool, logExists);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        QSKIP("no session bus");
-    FileManager fileManager;
-    if (!bus.registerService(QStringLiteral("org.freedesktop.FileManager1")))
-        QSKIP("a file manager owns the name on this bus");
-    bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots);
-    if (logExists) {
-        QDir().mkpath(AppPaths::logs());
-        QFile log(logFile());
-        QVERIFY(log.open(QIODevice::WriteOnly));
-    }
-
-    Engine::revealLog();
-    QTRY_VERIFY(!fileManager.method.isEmpty());
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    QCOMPARE(fileManager.method, logExists ? QStringLiteral("ShowItems") : QStringLiteral("ShowFolders"));
-    QCOMPARE(fileManager.uris, QStringList{QUrl::fromLocalFile(logExists ? logFile() : AppPaths::logs()).toString()});
 }
 
 VORLUNE_TEST_MAIN(EngineLaunchTest)

@@ -1,0 +1,160 @@
+// Clearing a left-over engine at launch: the process that engine.pid names is
+// ended only when it is this user's python running "-m app ... --app".
+
+#include "EngineTesting.h"
+#include "StandinEngine.h"
+#include "TestEnvironment.h"
+
+#include "engine/TimeScale.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace EngineTesting;
+
+namespace {
+// A module that says it is ready, then sleeps; with --ignore-term it ignores SIGTERM.
+const QByteArray sleeperModule = R"(import os, signal, sys, time
+if "--ignore-term" in sys.argv:
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+open(os.environ["READY_FILE"], "w").close()
+time.sleep(60)
+)";
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    QVERIFY(file.commit());
+}
+}
+
+class EngineOrphanTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void leftOverProcess_data();
+    void leftOverProcess();
+    void unreadablePidFile_data();
+    void unreadablePidFile();
+
+private:
+    QTemporaryDir m_modules{QDir::tempPath() + QStringLiteral("/vorlune-orphan-XXXXXX")};
+    qint64 m_orphan = 0;
+};
+
+void EngineOrphanTest::initTestCase()
+{
+    QVERIFY(m_modules.isValid());
+    // Open to another user too: one row runs the module as nobody, which writes its ready file here.
+    QFile::setPermissions(m_modules.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                                | QFile::ExeOther);
+    writeFile(m_modules.path() + QStringLiteral("/app/__main__.py"), sleeperModule);
+    writeFile(m_modules.path() + QStringLiteral("/appx/__main__.py"), sleeperModule);
+}
+
+void EngineOrphanTest::init()
+{
+    TimeScale::setFactor(0.05);
+    StandinEngine::reset();
+    QFile::remove(pidFile());
+    m_orphan = 0;
+}
+
+void EngineOrphanTest::cleanup()
+{
+    if (m_orphan > 0 && alive(m_orphan))
+        ::kill(pid_t(m_orphan), SIGKILL);
+}
+
+void EngineOrphanTest::leftOverProcess_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("ended");
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QTest::newRow("engine left over") << QStringList{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
+                                                     QStringLiteral("--no-browser"), QStringLiteral("--port"), QStringLiteral("1")}
+                                      << true;
+    QTest::newRow("engine left over, ignores SIGTERM")
+        << QStringList{python, QStringLiteral("-s"), QStringLiteral("-B"), QStringLiteral("-m"), QStringLiteral("app"),
+                       QStringLiteral("--app"), QStringLiteral("--ignore-term")}
+        << true;
+    QTest::newRow("python without --app") << QStringList{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--no-browser")}
+                                          << false;
+    QTest::newRow("python running another module")
+        << QStringList{python, QStringLiteral("-m"), QStringLiteral("appx"), QStringLiteral("--app")} << false;
+    QTest::newRow("another program with the same arguments")
+        << QStringList{QStringLiteral("/usr/bin/perl"), QStringLiteral("-e"), QStringLiteral("open(F, '>', $ENV{READY_FILE}); close F; sleep 60"),
+                       QStringLiteral("--"), QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")}
+        << false;
+    QTest::newRow("another user's engine")
+        << QStringList{QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups"), python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")}
+        << false;
+}
+
+void EngineOrphanTest::leftOverProcess()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, ended);
+    if (command.first().endsWith(QLatin1String("setpriv")) && ::getuid() != 0)
+        QSKIP("starting a process as another user needs root");
+    if (!QFileInfo(command.first()).isExecutable())
+        QSKIP("program not installed");
+
+    const QString ready = m_modules.path() + QStringLiteral("/ready");
+    QFile::remove(ready);
+    QProcess orphan;
+    orphan.setProgram(command.first());
+    orphan.setArguments(command.mid(1));
+    orphan.setWorkingDirectory(m_modules.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("READY_FILE"), ready);
+    orphan.setProcessEnvironment(environment);
+    QVERIFY(orphan.startDetached(&m_orphan));
+    QTRY_VERIFY(QFile::exists(ready));
+    writeFile(pidFile(), QByteArray::number(m_orphan));
+
+    Engine engine(TestEnvironment::resources());
+    engine.start({});
+    // Cleared before the new engine starts, within launch.
+    QCOMPARE(alive(m_orphan), !ended);
+    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QCOMPARE(readFile(pidFile()), QByteArray::number(pidOf(StandinEngine::launches().value(0))));
+    QCOMPARE(alive(m_orphan), !ended);
+    engine.stop();
+    QVERIFY(!QFile::exists(pidFile()));
+}
+
+void EngineOrphanTest::unreadablePidFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a number") << QByteArray("engine");
+    QTest::newRow("a process that has ended") << QByteArray("999999999");
+}
+
+void EngineOrphanTest::unreadablePidFile()
+{
+    QFETCH(QByteArray, content);
+    writeFile(pidFile(), content);
+    Engine engine(TestEnvironment::resources());
+    engine.start({});
+    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QCOMPARE(readFile(pidFile()), QByteArray::number(pidOf(StandinEngine::launches().value(0))));
+    engine.stop();
+}
+
+VORLUNE_TEST_MAIN(EngineOrphanTest)
+#include "tst_engineorphan.moc"
