@@ -35,6 +35,22 @@ struct DeleteLater {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
+// Whether a reply that has a status is a whole answer: an HTTP error status
+// is, and so is a redirect that is not followed (to another origin), whose 3xx
+// stays the answer; a connection lost, timed out or garbled half-way is not.
+bool isAnswer(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return true;
+    default:
+        return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+            || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    }
+}
+
 void prepare(QNetworkRequest &request, std::chrono::milliseconds timeout)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -47,8 +63,7 @@ QCoro::Task<HttpOutcome> finish(std::unique_ptr<QNetworkReply, DeleteLater> repl
         co_await qCoro(reply.get()).waitForFinished();
     HttpOutcome outcome;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A redirect that is not followed (another origin) stays the answer, with its 3xx status.
-    if (!status.isValid())
+    if (!status.isValid() || !isAnswer(reply->error()))
         co_return outcome;
     outcome.answered = true;
     outcome.status = status.toInt();

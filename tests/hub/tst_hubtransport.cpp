@@ -122,6 +122,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::newRow("dropped connection") << QJsonObject{{"drop", true}};
         QTest::newRow("slower than 30 s") << QJsonObject{{"delay", 7}};
+        QTest::newRow("cut off half-way") << QJsonObject{{"status", 200}, {"json", QJsonObject{{"balance_usd", 3}}}, {"truncate", true}};
     }
 
     void transportFailure()

@@ -541,10 +541,10 @@ class Handler(BaseHTTPRequestHandler):
             return
         if override and "status" in override:
             if "json" in override:
-                self.answer(override["status"], json.dumps(override["json"]).encode(), "application/json")
+                body, kind = json.dumps(override["json"]).encode(), "application/json"
             else:
-                body = override.get("body", "").encode("utf-8")
-                self.answer(override["status"], body, override.get("content_type", "text/plain; charset=utf-8"))
+                body, kind = override.get("body", "").encode("utf-8"), override.get("content_type", "text/plain; charset=utf-8")
+            self.answer(override["status"], body, kind, truncated=bool(override.get("truncate")))
             return
         try:
             parsed = json.loads(raw.decode("utf-8")) if raw else {}
@@ -580,16 +580,21 @@ class Handler(BaseHTTPRequestHandler):
             status, answer = refusal if refusal else handler(routes, device, parsed or {})
         return status, json.dumps(answer).encode(), "application/json"
 
-    def answer(self, status, body, content_type, extra=None):
+    def answer(self, status, body, content_type, extra=None, truncated=False):
         try:
             self.send_response(status)
             self.send_header("Content-Type", content_type)
-            self.send_header("Content-Length", str(len(body)))
+            # A truncated answer announces more than it sends, then the connection closes.
+            self.send_header("Content-Length", str(len(body) + (1000 if truncated else 0)))
             for name, value in (extra or {}).items():
                 self.send_header(name, value)
             self.end_headers()
             self.wfile.write(body)
-        except (BrokenPipeError, ConnectionResetError):
+            if truncated:
+                self.wfile.flush()
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
+        except (BrokenPipeError, ConnectionResetError, OSError):
             self.close_connection = True
 
 
