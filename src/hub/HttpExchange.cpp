@@ -24,8 +24,10 @@ QNetworkAccessManager &network()
         if (app && thread == app->thread()) {
             manager = new QNetworkAccessManager(app);
         } else {
-            manager = new QNetworkAccessManager;
-            QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater);
+            QNetworkAccessManager *own = new QNetworkAccessManager;
+            manager = own;
+            // Emitted by the ending thread itself, so the manager is deleted in its own thread.
+            QObject::connect(thread, &QThread::finished, thread, [own] { delete own; }, Qt::DirectConnection);
         }
     }
     return *manager;
