@@ -4,9 +4,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 
-const QString InhibitHold::reason = QStringLiteral("Vorlune is translating a meeting");
-
 namespace {
+const QString reason = QStringLiteral("Vorlune is translating a meeting");
 const QString applicationName = QStringLiteral("Vorlune");
 constexpr int answerTimeoutMs = 10000;
 // Flags of org.freedesktop.portal.Inhibit.

@@ -21,8 +21,6 @@ public:
         Display, // the session's idle (screen off): portal "idle", else ScreenSaver
     };
 
-    static const QString reason;
-
     // Starts asking at once.
     InhibitHold(const InhibitServices &services, Kind kind);
 

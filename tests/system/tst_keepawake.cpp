@@ -172,9 +172,10 @@ private Q_SLOTS:
 
     void init()
     {
-        // Fresh names every test, so no answer of an earlier test is mistaken for this one's.
+        // Fresh names for every test and process, so no answer of an earlier test
+        // (or of a test program running beside this one) is mistaken for this one's.
         ++round;
-        const QString prefix = QStringLiteral("org.vorlune.test%1.").arg(round);
+        const QString prefix = QStringLiteral("org.vorlune.test.p%1.r%2.").arg(QCoreApplication::applicationPid()).arg(round);
         services.sessionBus = QDBusConnection::sessionBus();
         // A second connection to the private bus stands in for the system bus.
         services.systemBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in-system"));

@@ -61,7 +61,8 @@ private Q_SLOTS:
 
     void init()
     {
-        server.service = QStringLiteral("org.vorlune.test%1.Notifications").arg(++round);
+        // Names of this process and test only: test programs may share the bus.
+        server.service = QStringLiteral("org.vorlune.test.p%1.r%2.Notifications").arg(QCoreApplication::applicationPid()).arg(++round);
     }
 
     void cleanup()
