@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTimer>
@@ -33,6 +33,16 @@ Engine::Engine(const QString &resources, QObject *parent)
     : QObject(parent)
     , m_resources(resources)
 {
+}
+
+Engine::~Engine()
+{
+    cancel(m_pollTask);
+    cancel(m_feedTask);
+    // Requests still waiting finish now, while everything their tasks may touch still exists.
+    const QList<QNetworkReply *> pending = m_network.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : pending)
+        reply->abort();
 }
 
 void Engine::setState(const State &state)
@@ -93,13 +103,12 @@ void Engine::stop()
     QFile::remove(pidURL());
     cancel(m_pollTask);
     cancel(m_feedTask);
-    QPointer<QProcess> process = m_process;
+    QProcess *process = m_process;
     if (!process || process->state() == QProcess::NotRunning)
         return;
+    // The exit is handled (by exited()) while waiting; the object is deleted later.
     process->terminate();
-    if (process->waitForFinished(TimeScale::scaledMs(5000)) || !process)
-        return;
-    if (process->state() != QProcess::NotRunning) {
+    if (!process->waitForFinished(TimeScale::scaledMs(5000))) {
         process->kill();
         process->waitForFinished(-1);
     }

@@ -59,6 +59,9 @@ public:
     // resources: the folder holding python/bin/python3, engine/ and bin/; empty
     // or missing means there is none. The product passes AppPaths::resources().
     explicit Engine(const QString &resources = AppPaths::resources(), QObject *parent = nullptr);
+    // Ends the poll and feed tasks. The child process is a QProcess owned by
+    // this object, so a process still running is killed with it.
+    ~Engine() override;
 
     // Published fields; each assignment emits its change signal, also when the value is unchanged.
     const State &state() const { return m_state; }

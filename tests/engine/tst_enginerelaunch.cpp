@@ -59,7 +59,7 @@ Engine &EngineRelaunchTest::makeEngine()
 
 void EngineRelaunchTest::relaunchBackOffAndSixthExitFails()
 {
-    TimeScale::setFactor(0.03);
+    TimeScale::setFactor(0.04);
     StandinEngine::setBehaviour({{QStringLiteral("exit_at_once"), 3}});
     Engine &engine = makeEngine();
     // Each launch and each exit sets the state once: launch, exit, launch, ... exit.
@@ -74,12 +74,13 @@ void EngineRelaunchTest::relaunchBackOffAndSixthExitFails()
     QCOMPARE(StandinEngine::launches().size(), 6);
     QCOMPARE(changes.size(), 12);
 
-    // 4, 8, 16, 30 and 30 s from an exit to the next launch, scaled.
+    // 4, 8, 16, 30 and 30 s from an exit to the next launch, scaled. Qt's
+    // coarse timers may fire up to 5 % early.
     const QList<int> delays{4000, 8000, 16000, 30000, 30000};
     for (int i = 0; i < delays.size(); ++i) {
         const qint64 gap = changes[2 * i + 2] - changes[2 * i + 1];
         const int expected = TimeScale::scaledMs(delays[i]);
-        QVERIFY2(gap >= expected && gap < expected + 300,
+        QVERIFY2(gap >= expected * 0.95 && gap < expected + 150,
                  qPrintable(QStringLiteral("relaunch %1 after %2 ms, expected %3 ms").arg(i + 1).arg(gap).arg(expected)));
     }
 

@@ -88,7 +88,7 @@ void EngineRestartTest::restartRelaunchesAfterFirstBackOff()
     QVERIFY(!alive(first));
     // The back-off of the first exit, after the forced kill where SIGTERM did not end it.
     const int expected = TimeScale::scaledMs(4000) + (ignoresTerminate ? TimeScale::scaledMs(5000) : 0);
-    QVERIFY2(elapsed >= expected, qPrintable(QStringLiteral("%1 ms, expected %2 ms").arg(elapsed).arg(expected)));
+    QVERIFY2(elapsed >= expected * 0.95, qPrintable(QStringLiteral("%1 ms, expected %2 ms").arg(elapsed).arg(expected)));
     QTRY_COMPARE(engine.state(), Engine::State::running());
 
     // The new map replaces the old one.
