@@ -19,8 +19,3 @@ std::optional<MeetingTime> MeetingTime::fromJson(const QJsonValue &value)
     meetingTime.time = time.toString();
     return meetingTime;
 }
-
-size_t qHash(const MeetingTime &meetingTime, size_t seed) noexcept
-{
-    return qHashMulti(seed, meetingTime.id, meetingTime.day, meetingTime.time);
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
@@ -16,10 +15,8 @@ struct MeetingTime {
 
     bool operator==(const MeetingTime &other) const = default;
 
-    // {"day": ..., "time": ...}
+    // {"day": ..., "time": ...}; the object's sorted keys give the stored order.
     QJsonObject toJson() const;
     // Both keys must hold strings; anything else gives nothing.
     static std::optional<MeetingTime> fromJson(const QJsonValue &value);
 };
-
-size_t qHash(const MeetingTime &meetingTime, size_t seed = 0) noexcept;
