@@ -15,8 +15,8 @@
 // must be present with its type; an optional one may be missing or null but,
 // when present, must have its type; keys a record does not name are ignored.
 // Types are strict: a string is only a JSON string, an integer a JSON number
-// with an integral value that fits 64 bits, a number any JSON number, a
-// boolean only true or false. The first broken rule anywhere fails the whole
+// written as a plain integer (no fraction, no exponent) that fits 64 bits and
+// keeps its exact value, a number any JSON number, a boolean only true or false. The first broken rule anywhere fails the whole
 // document, so a caller gets a whole record or none.
 //
 // A record type T reads itself in its member `void read(JsonReader &r)`, a
