@@ -68,11 +68,6 @@ QByteArray encoded(const QJsonValue &value)
     return array.mid(1, array.size() - 2);
 }
 
-QJsonArray array(const QStringList &list)
-{
-    return QJsonArray::fromStringList(list);
-}
-
 }
 
 QString Profile::url()
@@ -142,17 +137,17 @@ QByteArray Profile::toJson() const
     fields.append(QList<Field>{
         {"meetingTimes", times},
         {"timezone", timezone},
-        {"languages", array(languages)},
+        {"languages", QJsonArray::fromStringList(languages)},
         {"email", email},
         {"approved", approved},
         {"slug", slug},
         {"claim", claim},
         {"languagesPicked", languagesPicked},
         {"setupDone", setupDone},
-        {"speakers", array(speakers)},
-        {"targets", array(targets)},
+        {"speakers", QJsonArray::fromStringList(speakers)},
+        {"targets", QJsonArray::fromStringList(targets)},
         {"meetingPicked", meetingPicked},
-        {"extraEmails", array(extraEmails)},
+        {"extraEmails", QJsonArray::fromStringList(extraEmails)},
         {"shareLogs", shareLogs},
     });
 
