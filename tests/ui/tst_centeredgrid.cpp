@@ -37,7 +37,11 @@ struct Grid {
             layout->addWidget(tiles.last());
         }
     }
-    void place(int width) { layout->setGeometry(QRect(0, 0, width, layout->heightForWidth(width))); }
+    void place(int width)
+    {
+        host.resize(width, layout->heightForWidth(width));
+        layout->setGeometry(QRect(0, 0, width, layout->heightForWidth(width)));
+    }
 };
 }
 

@@ -117,6 +117,7 @@ private Q_SLOTS:
         QCOMPARE(child(&row, QStringLiteral("title"))->text(), QStringLiteral("Plugged in"));
         QVERIFY(!child(&row, QStringLiteral("detail"))->isVisible());
         QVERIFY(!child<QPushButton>(&row, QStringLiteral("action"))->isVisible());
+        row.adjustSize();
         saveGrab(&row, QStringLiteral("checkrow-ok"));
     }
 
@@ -133,6 +134,7 @@ private Q_SLOTS:
         QVERIFY(button->isVisible());
         QCOMPARE(button->text(), QStringLiteral("Try again"));
         QVERIFY(child(&row, QStringLiteral("detail"))->isVisible());
+        row.resize(320, row.heightForWidth(320));
         saveGrab(&row, QStringLiteral("checkrow-bad-action"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(first, 1);
@@ -160,6 +162,7 @@ private Q_SLOTS:
         row.show();
         auto *spin = child<ActivitySpinner>(&row, QStringLiteral("spinner"));
         QVERIFY(spin->isSpinning());
+        row.adjustSize();
         saveGrab(&row, QStringLiteral("checkrow-pending"));
         // A new detail leaves the turning spinner alone.
         c.detail = QStringLiteral("Still checking.");
@@ -306,6 +309,7 @@ private Q_SLOTS:
             QCOMPARE(child<SymbolLabel>(&badge, face)->text(), text);
         if (bar >= 0)
             QCOMPARE(badge.findChild<QProgressBar *>()->value(), bar);
+        badge.adjustSize();
         saveGrab(&badge, QStringLiteral("packagebadge-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
     }
 

@@ -94,13 +94,12 @@ CheckRow::CheckRow(const Check &check, QWidget *parent)
     iconStack->setContentsMargins(0, 0, 0, 0);
     iconStack->addWidget(m_icon, 0, Qt::AlignCenter);
     iconStack->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_icon->setParent(iconColumn);
-    m_spinner->setParent(iconColumn);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
+    texts->addStretch();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

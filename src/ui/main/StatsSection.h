@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/EngineStatus.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class LanguageStats;
+class MeetingData;
+class QLabel;
+class QueuedRefresh;
+class QVBoxLayout;
+class StatsLine;
+
+// The header of the statistics block: "STATS" and a chevron; the whole row is the button.
+class StatsHeader : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit StatsHeader(QWidget *parent = nullptr);
+    void showOpen(bool open);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+
+private:
+    QLabel *m_chevron;
+};
+
+// The collapsible "STATS" block shown during a meeting: what was heard and skipped, the speech
+// model, the translator with the meeting's usage, and one block per target language. Whether it
+// is open is the stored preference "statsOpen" (true until the operator closes it).
+class StatsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatsSection(MeetingData *data, QWidget *parent = nullptr);
+
+    bool isOpen() const { return m_open; }
+    // Recomputes everything from the status and the congregation's targets.
+    void refresh();
+
+    // "3 no words · 2 to catch up · 1 failed"; behind is what recognition skipped to catch up.
+    static QString skips(const EngineStatus::MeetingStats &stats, qint64 behind);
+    // The speech model ("medium · 0.25× (smaller)"), or "Ready" / "Loading…" without one.
+    static QString sttText(const EngineStatus::Pipeline *pipeline);
+    // " · 12 requests · 50k in / 2.4k out · $0.50"; empty before the first request. No cost on credits.
+    static QString usage(const std::optional<QMap<QString, double>> &usage, bool credits);
+
+    static const QString openKey;
+
+private:
+    void toggle();
+    void placeLanguages(const QStringList &codes);
+
+    MeetingData *m_data;
+    QueuedRefresh *m_refresh;
+    bool m_open;
+    StatsHeader *m_header;
+    QWidget *m_body;
+    QVBoxLayout *m_bodyStack;
+    StatsLine *m_heard;
+    StatsLine *m_skipped;
+    StatsLine *m_speech;
+    StatsLine *m_translator;
+    QList<LanguageStats *> m_languages;
+};

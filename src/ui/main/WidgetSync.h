@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Writes to widgets only when the value differs, so a refresh that changes nothing costs no
+// layout or repaint (and keeps a label's text selection).
+namespace WidgetSync {
+void setText(QLabel *label, const QString &text);
+// The text is shown as it is, never as markup.
+void setToolTip(QWidget *widget, const QString &plainText);
+void setVisible(QWidget *widget, bool visible);
+}
+
+// A tooltip that shows the text literally: tooltips guess rich text, so text from the engine
+// is escaped and marked as rich text. Empty stays empty (no tooltip).
+QString plainToolTip(const QString &text);
