@@ -82,6 +82,8 @@ private Q_SLOTS:
         const QPixmap pixmap = Symbol::pixmap(QStringLiteral("gearshape"), ColorRole::Secondary, 16, 2.0);
         QCOMPARE(pixmap.size(), QSize(32, 32));
         QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(16, 16));
+        const QIcon icon = Symbol::icon(QStringLiteral("gearshape"), ColorRole::Secondary, 16);
+        QCOMPARE(icon.availableSizes(), QList<QSize>({ QSize(16, 16), QSize(32, 32) }));
     }
 
     void labelsShowTheirTextLiterally()
