@@ -27,9 +27,11 @@ StatsLine::StatsLine(const QString &title, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    // The value takes the room left beside the title, at least 8 px away, and keeps to its trailing edge.
+    m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_title, 0, Qt::AlignTop);
-    row->addStretch(1);
-    row->addWidget(m_value, 0, Qt::AlignTop);
+    row->addWidget(m_value, 1);
 }
 
 void StatsLine::setValue(const QString &value, bool warn, const QString &help)

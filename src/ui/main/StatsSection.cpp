@@ -97,6 +97,7 @@ StatsSection::StatsSection(MeetingData *data, QWidget *parent)
     stack->setSpacing(8);
     stack->addWidget(m_header);
     stack->addWidget(m_body);
+    stack->addStretch(1);
 
     connect(m_header, &QAbstractButton::clicked, this, &StatsSection::toggle);
     connect(m_data, &MeetingData::statusChanged, m_refresh, &QueuedRefresh::schedule);

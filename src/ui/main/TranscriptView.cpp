@@ -68,6 +68,7 @@ TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget 
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 10, 16, 10);
+    header->setSpacing(8);
     header->addWidget(m_title);
     header->addWidget(m_summary);
     header->addStretch(1);
