@@ -1,44 +1,53 @@
 #include "engine/JsonReader.h"
 
-const JsonTree *JsonReader::parse(const QByteArray &json)
+bool JsonReader::readObject(JsonScanner &scanner)
 {
-    // One tree per thread, so its buffers are allocated once and reused.
-    thread_local JsonTree tree;
-    return tree.parse(json) ? &tree : nullptr;
-}
-
-bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, QString &out)
-{
-    const JsonTree::Node &node = tree.node(index);
-    if (node.kind != JsonTree::Kind::String)
+    const bool read = scanner.members([&](std::string_view key) {
+        Field *field = find(key);
+        if (!field)
+            return scanner.skipValue();
+        field->seen = true;
+        return field->read(scanner, field->out);
+    });
+    if (!read)
         return false;
-    out = QString::fromUtf8(node.text, node.size);
+    for (const Field &field : m_fields) {
+        if (field.required && !field.seen)
+            return false;
+    }
     return true;
 }
 
-bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, qint64 &out)
+// The engine sends a record's keys in much the same order every time, so the
+// search starts after the field found last and wraps around.
+JsonReader::Field *JsonReader::find(std::string_view key)
 {
-    const JsonTree::Node &node = tree.node(index);
-    if (node.kind != JsonTree::Kind::Number || !node.integral)
+    const qsizetype count = m_fields.size();
+    for (qsizetype i = 0, at = m_next; i < count; ++i, ++at) {
+        if (at == count)
+            at = 0;
+        if (m_fields[at].key == key) {
+            m_next = at + 1 == count ? 0 : at + 1;
+            return &m_fields[at];
+        }
+    }
+    return nullptr;
+}
+
+bool JsonReader::readValue(JsonScanner &scanner, qint64 &out)
+{
+    JsonScanner::Number number;
+    if (!scanner.number(number) || !number.integral)
         return false;
-    out = node.integer;
+    out = number.integer;
     return true;
 }
 
-bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, double &out)
+bool JsonReader::readValue(JsonScanner &scanner, double &out)
 {
-    const JsonTree::Node &node = tree.node(index);
-    if (node.kind != JsonTree::Kind::Number)
+    JsonScanner::Number number;
+    if (!scanner.number(number))
         return false;
-    out = node.toDouble();
-    return true;
-}
-
-bool JsonReader::readValue(const JsonTree &tree, std::uint32_t index, bool &out)
-{
-    const JsonTree::Node &node = tree.node(index);
-    if (node.kind != JsonTree::Kind::Boolean)
-        return false;
-    out = node.boolean;
+    out = number.value;
     return true;
 }

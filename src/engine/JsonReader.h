@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/JsonTree.h"
+#include "engine/JsonScanner.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVarLengthArray>
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -16,22 +16,23 @@
 // when present, must have its type; keys a record does not name are ignored.
 // Types are strict: a string is only a JSON string, an integer a JSON number
 // written as a plain integer (no fraction, no exponent) that fits 64 bits and
-// keeps its exact value, a number any JSON number, a boolean only true or false. The first broken rule anywhere fails the whole
-// document, so a caller gets a whole record or none.
+// keeps its exact value, a number any JSON number, a boolean only true or false.
+// The first broken rule anywhere, or any fault in the JSON itself, fails the
+// whole document, so a caller gets a whole record or none. When a key repeats
+// in an object, each of its values must be readable and the last one counts.
 //
-// A record type T reads itself in its member `void read(JsonReader &r)`, a
-// list of required() and optional() calls, one per field.
+// A record type T lists its fields in its member `void read(JsonReader &r)`,
+// one required() or optional() call per field; the reader then takes the
+// object's members in the order they come and reads each into its field.
 class JsonReader {
 public:
     // The record in a JSON document whose top level is an object, or none.
     template <class T>
     static std::optional<T> decode(const QByteArray &json)
     {
-        const JsonTree *tree = parse(json);
-        if (!tree)
-            return std::nullopt;
+        JsonScanner scanner(json.constData(), json.constData() + json.size());
         std::optional<T> record(std::in_place);
-        if (!readValue(*tree, 0, *record))
+        if (!readValue(scanner, *record) || !scanner.atEnd())
             return std::nullopt;
         return record;
     }
@@ -39,85 +40,83 @@ public:
     template <class T, std::size_t N>
     void required(const char (&key)[N], T &out)
     {
-        if (!m_ok)
-            return;
-        const qint64 index = m_tree.member(m_object, std::string_view(key, N - 1));
-        m_ok = index >= 0 && readValue(m_tree, std::uint32_t(index), out);
+        m_fields.append(Field{std::string_view(key, N - 1), &out, &readField<T>, true});
     }
 
     template <class T, std::size_t N>
     void optional(const char (&key)[N], std::optional<T> &out)
     {
-        if (!m_ok)
-            return;
-        const qint64 index = m_tree.member(m_object, std::string_view(key, N - 1));
-        if (index < 0 || m_tree.node(std::uint32_t(index)).kind == JsonTree::Kind::Null) {
-            out.reset();
-            return;
-        }
-        m_ok = readValue(m_tree, std::uint32_t(index), out.emplace());
+        m_fields.append(Field{std::string_view(key, N - 1), &out, &readOptional<T>, false});
     }
 
 private:
-    JsonReader(const JsonTree &tree, std::uint32_t object) : m_tree(tree), m_object(object) {}
+    struct Field {
+        std::string_view key;
+        void *out;
+        bool (*read)(JsonScanner &scanner, void *out);
+        bool required;
+        bool seen = false;
+    };
 
-    // The document parsed into this thread's tree, valid until the next parse
-    // on this thread, or null when it is not JSON.
-    static const JsonTree *parse(const QByteArray &json);
+    JsonReader() = default;
 
-    static bool readValue(const JsonTree &tree, std::uint32_t index, QString &out);
-    static bool readValue(const JsonTree &tree, std::uint32_t index, qint64 &out);
-    static bool readValue(const JsonTree &tree, std::uint32_t index, double &out);
-    static bool readValue(const JsonTree &tree, std::uint32_t index, bool &out);
+    // Reads the object that comes next into the listed fields.
+    bool readObject(JsonScanner &scanner);
+    Field *find(std::string_view key);
 
     template <class T>
-    static bool readValue(const JsonTree &tree, std::uint32_t index, QList<T> &out)
+    static bool readField(JsonScanner &scanner, void *out)
     {
-        const JsonTree::Node &array = tree.node(index);
-        if (array.kind != JsonTree::Kind::Array)
-            return false;
-        out.clear();
-        out.reserve(array.size);
-        std::uint32_t element = index + 1;
-        for (std::uint32_t i = 0; i < array.size; ++i) {
-            if (!readValue(tree, element, out.emplace_back()))
-                return false;
-            element = tree.node(element).end;
-        }
-        return true;
+        return readValue(scanner, *static_cast<T *>(out));
     }
 
     template <class T>
-    static bool readValue(const JsonTree &tree, std::uint32_t index, QMap<QString, T> &out)
+    static bool readOptional(JsonScanner &scanner, void *out)
     {
-        const JsonTree::Node &object = tree.node(index);
-        if (object.kind != JsonTree::Kind::Object)
-            return false;
-        out.clear();
-        std::uint32_t key = index + 1;
-        for (std::uint32_t i = 0; i < object.size; ++i) {
-            T value;
-            if (!readValue(tree, key + 1, value))
-                return false;
-            // A repeated key keeps its last value.
-            out.insert(QString::fromUtf8(tree.node(key).text, tree.node(key).size), std::move(value));
-            key = tree.node(key + 1).end;
+        std::optional<T> &field = *static_cast<std::optional<T> *>(out);
+        if (scanner.null()) {
+            field.reset();
+            return true;
         }
-        return true;
+        return readValue(scanner, field.emplace());
+    }
+
+    static bool readValue(JsonScanner &scanner, QString &out) { return scanner.string(out); }
+    static bool readValue(JsonScanner &scanner, bool &out) { return scanner.boolean(out); }
+    static bool readValue(JsonScanner &scanner, qint64 &out);
+    static bool readValue(JsonScanner &scanner, double &out);
+
+    template <class T>
+    static bool readValue(JsonScanner &scanner, QList<T> &out)
+    {
+        out.clear();
+        return scanner.elements([&] { return readValue(scanner, out.emplace_back()); });
+    }
+
+    template <class T>
+    static bool readValue(JsonScanner &scanner, QMap<QString, T> &out)
+    {
+        out.clear();
+        return scanner.members([&](std::string_view key) {
+            // The key first: reading the value may reuse the text it points into.
+            QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+            T value;
+            if (!readValue(scanner, value))
+                return false;
+            out.insert(std::move(name), std::move(value));
+            return true;
+        });
     }
 
     template <class T>
         requires requires(T record, JsonReader &reader) { record.read(reader); }
-    static bool readValue(const JsonTree &tree, std::uint32_t index, T &out)
+    static bool readValue(JsonScanner &scanner, T &out)
     {
-        if (tree.node(index).kind != JsonTree::Kind::Object)
-            return false;
-        JsonReader reader(tree, index);
+        JsonReader reader;
         out.read(reader);
-        return reader.m_ok;
+        return reader.readObject(scanner);
     }
 
-    const JsonTree &m_tree;
-    std::uint32_t m_object;
-    bool m_ok = true;
+    QVarLengthArray<Field, 24> m_fields;
+    qsizetype m_next = 0; // where the next key is looked for first
 };

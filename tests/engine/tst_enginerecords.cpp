@@ -120,6 +120,10 @@ private Q_SLOTS:
                       R"("type": "status", "meeting": {"speakers": [], "targets": [], "room": 4})")
             << true;
         QTest::newRow("top level a list") << QByteArray("[" + status() + "]") << false;
+        QTest::newRow("unknown value nested 200 deep")
+            << status({}, R"("trace": )" + QByteArray(200, '[') + QByteArray(200, ']')) << true;
+        QTest::newRow("unknown value nested 100000 deep")
+            << status({}, R"("trace": )" + QByteArray(100000, '[') + QByteArray(100000, ']')) << false;
     }
 
     void statusReadability()
@@ -145,6 +149,17 @@ private Q_SLOTS:
         QVERIFY(!missing->engine.client);
         QVERIFY(linked->engine.client);
         QVERIFY(!(*missing == *linked));
+    }
+
+    void repeatedKeyKeepsLastValue()
+    {
+        const auto decoded = EngineStatus::decode(status(R"("behind_s": {"fr": 1, "es": 2, "fr": 3}, "level_db": -10)",
+                                                         R"("mic_name": "first", "sharing": "local", "mic_name": "last")"));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->mic_name, std::optional<QString>(QStringLiteral("last")));
+        QCOMPARE(decoded->pipeline.behind_s, (std::optional<QMap<QString, double>>({{"fr", 3.0}, {"es", 2.0}})));
+        QVERIFY(!EngineStatus::decode(status({}, R"("mic_name": "first", "mic_name": 5)")));
+        QVERIFY(!EngineStatus::decode(status({}, R"("mic_name": 5, "mic_name": "last")"))); // each value must read
     }
 
     // An integer field (pipeline.stt_skipped) given various JSON texts.
