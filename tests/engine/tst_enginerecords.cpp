@@ -162,6 +162,13 @@ private Q_SLOTS:
         QVERIFY(!EngineStatus::decode(status({}, R"("mic_name": 5, "mic_name": "last")"))); // each value must read
     }
 
+    void escapedKeyNamesItsField()
+    {
+        const auto decoded = EngineStatus::decode(status({}, "\"mic\\u005fname\": \"USB\""));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->mic_name, std::optional<QString>(QStringLiteral("USB")));
+    }
+
     // An integer field (pipeline.stt_skipped) given various JSON texts.
     void integerField_data()
     {
