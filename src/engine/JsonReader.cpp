@@ -1,5 +1,7 @@
 #include "engine/JsonReader.h"
 
+#include <algorithm>
+
 bool JsonReader::readObject(JsonScanner &scanner)
 {
     const bool read = scanner.members([&](std::string_view key) {
@@ -32,6 +34,13 @@ JsonReader::Field *JsonReader::find(std::string_view key)
         }
     }
     return nullptr;
+}
+
+QString JsonReader::keyText(std::string_view key)
+{
+    const auto size = qsizetype(key.size());
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? QString::fromLatin1(key.data(), size) : QString::fromUtf8(key.data(), size);
 }
 
 bool JsonReader::readValue(JsonScanner &scanner, qint64 &out)

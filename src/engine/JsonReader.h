@@ -81,6 +81,7 @@ private:
         return readValue(scanner, field.emplace());
     }
 
+    static QString keyText(std::string_view key);
     static bool readValue(JsonScanner &scanner, QString &out) { return scanner.string(out); }
     static bool readValue(JsonScanner &scanner, bool &out) { return scanner.boolean(out); }
     static bool readValue(JsonScanner &scanner, qint64 &out);
@@ -99,7 +100,7 @@ private:
         out.clear();
         return scanner.members([&](std::string_view key) {
             // The key first: reading the value may reuse the text it points into.
-            QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+            QString name = keyText(key);
             T value;
             if (!readValue(scanner, value))
                 return false;

@@ -1,6 +1,9 @@
 #include "engine/JsonScanner.h"
 
+#include <QtEndian>
+
 #include <array>
+#include <bit>
 #include <charconv>
 
 namespace {
@@ -14,6 +17,29 @@ constexpr auto plainStringByte = [] {
         plain[c] = c != '"' && c != '\\';
     return plain;
 }();
+
+// The end of the run of plain bytes (printable ASCII other than the quote and
+// the backslash) that starts at p, eight bytes at a time where it can.
+const char *plainRunEnd(const char *p, const char *end)
+{
+    constexpr quint64 ones = 0x0101010101010101u;
+    constexpr quint64 highs = 0x8080808080808080u;
+    const auto zeroBytes = [](quint64 v) { return (v - ones) & ~v & highs; };
+    while (end - p >= 8) {
+        const quint64 w = qFromLittleEndian<quint64>(p);
+        // The lowest flag of each test marks its first match exactly (flags
+        // above it may be false), so the lowest flag of all is the first
+        // byte that is not plain.
+        const quint64 special = zeroBytes(w ^ (ones * '"')) | zeroBytes(w ^ (ones * '\\'))
+            | ((w - ones * 0x20) & ~w & highs) | (w & highs);
+        if (special)
+            return p + std::countr_zero(special) / 8;
+        p += 8;
+    }
+    while (p < end && plainStringByte[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
 
 bool isDigit(char c)
 {
@@ -105,15 +131,6 @@ bool JsonScanner::enter(char bracket)
     return ++m_depth <= maxDepth;
 }
 
-bool JsonScanner::literal(std::string_view word)
-{
-    skipSpace();
-    if (std::size_t(m_end - m_p) < word.size() || std::string_view(m_p, word.size()) != word)
-        return false;
-    m_p += word.size();
-    return true;
-}
-
 bool JsonScanner::null()
 {
     return literal("null");
@@ -182,8 +199,7 @@ bool JsonScanner::text(std::string_view &out, bool &ascii)
     ascii = true;
     bool escaped = false;
     for (;;) {
-        while (m_p < m_end && plainStringByte[static_cast<unsigned char>(*m_p)])
-            ++m_p;
+        m_p = plainRunEnd(m_p, m_end);
         if (m_p == m_end)
             return false;
         const unsigned char c = static_cast<unsigned char>(*m_p);

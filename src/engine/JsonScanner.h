@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -71,7 +72,9 @@ public:
 private:
     void skipSpace()
     {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+        // Most calls find no space at all: one comparison tells.
+        while (m_p < m_end && static_cast<unsigned char>(*m_p) <= ' '
+               && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
             ++m_p;
     }
 
@@ -97,7 +100,16 @@ private:
     // The UTF-8 text of the string that comes next, escapes resolved (then in m_scratch).
     bool text(std::string_view &out, bool &ascii);
     bool unescape(const char *p, const char *stop);
-    bool literal(std::string_view word);
+    // Consumes the word when it comes next.
+    template <std::size_t N>
+    bool literal(const char (&word)[N])
+    {
+        skipSpace();
+        if (m_end - m_p < qsizetype(N - 1) || std::memcmp(m_p, word, N - 1) != 0)
+            return false;
+        m_p += N - 1;
+        return true;
+    }
 
     const char *m_p;
     const char *m_end;

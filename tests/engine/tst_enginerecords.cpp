@@ -280,6 +280,10 @@ private Q_SLOTS:
         QTest::newRow("unknown escape") << QByteArray("\"\\x41\"") << false << QString();
         QTest::newRow("short unicode escape") << QByteArray("\"\\u00e\"") << false << QString();
         QTest::newRow("raw newline") << QByteArray("\"a\nb\"") << false << QString();
+        QTest::newRow("long with escapes") << QByteArray("\"Built-in microphone \\\"front\\\" \\u00e9l\u00e9ment 2\"") << true
+                                           << QStringLiteral("Built-in microphone \"front\" élément 2");
+        QTest::newRow("control character late") << QByteArray("\"Built-in microphone\x01\"") << false << QString();
+        QTest::newRow("invalid UTF-8 late") << QByteArray("\"Built-in microphone \xff\"") << false << QString();
         QTest::newRow("invalid UTF-8") << QByteArray("\"a\xc3(b\"") << false << QString();
         QTest::newRow("overlong UTF-8") << QByteArray("\"\xc0\xaf\"") << false << QString();
         QTest::newRow("number") << QByteArray("5") << false << QString();
