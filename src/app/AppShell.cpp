@@ -1,0 +1,77 @@
+#include "app/AppShell.h"
+
+#include "app/CheckForUpdatesAction.h"
+#include "app/MainWindow.h"
+#include "app/QuitGuard.h"
+#include "app/SettingsWindow.h"
+#include "app/TrayIcon.h"
+#include "app/TrayMenu.h"
+#include "app/shell/TerminationSignals.h"
+#include "core/AppModel.h"
+#include "system/Updater.h"
+
+#include <QApplication>
+
+AppShell::AppShell(AppModel &model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_quitGuard(new QuitGuard([&model] { return model.meetingRunning(); }, this))
+    , m_checkForUpdates(new CheckForUpdatesAction(this))
+    , m_settings(new SettingsWindow(model))
+    , m_main(new MainWindow(model, [this] { openSettings(); }))
+    , m_trayMenu(new TrayMenu(model, m_checkForUpdates))
+    , m_signals(new TerminationSignals(this))
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // "Quit Vorlune" (Ctrl+Q) works in both windows as it does in the menu.
+    m_main->addAction(m_trayMenu->quitAction());
+    m_settings->addAction(m_trayMenu->quitAction());
+
+    connect(m_trayMenu, &TrayMenu::openRequested, this, &AppShell::showMainWindow);
+    connect(m_trayMenu, &TrayMenu::quitRequested, this, &AppShell::requestQuit);
+    connect(m_quitGuard, &QuitGuard::quitConfirmed, this, &AppShell::terminate);
+    connect(m_signals, &TerminationSignals::terminationRequested, this, &AppShell::terminate);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_model.engine()->stop(); });
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon = new TrayIcon(model, m_trayMenu, this);
+        m_trayIcon->show();
+    }
+}
+
+AppShell::~AppShell()
+{
+    delete m_trayIcon;
+    delete m_trayMenu;
+    delete m_main;
+    delete m_settings;
+}
+
+void AppShell::launch()
+{
+    m_model.launch();
+    m_updater = new Updater([this] { return m_model.meetingRunning(); }, {}, this);
+    m_checkForUpdates->setUpdater(m_updater);
+}
+
+void AppShell::showMainWindow()
+{
+    m_main->bringForward();
+}
+
+void AppShell::openSettings()
+{
+    m_settings->open();
+}
+
+void AppShell::requestQuit()
+{
+    m_quitGuard->requestQuit();
+}
+
+void AppShell::terminate()
+{
+    // Leaves the event loop; aboutToQuit then stops the engine.
+    QCoreApplication::exit(0);
+}

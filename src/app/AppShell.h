@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class AppModel;
+class CheckForUpdatesAction;
+class MainWindow;
+class QuitGuard;
+class SettingsWindow;
+class TerminationSignals;
+class TrayIcon;
+class TrayMenu;
+class Updater;
+
+// The application around the model: the main window, the settings window, the tray icon and its
+// menu, the quit guard and the updater. Closing windows never quits; quitting while a meeting is
+// translated asks first; SIGTERM, SIGINT and SIGHUP quit without asking. Whichever way the
+// application ends, the engine is stopped before it exits.
+class AppShell final : public QObject {
+    Q_OBJECT
+public:
+    explicit AppShell(AppModel &model, QObject *parent = nullptr);
+    ~AppShell() override;
+
+    // Launching has finished: the model launches the engine and its checks, then the updater starts.
+    void launch();
+
+    void showMainWindow();
+    void openSettings();
+    // Quit as the operator asks for it: the quit guard applies.
+    void requestQuit();
+    // Quit without asking (a termination signal, or the quit guard's "Stop and Quit").
+    void terminate();
+
+    MainWindow *mainWindow() const { return m_main; }
+    SettingsWindow *settingsWindow() const { return m_settings; }
+    TrayMenu *trayMenu() const { return m_trayMenu; }
+    // None where the desktop has no tray.
+    TrayIcon *trayIcon() const { return m_trayIcon; }
+    QuitGuard *quitGuard() const { return m_quitGuard; }
+    // None until launch().
+    Updater *updater() const { return m_updater; }
+
+private:
+    AppModel &m_model;
+    QuitGuard *m_quitGuard;
+    CheckForUpdatesAction *m_checkForUpdates;
+    SettingsWindow *m_settings;
+    MainWindow *m_main;
+    TrayMenu *m_trayMenu;
+    TrayIcon *m_trayIcon = nullptr;
+    TerminationSignals *m_signals;
+    Updater *m_updater = nullptr;
+};

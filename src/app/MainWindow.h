@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppModel;
+class RootView;
+
+// The console's main window ("main"): the root view at 1100 × 780 to begin with, never smaller
+// than 760 × 560. Closing it only hides it; the console goes on in the tray.
+class MainWindow final : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(AppModel &model, std::function<void()> openSettings, QWidget *parent = nullptr);
+
+    RootView *rootView() const { return m_root; }
+    // Shows the window, restores it when minimised, and brings it to the front.
+    void bringForward();
+
+private:
+    RootView *m_root;
+};

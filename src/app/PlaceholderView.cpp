@@ -1,0 +1,12 @@
+#include "app/PlaceholderView.h"
+
+#include "ui/main/ColorRole.h"
+
+PlaceholderView::PlaceholderView(const QString &name, QWidget *parent)
+    : QLabel(name, parent)
+{
+    setObjectName(QStringLiteral("placeholder"));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    ColorRoles::apply(this, ColorRole::Secondary);
+}

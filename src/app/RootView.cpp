@@ -1,0 +1,78 @@
+#include "app/RootView.h"
+
+#include "app/PlaceholderView.h"
+#include "core/AppModel.h"
+#include "ui/main/DownloadBar.h"
+#include "ui/main/QueuedRefresh.h"
+#include "ui/main/WindowVisibility.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+RootView::RootView(AppModel &model, std::function<void()> openSettings, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_openSettings(std::move(openSettings))
+    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_stack(new QStackedLayout(this))
+    , m_firstRunPage(new QWidget(this))
+    , m_firstRunLayout(new QVBoxLayout(m_firstRunPage))
+    , m_downloads(new DownloadBar(m_firstRunPage))
+{
+    setObjectName(QStringLiteral("rootView"));
+    m_firstRunPage->setObjectName(QStringLiteral("firstRunPage"));
+    m_firstRunLayout->setContentsMargins(0, 0, 0, 0);
+    m_firstRunLayout->setSpacing(0);
+    m_firstRunLayout->addWidget(m_downloads);
+    m_stack->addWidget(m_firstRunPage);
+    setConsole(new PlaceholderView(QStringLiteral("Console")));
+    setFirstRun(new PlaceholderView(QStringLiteral("First-run set-up")));
+
+    connect(m_downloads, &DownloadBar::retryRequested, this,
+            [this] { m_model.engine()->download(m_model.neededDownloads()); });
+    connect(&m_model, &AppModel::changed, m_refresh, &QueuedRefresh::schedule);
+
+    auto *visibility = new WindowVisibility(this);
+    connect(visibility, &WindowVisibility::changed, this,
+            [this](bool visible) { m_model.setMainWindowVisible(visible); });
+    refresh();
+}
+
+void RootView::setConsole(QWidget *view)
+{
+    delete m_console;
+    m_console = view;
+    m_stack->insertWidget(0, view);
+    refresh();
+}
+
+void RootView::setFirstRun(QWidget *view)
+{
+    delete m_firstRun;
+    m_firstRun = view;
+    m_firstRunLayout->addWidget(view, 1);
+    refresh();
+}
+
+bool RootView::showsConsole() const
+{
+    return m_console && m_stack->currentWidget() == m_console;
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_openSettings) {
+        m_model.openSettings = m_openSettings;
+        m_openSettings = nullptr;
+    }
+}
+
+void RootView::refresh()
+{
+    QWidget *wanted = m_model.profile().setupDone ? m_console.data() : m_firstRunPage;
+    if (wanted && m_stack->currentWidget() != wanted)
+        m_stack->setCurrentWidget(wanted);
+    if (!m_model.profile().setupDone)
+        m_downloads->setDownloads(m_model.downloads());
+}

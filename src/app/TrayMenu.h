@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/EngineStatus.h"
+
+#include <QMenu>
+#include <QString>
+
+#include <optional>
+
+class AppModel;
+class QueuedRefresh;
+
+// The tray icon's menu: once set-up is done, the status line and Start or Stop above a divider,
+// then always "Open Vorlune", "Check for Updates…" and "Quit Vorlune". Its items are kept and
+// their texts and states refreshed from the model, never rebuilt.
+class TrayMenu final : public QMenu {
+    Q_OBJECT
+public:
+    // checkForUpdates is shared with the main window's menu.
+    TrayMenu(AppModel &model, QAction *checkForUpdates, QWidget *parent = nullptr);
+
+    // "Translating · 1 listener" while a meeting runs, else "Not translating".
+    static QString statusLine(const std::optional<EngineStatus> &status);
+    // The caption listeners of the engine's hub link: "1 listener", else "N listeners".
+    static QString listenerText(const std::optional<EngineStatus> &status);
+
+    QAction *statusAction() const { return m_status; }
+    QAction *startStopAction() const { return m_startStop; }
+    QAction *openAction() const { return m_open; }
+    QAction *quitAction() const { return m_quit; }
+
+Q_SIGNALS:
+    void openRequested();
+    void quitRequested();
+
+private:
+    void refresh();
+    void startOrStop();
+
+    AppModel &m_model;
+    QueuedRefresh *m_refresh;
+    QAction *m_status;
+    QAction *m_startStop;
+    QAction *m_divider;
+    QAction *m_open;
+    QAction *m_quit;
+};
