@@ -43,6 +43,8 @@ void QuitGuard::openAlert()
     alert->setDefaultButton(keep);
     alert->setEscapeButton(keep);
     connect(alert, &QMessageBox::finished, this, [this, alert, stop] {
+        // Its deletion comes later; a quit asked for meanwhile must ask anew.
+        m_alert = nullptr;
         // Only "Stop and Quit" quits; any other way of closing the alert keeps translating.
         if (alert->clickedButton() == stop)
             Q_EMIT quitConfirmed();
