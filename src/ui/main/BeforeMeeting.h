@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/main/SectionCard.h"
+
+#include <QMap>
+
+class AppModel;
+class CheckRow;
+class QLabel;
+class QueuedRefresh;
+class QVBoxLayout;
+
+// The readiness card shown before a meeting, "Before the meeting": one row per readiness check,
+// kept by the check's id, and the reminder about power when the computer runs on battery.
+class BeforeMeeting : public SectionCard {
+    Q_OBJECT
+public:
+    explicit BeforeMeeting(AppModel *model, QWidget *parent = nullptr);
+
+    void refresh();
+    // The row of a check, or null when the check is not listed.
+    CheckRow *row(const QString &id) const { return m_rows.value(id); }
+
+private:
+    AppModel *m_model;
+    QueuedRefresh *m_refresh;
+    QVBoxLayout *m_list;
+    QMap<QString, CheckRow *> m_rows;
+    QLabel *m_battery;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/main/SectionCard.h"
+
+#include <QMap>
+
+#include <optional>
+
+class AppModel;
+class QLabel;
+class QueuedRefresh;
+class QVBoxLayout;
+class SymbolLabel;
+
+// The translation card shown while a meeting runs, "Translating": one row per translation
+// language with its translator's state (or "Original" for the language being spoken), the
+// translator's last error, how far the voices lag, the engine's errors and notices, the
+// microphone in use, and the reminder to keep the computer plugged in.
+class DuringMeeting : public SectionCard {
+    Q_OBJECT
+public:
+    explicit DuringMeeting(AppModel *model, QWidget *parent = nullptr);
+
+    void refresh();
+
+    // "Translating" for "ready" and "busy", "Starting…" for "starting", else "Paused, retrying".
+    static QString translatorState(const std::optional<QString> &state);
+    // The backlog warning, or none at 6 s and below.
+    static std::optional<QString> backlogText(const std::optional<double> &backlog);
+
+private:
+    struct Row {
+        QWidget *box;
+        QLabel *name;
+        QLabel *state;
+        QLabel *error;
+    };
+    Row makeRow(const QString &code);
+    void showRows();
+
+    AppModel *m_model;
+    QueuedRefresh *m_refresh;
+    QVBoxLayout *m_rowList;
+    QMap<QString, Row> m_rows;
+    QLabel *m_backlog;
+    QLabel *m_pipelineError;
+    QLabel *m_notice;
+    SymbolLabel *m_mic;
+};

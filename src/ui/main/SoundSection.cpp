@@ -1,0 +1,206 @@
+#include "ui/main/SoundSection.h"
+
+#include "core/AppModel.h"
+#include "engine/EngineRequests.h"
+#include "ui/main/ActivitySpinner.h"
+#include "ui/main/GainSlider.h"
+#include "ui/main/QueuedRefresh.h"
+#include "ui/main/WidgetSync.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+// The device a named input is, when the engine lists it.
+const EngineSettings::Device *device(const EngineSettings &settings, const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const EngineSettings::Device &each : settings.devices) {
+        if (each.name == name)
+            return &each;
+    }
+    return nullptr;
+}
+}
+
+SoundSection::SoundSection(AppModel *model, QWidget *parent)
+    : SectionCard(QStringLiteral("Sound"), parent)
+    , m_model(model)
+    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_spinner(new ActivitySpinner(14, this))
+    , m_controls(new QWidget(this))
+    , m_inputLabel(new QLabel(QStringLiteral("Input"), m_controls))
+    , m_input(new QComboBox(m_controls))
+    , m_channelLabel(new QLabel(QStringLiteral("Channel"), m_controls))
+    , m_channel(new QComboBox(m_controls))
+{
+    setObjectName(QStringLiteral("soundSection"));
+    m_spinner->setObjectName(QStringLiteral("soundSpinner"));
+    m_input->setObjectName(QStringLiteral("inputPicker"));
+    m_channel->setObjectName(QStringLiteral("channelPicker"));
+    m_input->setAccessibleName(QStringLiteral("Input"));
+    m_channel->setAccessibleName(QStringLiteral("Channel"));
+    m_input->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_input->setMinimumContentsLength(8);
+    m_input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_channel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *grid = new QGridLayout(m_controls);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(8);
+    grid->addWidget(m_inputLabel, 0, 0);
+    grid->addWidget(m_input, 0, 1);
+    grid->addWidget(m_channelLabel, 1, 0);
+    grid->addWidget(m_channel, 1, 1);
+    grid->setColumnStretch(1, 1);
+    m_channelLabel->hide();
+    m_channel->hide();
+    m_controls->hide();
+
+    addWidget(m_spinner);
+    addWidget(m_controls);
+
+    connect(m_input, &QComboBox::activated, this, &SoundSection::inputPicked);
+    connect(m_channel, &QComboBox::activated, this, &SoundSection::channelPicked);
+    connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    refresh();
+}
+
+QList<SoundSection::Entry> SoundSection::inputEntries() const
+{
+    const EngineSettings &settings = *m_model->engine()->settings();
+    QString fallback = QStringLiteral("none");
+    for (const EngineSettings::Device &each : settings.devices) {
+        if (each.is_default == true) {
+            fallback = each.name;
+            break;
+        }
+    }
+    QList<Entry> entries{ { QStringLiteral("Mac default (") + fallback + u')', QString() } };
+    if (const std::optional<QString> missing = m_model->missingInput())
+        entries.append({ *missing + QStringLiteral(" (not connected)"), *missing });
+    entries.append({ QString(), QString(), true });
+    for (const EngineSettings::Device &each : settings.devices)
+        entries.append({ each.name, each.name });
+    return entries;
+}
+
+void SoundSection::showInput()
+{
+    const QList<Entry> entries = inputEntries();
+    const QSignalBlocker blocker(m_input);
+    if (entries != m_inputEntries) {
+        m_input->clear();
+        for (const Entry &entry : entries) {
+            if (entry.separator)
+                m_input->insertSeparator(m_input->count());
+            else
+                m_input->addItem(entry.label, entry.value);
+        }
+        m_inputEntries = entries;
+    }
+    const QString chosen = m_model->engine()->settings()->settings.audio.input_device;
+    int index = -1;
+    for (int i = 0; i < entries.size() && index < 0; ++i) {
+        if (!entries.at(i).separator && entries.at(i).value == chosen)
+            index = i;
+    }
+    if (m_inputPicks == 0 && m_input->currentIndex() != index)
+        m_input->setCurrentIndex(index);
+}
+
+void SoundSection::showChannel()
+{
+    const EngineSettings &settings = *m_model->engine()->settings();
+    const EngineSettings::Device *chosen = device(settings, settings.settings.audio.input_device);
+    const qint64 channels = chosen && chosen->channels >= 2 ? chosen->channels : 0;
+    WidgetSync::setVisible(m_channelLabel, channels > 0);
+    WidgetSync::setVisible(m_channel, channels > 0);
+    const QSignalBlocker blocker(m_channel);
+    if (channels != m_channels) {
+        m_channel->clear();
+        if (channels > 0) {
+            m_channel->addItem(QStringLiteral("Mix all"), 0);
+            for (qint64 n = 1; n <= channels; ++n)
+                m_channel->addItem(QString::number(n), n);
+        }
+        m_channels = channels;
+    }
+    const qint64 selected = settings.settings.audio.input_channel;
+    const int index = selected >= 0 && selected <= channels ? int(selected) : -1;
+    if (m_channelPicks == 0 && m_channel->currentIndex() != index)
+        m_channel->setCurrentIndex(index);
+}
+
+void SoundSection::refresh()
+{
+    const std::optional<EngineSettings> &settings = m_model->engine()->settings();
+    WidgetSync::setVisible(m_spinner, !settings);
+    WidgetSync::setVisible(m_controls, settings.has_value());
+    if (!settings)
+        return;
+
+    showInput();
+    showChannel();
+    const bool meeting = m_model->meetingRunning();
+    if (m_input->isEnabled() == meeting)
+        m_input->setEnabled(!meeting);
+    if (m_channel->isEnabled() == meeting)
+        m_channel->setEnabled(!meeting);
+
+    const double gain = settings->settings.audio.input_gain;
+    if (!m_gain) {
+        m_gain = new GainSlider(m_model, gain, m_controls);
+        const int labelWidth = std::max({ m_inputLabel->sizeHint().width(), m_channelLabel->sizeHint().width(),
+            QFontMetrics(font()).horizontalAdvance(QStringLiteral("Gain")) });
+        m_inputLabel->setFixedWidth(labelWidth);
+        m_channelLabel->setFixedWidth(labelWidth);
+        m_gain->setLabelWidth(labelWidth);
+        static_cast<QGridLayout *>(m_controls->layout())->addWidget(m_gain, 2, 0, 1, 2);
+    } else {
+        m_gain->setGain(gain);
+    }
+}
+
+void SoundSection::inputPicked(int index)
+{
+    if (index < 0 || index >= m_inputEntries.size() || m_inputEntries.at(index).separator)
+        return;
+    chooseInput(m_inputEntries.at(index).value);
+}
+
+void SoundSection::channelPicked(int index)
+{
+    if (index >= 0)
+        chooseChannel(m_channel->itemData(index).toLongLong());
+}
+
+// Once the engine has answered (and its settings are reloaded), the picker shows what the
+// engine kept: the pick, or the earlier choice when the engine refused it.
+QCoro::Task<> SoundSection::chooseInput(QString name)
+{
+    const QPointer<SoundSection> self(this);
+    ++m_inputPicks;
+    co_await m_model->chooseInput(name);
+    if (!self)
+        co_return;
+    --m_inputPicks;
+    refresh();
+}
+
+QCoro::Task<> SoundSection::chooseChannel(qint64 channel)
+{
+    const QPointer<SoundSection> self(this);
+    ++m_channelPicks;
+    co_await m_model->engine()->set(EngineRequests::inputChannel(channel));
+    if (!self)
+        co_return;
+    --m_channelPicks;
+    refresh();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/main/SectionCard.h"
+
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+class ActivitySpinner;
+class AppModel;
+class GainSlider;
+class QComboBox;
+class QLabel;
+class QueuedRefresh;
+
+// The sound card, "Sound": the engine's input device, its channel when the device has several,
+// and the input gain. The pickers show the engine's settings and only ask the engine for a
+// change; what they show afterwards is what the engine's reloaded settings hold. Until the
+// engine's settings are known the card shows a spinner.
+class SoundSection : public SectionCard {
+    Q_OBJECT
+public:
+    explicit SoundSection(AppModel *model, QWidget *parent = nullptr);
+
+    void refresh();
+
+private:
+    struct Entry {
+        QString label;
+        QString value;
+        bool separator = false;
+        bool operator==(const Entry &) const = default;
+    };
+    QList<Entry> inputEntries() const;
+    void showInput();
+    void showChannel();
+    void inputPicked(int index);
+    void channelPicked(int index);
+    QCoro::Task<> chooseInput(QString name);
+    QCoro::Task<> chooseChannel(qint64 channel);
+
+    AppModel *m_model;
+    QueuedRefresh *m_refresh;
+    ActivitySpinner *m_spinner;
+    QWidget *m_controls;
+    QLabel *m_inputLabel;
+    QComboBox *m_input;
+    QList<Entry> m_inputEntries;
+    QLabel *m_channelLabel;
+    QComboBox *m_channel;
+    qint64 m_channels = -1;
+    // Picks the engine has not answered yet: meanwhile the picker keeps showing the pick.
+    int m_inputPicks = 0;
+    int m_channelPicks = 0;
+    GainSlider *m_gain = nullptr;
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+// Helpers for the tests of the main window's cards: the application model wired to the stand-in
+// engine (and the stand-in hub) through ModelRig, a window of the sidebar's width around a card,
+// and what the stand-in engine was asked.
+
+#include "ModelRig.h"
+#include "ModelTesting.h"
+#include "StandinEngine.h"
+#include "WidgetGrab.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace CardTesting {
+// The sidebar's width in the main window.
+inline constexpr int sidebarWidth = 300;
+
+// A window of a fixed width holding one card at its top. The card stays the test's: the window
+// gives it back when it goes.
+class CardWindow {
+public:
+    CardWindow(QWidget *card, int width = sidebarWidth)
+        : m_window(std::make_unique<QWidget>())
+        , m_card(card)
+        , m_width(width)
+    {
+        auto *stack = new QVBoxLayout(m_window.get());
+        stack->setContentsMargins(14, 14, 14, 14);
+        stack->addWidget(card);
+        stack->addStretch(1);
+        m_window->setFixedWidth(width);
+        m_window->show();
+        fit();
+    }
+
+    ~CardWindow()
+    {
+        if (m_card)
+            m_card->setParent(nullptr);
+    }
+    CardWindow(const CardWindow &) = delete;
+    CardWindow &operator=(const CardWindow &) = delete;
+
+    QWidget *window() const { return m_window.get(); }
+
+    // Lays the window out at the height its content needs.
+    void fit()
+    {
+        QApplication::processEvents();
+        QLayout *layout = m_window->layout();
+        layout->activate();
+        const int height = layout->hasHeightForWidth() ? layout->heightForWidth(m_width) : layout->sizeHint().height();
+        m_window->setFixedHeight(std::max(height, 40));
+        layout->activate();
+        QApplication::processEvents();
+    }
+
+    void grab(const QString &name)
+    {
+        fit();
+        saveGrab(m_window.get(), name);
+    }
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QPointer<QWidget> m_card;
+    int m_width;
+};
+
+// The bodies the stand-in engine received as POSTs to `path`, oldest first, after the first `skip` records.
+inline QList<QJsonObject> posted(const QString &path, qsizetype skip = 0)
+{
+    QList<QJsonObject> bodies;
+    const QList<QJsonObject> requests = StandinEngine::requests();
+    for (qsizetype i = skip; i < requests.size(); ++i) {
+        const QJsonObject &request = requests.at(i);
+        if (request.value(QStringLiteral("method")).toString() != QLatin1String("POST")
+            || request.value(QStringLiteral("path")).toString() != path)
+            continue;
+        bodies.append(QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8()).object());
+    }
+    return bodies;
+}
+
+// How many records the stand-in engine holds: a mark to count later requests from.
+inline qsizetype requestMark()
+{
+    return StandinEngine::requests().size();
+}
+
+// A status answer patched into every status the stand-in engine gives, and its other behaviours.
+inline void patchStatus(const QJsonObject &patch, QJsonObject behaviour = {})
+{
+    behaviour.insert(QStringLiteral("status_patch"), patch);
+    StandinEngine::setBehaviour(behaviour);
+}
+
+inline QString labelText(const QWidget *parent, const QString &name)
+{
+    const QLabel *label = parent->findChild<QLabel *>(name);
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+// The label is shown and holds the text literally.
+inline bool showsPlainText(const QWidget *parent, const QString &name, const QString &text)
+{
+    const QLabel *label = parent->findChild<QLabel *>(name);
+    return label && !label->isHidden() && label->textFormat() == Qt::PlainText && label->text() == text;
+}
+}
+
+// Waits until the engine runs and has published its settings and packages.
+#define WAIT_ENGINE_READY(rig) \
+    do { \
+        WAIT_RUNNING((rig).engine()); \
+        QTRY_VERIFY_WITH_TIMEOUT((rig).engine().settings().has_value(), 20000); \
+        QTRY_VERIFY_WITH_TIMEOUT(!(rig).engine().packages().isEmpty(), 20000); \
+    } while (false)
