@@ -8,6 +8,7 @@
 #include "ui/main/LanguageSelector.h"
 #include "ui/main/LanguagesSection.h"
 #include "ui/main/LinkButton.h"
+#include "ui/main/SpeechPackageRow.h"
 #include "ui/main/WidgetSync.h"
 
 #include <QSettings>
@@ -141,6 +142,10 @@ private Q_SLOTS:
         QVERIFY(!every.findChild<LinkButton *>("settingsLink")->isVisible());
         QVERIFY(every.findChild<QLabel *>("selectorTitle") == nullptr);
         everyWindow.grab("languageselector-every-language");
+
+        // The speech package the first-run step shows under the selector: its size until listed.
+        SpeechPackageRow speech(&rig.model());
+        QCOMPARE(labelText(&speech, "size"), QStringLiteral("486 MB"));
     }
 
     // Tiles follow the profile and the packages; clicks switch languages or show the refusal,
@@ -239,6 +244,11 @@ private Q_SLOTS:
         QVERIFY(!compact->findChild<QLabel *>("selectorSummary")->isVisible());
         QCOMPARE(compact->findChild<LinkButton *>("settingsLink")->linkText(), QStringLiteral("Add or remove languages…"));
         cardWindow.grab("languagessection-meeting");
+
+        SpeechPackageRow speech(&rig.model());
+        CardWindow speechWindow(&speech, 640);
+        QVERIFY(speech.findChild<QWidget *>("ready")->isVisible());
+        QVERIFY(!speech.findChild<QWidget *>("size")->isVisible());
 
         LanguageSelector every(&rig.model(), Form{ .compact = false, .showTitle = false, .everyLanguage = true });
         CardWindow everyWindow(&every, 640);

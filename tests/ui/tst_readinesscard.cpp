@@ -121,6 +121,28 @@ private Q_SLOTS:
         window.grab("beforemeeting-ready");
     }
 
+    // Hidden (as all through a meeting) the card does not follow the model; shown again it catches up.
+    void hiddenCardCatchesUpWhenShown()
+    {
+        seedReady();
+        saveProfile({ "en" }, { "fr" });
+        ModelRig rig;
+        BeforeMeeting card(&rig.model());
+        CardWindow window(&card);
+        QVERIFY(card.row("engine"));
+        card.hide();
+        rig.model().launch();
+        WAIT_ENGINE_READY(rig);
+        QTRY_VERIFY(!checkIds(rig.model()).contains("engine"));
+        QTest::qWait(50);
+        QVERIFY(card.row("engine"));
+
+        card.show();
+        QApplication::processEvents();
+        QVERIFY(!card.row("engine"));
+        QTRY_COMPARE(shownRows(card), checkIds(rig.model()));
+    }
+
     // Translating with an own key that is missing: "Settings…" opens the settings on the AI tab.
     void missingKeyRowOpensTheAISettings()
     {

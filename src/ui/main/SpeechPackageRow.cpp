@@ -1,7 +1,9 @@
 #include "ui/main/SpeechPackageRow.h"
 
+#include "core/AppModel.h"
 #include "ui/main/ColorRole.h"
 #include "ui/main/PackageBadge.h"
+#include "ui/main/QueuedRefresh.h"
 #include "ui/main/Typography.h"
 
 #include <QHBoxLayout>
@@ -30,6 +32,14 @@ SpeechPackageRow::SpeechPackageRow(QWidget *parent)
     row->addStretch(1);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     setPackage(std::nullopt);
+}
+
+SpeechPackageRow::SpeechPackageRow(AppModel *model, QWidget *parent)
+    : SpeechPackageRow(parent)
+{
+    auto *refresh = new QueuedRefresh([this, model] { setPackage(model->package(QStringLiteral("speech"))); }, this);
+    connect(model->engine(), &Engine::packagesChanged, refresh, &QueuedRefresh::schedule);
+    setPackage(model->package(QStringLiteral("speech")));
 }
 
 void SpeechPackageRow::setPackage(const std::optional<PackageStatus> &package)
