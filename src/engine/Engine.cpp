@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/OperatorFeed.h"
 #include "engine/TimeScale.h"
 
 #include <QDateTime>
@@ -37,8 +38,10 @@ Engine::Engine(const QString &resources, QObject *parent)
 
 Engine::~Engine()
 {
+    m_ending = true;
+    ++m_generation;
     cancel(m_pollTask);
-    cancel(m_feedTask);
+    m_feed.reset();
     // Requests still waiting finish now, while everything their tasks may touch still exists.
     const QList<QNetworkReply *> pending = m_network.findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : pending)
@@ -102,7 +105,7 @@ void Engine::stop()
     m_wantRunning = false;
     QFile::remove(pidURL());
     cancel(m_pollTask);
-    cancel(m_feedTask);
+    m_feed.reset();
     QProcess *process = m_process;
     if (!process || process->state() == QProcess::NotRunning)
         return;
@@ -178,7 +181,7 @@ void Engine::exited(QProcess *process)
         return; // an older process, replaced by a newer launch
     m_process = nullptr;
     setStatus(std::nullopt);
-    cancel(m_feedTask);
+    m_feed.reset();
     QFile::remove(pidURL());
 
     if (!m_wantRunning) {

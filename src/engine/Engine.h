@@ -6,8 +6,11 @@
 #include "engine/EngineStatus.h"
 #include "engine/LogLine.h"
 #include "engine/PackageStatus.h"
+#include "engine/Transcript.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -15,20 +18,23 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class OperatorFeed;
 class QProcess;
 
 // The translation engine's supervisor and local client. It runs the engine as a
 // child process on a free loopback port, appends its output to
 // logs/engine-output.log, relaunches it with growing delays when it exits
 // unexpectedly, gives up after repeated exits or a start that never answers,
-// and stops it when the console quits. One object lives for the whole run,
-// on the main thread.
+// and stops it when the console quits. It is also the engine's only client:
+// it polls the status, posts settings and commands, and follows the operator
+// feed. One object lives for the whole run, on the main thread.
 class Engine final : public QObject {
     Q_OBJECT
 
@@ -68,10 +74,10 @@ public:
     const std::optional<EngineStatus> &status() const { return m_status; }
     const QList<PackageStatus> &packages() const { return m_packages; }
     const std::optional<EngineSettings> &settings() const { return m_settings; }
-    const QList<Chunk> &chunks() const { return m_chunks; } // newest first
-    const std::optional<QString> &meetingID() const { return m_meetingID; }
-    const QStringList &meetingTargets() const { return m_meetingTargets; }
-    const QList<LogLine> &log() const { return m_log; } // newest first
+    const QList<Chunk> &chunks() const { return m_transcript.chunks(); } // newest first, at most 300
+    const std::optional<QString> &meetingID() const { return m_transcript.meetingID(); }
+    const QStringList &meetingTargets() const { return m_transcript.meetingTargets(); }
+    const QList<LogLine> &log() const { return m_transcript.log(); } // newest first, at most 200
 
     // The loopback port of the current launch; 0 means no port yet.
     int port() const { return m_port; }
@@ -90,6 +96,47 @@ public:
 
     // Shows engine-output.log in the file browser, or the log folder when there is no log yet.
     static void revealLog();
+
+    // The engine's local HTTP interface. No request is retried; every failure
+    // comes back as a value. Paths are relative to baseURL(), query included
+    // ("api/packages?languages=fr,es").
+
+    // What a POST brought back: the answer's body, and whether the engine answered 200.
+    struct Answer {
+        QByteArray body;
+        bool ok = false;
+    };
+
+    // "http://127.0.0.1:" and the port.
+    QUrl baseURL() const;
+    // GET of a record: nothing without a port, on a transport failure, for any
+    // status but 200, or when the body does not read as the record.
+    template <class Record>
+    QCoro::Task<std::optional<Record>> get(const QString &path);
+    // GET of any JSON value: nothing as for get(), or when the body is not JSON.
+    // An answer other than 200 is no value, so a refused read never looks like
+    // an empty document.
+    QCoro::Task<std::optional<QJsonValue>> getJSON(const QString &path);
+    // POST of a JSON object. Without a port: an empty body and failure; when the
+    // engine does not answer (no connection, time-out): the body
+    // {"detail": "The translation engine is not answering."} and failure;
+    // otherwise the answer's body, a success exactly when the status is 200.
+    QCoro::Task<Answer> send(const QString &path, const QJsonObject &body);
+    // The engine's error text in an answer: its "detail", else its "message", when that is text.
+    static std::optional<QString> detail(const QByteArray &body);
+    // Posts a partial settings object (EngineRequests) to api/settings, then
+    // reloads the settings whatever the answer. Nothing on success, else the
+    // engine's error text (which may be nothing too).
+    QCoro::Task<std::optional<QString>> set(const QJsonObject &patch);
+    // Reads api/state and publishes the snapshot when it reads and differs;
+    // otherwise the settings keep their value.
+    QCoro::Task<> loadSettings();
+    // Only while running: reads the packages of packageLanguages() and publishes them when they differ.
+    QCoro::Task<> refreshPackages();
+    // Asks the engine to download the languages' packages; on success refreshes the package list.
+    QCoro::Task<> download(const QStringList &codes);
+    // A list that differs (order included) starts a package refresh.
+    void setPackageLanguages(const QStringList &codes);
 
 Q_SIGNALS:
     void stateChanged();
@@ -121,6 +168,15 @@ private:
     void giveUpStarting();
     void poll();
     QCoro::Task<> runPoll(TaskToken token);
+    void publish(const EngineStatus &answer);
+
+    QUrl address(const QString &path) const;
+    QCoro::Task<std::optional<QByteArray>> fetch(const QString &path);
+
+    void follow();
+    void handle(const QByteArray &message);
+    void newMeeting(const QString &id, const std::optional<QStringList> &targets);
+    void apply(const Transcript::Changes &changes);
 
     void setState(const State &state);
     void setStatus(const std::optional<EngineStatus> &status);
@@ -132,10 +188,7 @@ private:
     std::optional<EngineStatus> m_status;
     QList<PackageStatus> m_packages;
     std::optional<EngineSettings> m_settings;
-    QList<Chunk> m_chunks;
-    std::optional<QString> m_meetingID;
-    QStringList m_meetingTargets;
-    QList<LogLine> m_log;
+    Transcript m_transcript;
     QStringList m_packageLanguages;
     std::function<void()> m_onRunning;
     int m_port = 0;
@@ -143,7 +196,11 @@ private:
     bool m_wantRunning = false;
     int m_restarts = 0;
     TaskToken m_pollTask;
-    TaskToken m_feedTask;
+    std::unique_ptr<OperatorFeed> m_feed;
+    // Moves on at every launch (and at destruction): answers to requests made
+    // before are not published.
+    quint64 m_generation = 0;
+    bool m_ending = false;
     QMap<QString, QString> m_environment;
     int m_launchCount = 0;
     std::chrono::steady_clock::time_point m_launchedAt = std::chrono::steady_clock::now();
@@ -151,3 +208,12 @@ private:
     const QString m_resources;
     QNetworkAccessManager m_network;
 };
+
+template <class Record>
+QCoro::Task<std::optional<Record>> Engine::get(const QString &path)
+{
+    const std::optional<QByteArray> body = co_await fetch(path);
+    if (!body)
+        co_return std::nullopt;
+    co_return Record::decode(*body);
+}

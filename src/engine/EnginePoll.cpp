@@ -1,54 +1,100 @@
-// A first-answer check standing in for the full status poll: it asks
-// api/status every 0.5 s until a status decodes, then marks the engine running
-// and keeps asking every 2 s; it gives a start up that has not answered more
-// than 90 s after the launch.
+// The status poll: it decides when the engine counts as running and keeps the
+// published status, settings and packages up to date.
 #include "engine/Engine.h"
 
 #include "engine/TimeScale.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
+
+namespace {
+constexpr auto startLimit = 90s;
+// The package list, the costlier request, is fetched every tenth answer unless a download runs.
+constexpr int packageRefreshEvery = 10;
+
+bool downloading(const QList<PackageStatus> &packages)
+{
+    return std::any_of(packages.begin(), packages.end(),
+                       [](const PackageStatus &package) { return package.state == QLatin1StringView("downloading"); });
+}
+}
 
 void Engine::poll()
 {
     cancel(m_pollTask);
     m_pollTask = std::make_shared<bool>(false);
+    // Answers to requests made for an earlier launch are not published from now on.
+    ++m_generation;
     runPoll(m_pollTask);
 }
 
 QCoro::Task<> Engine::runPoll(TaskToken token)
 {
     const QPointer<Engine> self(this);
+    int tick = 0;
     while (!*token) {
-        std::optional<EngineStatus> answer;
-        if (m_port != 0) {
-            QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/status").arg(m_port)));
-            request.setTransferTimeout(TimeScale::scaledMs(5000));
-            QNetworkReply *reply = m_network.get(request);
-            co_await qCoro(reply).waitForFinished();
-            if (!self || *token)
+        const std::optional<EngineStatus> answer = co_await get<EngineStatus>(QStringLiteral("api/status"));
+        if (!self || *token)
+            co_return;
+        if (!answer) {
+            if (m_state.kind() == State::Running) {
+                if (m_status)
+                    setStatus(std::nullopt);
+            } else if (m_state.kind() == State::Starting && m_process
+                       && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(startLimit)) {
+                giveUpStarting();
                 co_return;
-            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-                answer = EngineStatus::decode(reply->readAll());
-            reply->deleteLater();
-        }
-        if (answer && m_state.kind() != State::Running) {
+            }
+        } else if (m_state.kind() != State::Running) {
+            // The first answer of a launch.
             setState(State::running());
             m_restarts = 0;
+            follow();
+            co_await loadSettings();
+            if (!self || *token)
+                co_return;
             if (m_onRunning)
                 m_onRunning();
-        } else if (!answer && m_state.kind() == State::Starting && m_process
-                   && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(90s)) {
-            giveUpStarting();
-            co_return;
+            tick = 0;
+            publish(*answer);
+            co_await refreshPackages();
+            if (!self || *token)
+                co_return;
+            ++tick;
+        } else {
+            publish(*answer);
+            if (tick % packageRefreshEvery == 0 || downloading(m_packages)) {
+                co_await refreshPackages();
+                if (!self || *token)
+                    co_return;
+            }
+            ++tick;
         }
-        co_await QCoro::sleepFor(TimeScale::scaled(m_state.kind() == State::Running ? 2000ms : 500ms));
+        auto wait = 500ms;
+        if (m_state.kind() == State::Running)
+            wait = m_status && m_status->pipeline.running ? 1000ms : 2000ms;
+        co_await QCoro::sleepFor(TimeScale::scaled(wait));
         if (!self)
             co_return;
     }
+}
+
+// Republishes only a status that differs; a meeting id in it may start a new transcript.
+void Engine::publish(const EngineStatus &answer)
+{
+    if (m_status == answer)
+        return;
+    setStatus(answer);
+    const EngineStatus::Pipeline &pipeline = answer.pipeline;
+    if (!pipeline.meeting_id)
+        return;
+    std::optional<QStringList> targets;
+    if (pipeline.running && answer.meeting)
+        targets = answer.meeting->targets;
+    newMeeting(*pipeline.meeting_id, targets);
 }

@@ -76,6 +76,10 @@ def launch_count():
         return 0
 
 
+def record_feed(event, **details):
+    _append("feeds.jsonl", {"pid": os.getpid(), "time": time.time(), "event": event, **details})
+
+
 def record_request(method, path, query, body):
     _append("requests.jsonl", {
         "pid": os.getpid(),

@@ -173,12 +173,14 @@ class Meeting:
 
     def pipeline(self):
         """The meeting's part of the status's pipeline."""
-        in_progress = sum(1 for c in self.lines.values() if c["status"] == "translating")
+        # Lines finish within seconds: only the latest can still be in progress.
+        recent = list(self.lines.values())[-20:]
+        in_progress = sum(1 for c in recent if c["status"] == "translating")
         behind = {code: (lags["caption"][-1] if lags["caption"] else 0.0) for code, lags in self._lags.items()}
         channels = {}
         for code in self.targets:
-            waiting = sum(1 for c in self.lines.values() if c["langs"].get(code, {}).get("status") == "pending")
-            speaking = sum(1 for c in self.lines.values() if c["langs"].get(code, {}).get("status") == "captioned")
+            waiting = sum(1 for c in recent if c["langs"].get(code, {}).get("status") == "pending")
+            speaking = sum(1 for c in recent if c["langs"].get(code, {}).get("status") == "captioned")
             engine, voice = self._voice_of(code)
             channels[code] = {
                 "backlog_s": round(speaking * 2.5, 1),

@@ -2,7 +2,8 @@
 
 ROUTES maps (method, path) to a function that takes a Request and returns an
 Answer. Paths have no leading slash and no query. A path not in the table is
-answered 404. The simulation grows by adding entries here.
+answered 404. The server fills the table with the simulation's routes
+(simulation.Simulation.routes).
 """
 
 import json
@@ -34,20 +35,7 @@ def text_answer(text, status=200, content_type="text/plain; charset=utf-8"):
     return Answer(status, text.encode("utf-8"), content_type)
 
 
-def status(request):
-    if request.behaviour.get("bad_json"):
-        return text_answer("this is not JSON {", content_type="application/json")
-    return json_answer({
-        "pipeline": {"running": False},
-        "translate": {},
-        "engine": {},
-        "listeners": {"stream": 0, "captions": 0},
-    })
-
-
-ROUTES = {
-    ("GET", "api/status"): status,
-}
+ROUTES = {}
 
 
 def dispatch(request):

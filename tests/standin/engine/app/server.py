@@ -2,25 +2,32 @@
 
 Every request is recorded first; then behaviour.json (re-read per request)
 may hold the answer back, delay it or replace it before routes.dispatch
-decides it.
+decides it. The operator feed's WebSocket upgrade on ws/operator is served
+on the same port.
 """
 
+import os
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from . import control, routes
+from . import control, routes, websocket
+from .simulation import Simulation
 
 
 def override(behaviour, path):
-    """The answer behaviour.json's "routes" sets for path, or None."""
+    """The answer behaviour.json's "routes" sets for path, or None.
+
+    An entry with only a "delay" holds the usual answer back that long."""
     table = behaviour.get("routes")
     entry = table.get(path) if isinstance(table, dict) else None
     if not isinstance(entry, dict):
         return None
     if entry.get("delay"):
         time.sleep(float(entry["delay"]))
+    if "status" not in entry and "body" not in entry:
+        return None
     body = entry.get("body", "")
     if isinstance(body, str):
         return routes.text_answer(body, int(entry.get("status", 200)), "application/json")
@@ -50,11 +57,26 @@ class Handler(BaseHTTPRequestHandler):
         if behaviour.get("answer_delay"):
             time.sleep(float(behaviour["answer_delay"]))
 
+        if method == "GET" and path == "ws/operator" and websocket.is_upgrade(self.headers):
+            self.operator_feed(behaviour)
+            return
+
         answer = override(behaviour, path)
         if answer is None:
             request = routes.Request(method, path, parse_qs(parts.query), body, behaviour)
             answer = routes.dispatch(request)
         self.send(answer)
+
+    def operator_feed(self, behaviour):
+        refuse = behaviour.get("feed_refuse")
+        if refuse:
+            status = refuse if isinstance(refuse, int) and not isinstance(refuse, bool) else 403
+            control.record_feed("refused", status=status)
+            self.close_connection = True
+            self.send(routes.json_answer({"detail": "The operator feed is not available."}, status))
+            return
+        simulation = self.server.simulation
+        websocket.serve(self, simulation.feed, simulation.operator_opening(), control.behaviour, control.record_feed)
 
     def send(self, answer):
         self.send_response(answer.status)
@@ -73,4 +95,6 @@ class Handler(BaseHTTPRequestHandler):
 def serve(port):
     server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
     server.daemon_threads = True
+    server.simulation = Simulation(os.environ.get("VORLUNE_HOME"), port, dict(os.environ), control.behaviour)
+    routes.ROUTES.update(server.simulation.routes())
     server.serve_forever()

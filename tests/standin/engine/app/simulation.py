@@ -13,6 +13,7 @@ import os
 import re
 import secrets
 import socket
+import tempfile
 import threading
 import time
 
@@ -20,6 +21,7 @@ from . import catalogue
 from .feed import Feed
 from .meeting import Meeting
 from .packages import Packages
+from .routes import json_answer, text_answer
 
 NOT_FOUND = object()
 LANGUAGE_CODE = re.compile(r"^[a-z]{2}$")
@@ -117,25 +119,14 @@ def lan_address():
         return "127.0.0.1"
 
 
-class Answer:
-    def __init__(self, status, body, content_type="application/json"):
-        self.status = status
-        self.content_type = content_type
-        if isinstance(body, (bytes, bytearray)):
-            self.body = bytes(body)
-        elif isinstance(body, str):
-            self.body = body.encode("utf-8")
-        else:
-            self.body = json.dumps(body).encode("utf-8")
-
-
 def refused(status, detail):
-    return Answer(status, {"detail": detail})
+    return json_answer({"detail": detail}, status)
 
 
 class Simulation:
     def __init__(self, home, port, environment, behaviour):
-        """home: VORLUNE_HOME; behaviour: a callable giving the current behaviour dict."""
+        """home: VORLUNE_HOME (a temporary folder when None); behaviour: a callable giving the current behaviour dict."""
+        home = home or tempfile.mkdtemp(prefix="vorlune-standin-")
         self._home = home
         self._port = port
         self._env = environment
@@ -189,11 +180,9 @@ class Simulation:
 
     # --- dispatch -----------------------------------------------------------
 
-    def handle(self, method, path, query, body):
-        """Answers one request of the engine's interface; None when the path is not one of it.
-
-        path has no leading slash; query maps names to their first value; body is bytes."""
-        route = {
+    def routes(self):
+        """The engine's interface as routes.ROUTES entries: (method, path) -> function(Request) -> Answer."""
+        table = {
             ("GET", "api/status"): self._status,
             ("GET", "api/state"): self._state,
             ("GET", "api/packages"): self._package_list,
@@ -208,17 +197,22 @@ class Simulation:
             ("POST", "api/glossary"): self._glossary_save,
             ("POST", "standin/feed"): self._feed_push,
             ("POST", "standin/feed/drop"): self._feed_drop,
-        }.get((method, path))
-        if route is None:
-            return None
-        parsed = NOT_FOUND
-        if method == "POST":
-            try:
-                parsed = json.loads(body.decode("utf-8")) if body else NOT_FOUND
-            except (UnicodeDecodeError, ValueError):
-                return refused(400, "The request body is not JSON.")
-        with self._lock:
-            return route(query, parsed)
+        }
+        return {key: self._route(answer) for key, answer in table.items()}
+
+    def _route(self, answer):
+        """Wraps answer(query, body): query maps names to their first value; body is the parsed JSON of a POST."""
+        def route(request):
+            query = {name: values[0] for name, values in request.query.items()}
+            body = NOT_FOUND
+            if request.method == "POST" and request.body:
+                try:
+                    body = json.loads(request.body.decode("utf-8"))
+                except (UnicodeDecodeError, ValueError):
+                    return refused(400, "The request body is not JSON.")
+            with self._lock:
+                return answer(query, body)
+        return route
 
     def operator_opening(self):
         """The first messages for an operator who connects to the feed."""
@@ -229,16 +223,18 @@ class Simulation:
 
     def _status(self, query, body):
         behaviour = self._behaviour()
+        if behaviour.get("bad_json"):
+            return text_answer("this is not JSON {", content_type="application/json")
         self._packages.advance(behaviour)
         if behaviour.get("status_unreadable"):
             # Breaks the reading rules: the pipeline's running flag must be a boolean.
-            return Answer(200, {"pipeline": {"running": None}, "translate": {}, "engine": {},
+            return json_answer({"pipeline": {"running": None}, "translate": {}, "engine": {},
                                 "listeners": {"stream": 0, "captions": 0}})
         status = self.status()
         patch = behaviour.get("status_patch")
         if isinstance(patch, dict):
             _merge_with_removal(status, patch)
-        return Answer(200, status)
+        return json_answer(status)
 
     def status(self):
         settings = self._settings
@@ -298,7 +294,7 @@ class Simulation:
 
     def _state(self, query, body):
         self._packages.advance(self._behaviour())
-        return Answer(200, self.state())
+        return json_answer(self.state())
 
     def state(self):
         ready = self._ready_languages()
@@ -318,7 +314,7 @@ class Simulation:
             return refused(409, "Stop the meeting to change the microphone.")
         deep_merge(self._settings, patch)
         self._save_state()
-        return Answer(200, {"ok": True})
+        return json_answer({"ok": True})
 
     def voice_of(self, code):
         if code == "fr":
@@ -350,14 +346,14 @@ class Simulation:
         self._meeting = Meeting(self._meetings, speakers, targets, device, self.voice_of)
         self.feed.broadcast(self._meeting.opening())
         self._start_ticker()
-        return Answer(200, {"ok": True, "meeting": self._meeting.id})
+        return json_answer({"ok": True, "meeting": self._meeting.id})
 
     def _stop(self, query, body):
         if self._meeting and self._meeting.running:
             self.feed.broadcast(self._meeting.closing())
             # Phones get a new address for the next meeting.
             self._listen_token = secrets.token_urlsafe(6)
-        return Answer(200, {"ok": True})
+        return json_answer({"ok": True})
 
     def _start_ticker(self):
         if self._ticker and self._ticker.is_alive():
@@ -385,7 +381,7 @@ class Simulation:
         targets = self._meeting.targets if self._meeting and self._meeting.running else self._meeting_languages()[1]
         names = ", ".join(catalogue.NAMES.get(c, c.upper()) for c in targets)
         self.feed.broadcast([{"type": "log", "level": "info", "text": f"Test sentence played in {names}"}])
-        return Answer(200, {"ok": True})
+        return json_answer({"ok": True})
 
     # --- packages -----------------------------------------------------------
 
@@ -395,7 +391,7 @@ class Simulation:
         if finished:
             self._save_state()
         codes = [c for c in query.get("languages", "").split(",") if c]
-        return Answer(200, self._packages.listing(codes))
+        return json_answer(self._packages.listing(codes))
 
     def _download(self, query, body):
         codes = body.get("languages") if isinstance(body, dict) else None
@@ -404,7 +400,7 @@ class Simulation:
         started = self._packages.start(codes, self._behaviour())
         if started:
             self.feed.broadcast([{"type": "log", "level": "info", "text": f"Downloading {', '.join(started)}"}])
-        return Answer(200, {"ok": True, "started": started})
+        return json_answer({"ok": True, "started": started})
 
     def _remove(self, query, body):
         code = body.get("language") if isinstance(body, dict) else None
@@ -418,7 +414,7 @@ class Simulation:
             return refused(404, f"{catalogue.NAMES[code]} is not installed.")
         self._packages.remove(code)
         self._save_state()
-        return Answer(200, {"ok": True})
+        return json_answer({"ok": True})
 
     # --- glossary -----------------------------------------------------------
 
@@ -432,12 +428,12 @@ class Simulation:
             return refused(400, "Unknown language.")
         try:
             with open(path, encoding="utf-8") as f:
-                return Answer(200, f.read())
+                return text_answer(f.read(), 200, "application/json")
         except OSError:
             empty = {"local_names": []}
             if query.get("lang") != "en":
                 empty.update(terms=[], names=[], books=[])
-            return Answer(200, empty)
+            return json_answer(empty)
 
     def _glossary_save(self, query, document):
         path = self._glossary_path(query)
@@ -449,7 +445,7 @@ class Simulation:
         with open(path + ".tmp", "w", encoding="utf-8") as f:
             json.dump(document, f, ensure_ascii=False, indent=1)
         os.replace(path + ".tmp", path)
-        return Answer(200, {"ok": True})
+        return json_answer({"ok": True})
 
     # --- print page ---------------------------------------------------------
 
@@ -467,7 +463,7 @@ class Simulation:
             f"<body><h1>{html.escape(church)}</h1><p>Listen to this meeting in {html.escape(targets)}.</p>"
             f"<p>{html.escape(how)}</p><p><strong>{html.escape(link)}</strong></p></body></html>"
         )
-        return Answer(200, page, "text/html; charset=utf-8")
+        return text_answer(page, 200, "text/html; charset=utf-8")
 
     # --- test controls ------------------------------------------------------
 
@@ -475,10 +471,10 @@ class Simulation:
         messages = body.get("messages") if isinstance(body, dict) else None
         if not isinstance(messages, list):
             return refused(422, "messages must be a list.")
-        return Answer(200, {"delivered": self.feed.broadcast(messages)})
+        return json_answer({"delivered": self.feed.broadcast(messages)})
 
     def _feed_drop(self, query, body):
-        return Answer(200, {"dropped": self.feed.drop_all()})
+        return json_answer({"dropped": self.feed.drop_all()})
 
 
 def _merge_with_removal(base, patch):

@@ -1,0 +1,153 @@
+// The engine's local HTTP interface: GET of records and JSON, POST of JSON
+// bodies, the settings change and load, and the package list and downloads.
+#include "engine/Engine.h"
+
+#include "engine/EngineRequests.h"
+#include "engine/TimeScale.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace {
+// The limit for every request to the engine (the platform's usual HTTP default).
+constexpr int requestTimeoutMs = 60000;
+const QByteArray notAnswering = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
+
+// The request never got an HTTP answer (no connection, time-out, connection lost mid-answer).
+bool transportFailed(const QNetworkReply &reply)
+{
+    const int error = reply.error();
+    return !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+           || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied);
+}
+}
+
+QUrl Engine::baseURL() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+// The address of a path below the base address; invalid when there is no port
+// yet, and once the object is being destroyed.
+QUrl Engine::address(const QString &path) const
+{
+    if (m_port == 0 || m_ending)
+        return {};
+    return baseURL().resolved(QUrl(path));
+}
+
+QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
+{
+    const QUrl url = address(path);
+    if (!url.isValid())
+        co_return std::nullopt;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
+    QPointer<QNetworkReply> reply = m_network.get(request);
+    co_await qCoro(reply.get()).waitForFinished();
+    if (!reply)
+        co_return std::nullopt;
+    reply->deleteLater();
+    if (transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        co_return std::nullopt;
+    co_return reply->readAll();
+}
+
+QCoro::Task<std::optional<QJsonValue>> Engine::getJSON(const QString &path)
+{
+    const std::optional<QByteArray> body = co_await fetch(path);
+    if (!body)
+        co_return std::nullopt;
+    QJsonParseError error;
+    // Wrapped in an array so that any JSON value parses, not only objects and arrays.
+    const QJsonDocument document = QJsonDocument::fromJson("[" + *body + "]", &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        co_return std::nullopt;
+    co_return document.array().first();
+}
+
+QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject &body)
+{
+    const QUrl url = address(path);
+    if (!url.isValid())
+        co_return Answer{};
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    co_await qCoro(reply.get()).waitForFinished();
+    if (!reply)
+        co_return Answer{notAnswering, false};
+    reply->deleteLater();
+    if (transportFailed(*reply))
+        co_return Answer{notAnswering, false};
+    co_return Answer{reply->readAll(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200};
+}
+
+std::optional<QString> Engine::detail(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return std::nullopt;
+    for (const char *member : {"detail", "message"}) {
+        const QJsonValue value = document.object().value(QLatin1StringView(member));
+        if (value.isString())
+            return value.toString();
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> Engine::set(const QJsonObject &patch)
+{
+    const QPointer<Engine> self(this);
+    const Answer reply = co_await send(QStringLiteral("api/settings"), patch);
+    if (!self)
+        co_return std::nullopt;
+    // Whatever the answer, the published settings show what the engine now holds.
+    co_await loadSettings();
+    co_return reply.ok ? std::nullopt : detail(reply.body);
+}
+
+QCoro::Task<> Engine::loadSettings()
+{
+    const QPointer<Engine> self(this);
+    const quint64 generation = m_generation;
+    const std::optional<EngineSettings> answer = co_await get<EngineSettings>(QStringLiteral("api/state"));
+    if (!self || generation != m_generation || !answer || answer == m_settings)
+        co_return;
+    m_settings = answer;
+    Q_EMIT settingsChanged();
+}
+
+QCoro::Task<> Engine::refreshPackages()
+{
+    if (m_state.kind() != State::Running)
+        co_return;
+    const QPointer<Engine> self(this);
+    const quint64 generation = m_generation;
+    const std::optional<PackageList> answer =
+        co_await get<PackageList>(QStringLiteral("api/packages?languages=") + m_packageLanguages.join(QLatin1Char(',')));
+    if (!self || generation != m_generation || !answer || answer->packages == m_packages)
+        co_return;
+    m_packages = answer->packages;
+    Q_EMIT packagesChanged();
+}
+
+void Engine::setPackageLanguages(const QStringList &codes)
+{
+    if (codes == m_packageLanguages)
+        return;
+    m_packageLanguages = codes;
+    refreshPackages();
+}
+
+QCoro::Task<> Engine::download(const QStringList &codes)
+{
+    const QPointer<Engine> self(this);
+    const Answer reply = co_await send(QStringLiteral("api/packages/download"), EngineRequests::download(codes));
+    if (self && reply.ok)
+        co_await refreshPackages();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// Helpers for the tests of the engine's local client, status poll and operator
+// feed against the stand-in engine.
+
+#include "StandinEngine.h"
+
+#include "engine/Engine.h"
+#include "engine/EngineRequests.h"
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+namespace ClientTesting {
+
+// Runs a task of the engine to its end (the event loop keeps running meanwhile).
+template <class T>
+T run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+inline QList<QJsonObject> records(const QString &name)
+{
+    QList<QJsonObject> found;
+    QFile file(StandinEngine::folder() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (document.isObject())
+            found.append(document.object());
+    }
+    return found;
+}
+
+// The stand-in's feed record: events "open", "refused", "received", "closed by operator", "close".
+inline QList<QJsonObject> feedEvents(const QString &event = {})
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &record : records(QStringLiteral("feeds.jsonl"))) {
+        if (event.isEmpty() || record.value(QStringLiteral("event")).toString() == event)
+            found.append(record);
+    }
+    return found;
+}
+
+// The requests the stand-in got for one method and path, oldest first.
+inline QList<QJsonObject> requestsTo(const QString &method, const QString &path)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &request : StandinEngine::requests()) {
+        if (request.value(QStringLiteral("method")).toString() == method && request.value(QStringLiteral("path")).toString() == path)
+            found.append(request);
+    }
+    return found;
+}
+
+// Paths of the requests after the first `skip`, for the order of what the console asked.
+inline QStringList paths(const QList<QJsonObject> &requests)
+{
+    QStringList found;
+    for (const QJsonObject &request : requests)
+        found.append(request.value(QStringLiteral("path")).toString());
+    return found;
+}
+
+// Posts to one of the stand-in's test controls and returns its JSON answer.
+inline QJsonObject control(int port, const QString &path, const QJsonObject &body)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(10000);
+    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+// Sends messages over the feed to the connected console; false when no console was connected.
+inline bool push(const Engine &engine, const QJsonArray &messages)
+{
+    return control(engine.port(), QStringLiteral("standin/feed"), {{QStringLiteral("messages"), messages}})
+               .value(QStringLiteral("delivered"))
+               .toInt()
+           > 0;
+}
+
+// Waits until the console's feed connection is subscribed at the stand-in.
+inline bool feedConnected(const Engine &engine, int milliseconds = 10000)
+{
+    return QTest::qWaitFor([&] { return push(engine, {}); }, milliseconds);
+}
+
+// Starts a meeting as the console does: the microphone, with the chosen input when the settings name one.
+inline Engine::Answer startMeeting(Engine &engine)
+{
+    return run(engine.send(QStringLiteral("api/start"), EngineRequests::start(engine.settings())));
+}
+
+inline Engine::Answer stopMeeting(Engine &engine)
+{
+    return run(engine.send(QStringLiteral("api/stop"), QJsonObject()));
+}
+
+inline QJsonObject chunk(qint64 seq, const QString &meeting, const QString &text = QStringLiteral("heard"))
+{
+    QJsonObject message{{"type", "chunk"}, {"seq", seq}, {"en", text}, {"status", "done"},
+                        {"langs", QJsonObject{{"fr", QJsonObject{{"text", text + " (fr)"}, {"status", "aired"}}}}}};
+    if (!meeting.isEmpty())
+        message.insert(QStringLiteral("meeting"), meeting);
+    return message;
+}
+}

@@ -1,0 +1,425 @@
+// The engine's local client against the stand-in engine: the requests and
+// bodies the console sends, the failure values of every transport operation,
+// the settings reload, package requests, a meeting's start and stop,
+// glossaries and the print page.
+
+#include "ClientTesting.h"
+#include "TestEnvironment.h"
+
+#include "engine/EngineRequests.h"
+#include "engine/TimeScale.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <functional>
+#include <memory>
+
+using namespace ClientTesting;
+
+namespace {
+const QByteArray notAnswering = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
+
+// One row of the request table: what the console does, and what the engine must get.
+struct Sent {
+    const char *name;
+    // Runs the request; gives the engine's refusal, if any.
+    std::function<QCoro::Task<std::optional<QString>>(Engine &)> act;
+    QString path;
+    QString query;
+    QJsonObject body;
+    // What the engine's stored settings show afterwards (checked on the reloaded snapshot), if anything.
+    std::function<bool(const EngineSettings &)> stored;
+};
+
+QCoro::Task<std::optional<QString>> setting(Engine &engine, QJsonObject patch)
+{
+    co_return co_await engine.set(patch);
+}
+
+QCoro::Task<std::optional<QString>> done(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return std::nullopt;
+}
+
+// A POST whose refusal is the engine's text (or "refused" when it gave none).
+QCoro::Task<std::optional<QString>> posted(Engine &engine, QString path, QJsonObject body)
+{
+    const Engine::Answer answer = co_await engine.send(path, body);
+    if (answer.ok)
+        co_return std::nullopt;
+    co_return Engine::detail(answer.body).value_or(QStringLiteral("refused"));
+}
+
+const QList<Sent> &table()
+{
+    using S = EngineSettings;
+    static const QList<Sent> rows{
+        {"translation model", [](Engine &e) { return setting(e, EngineRequests::claudeModel("claude-opus-4")); },
+         "api/settings", {}, QJsonObject{{"translate", QJsonObject{{"claude_model", "claude-opus-4"}}}},
+         [](const S &s) { return s.settings.translate.claude_model == "claude-opus-4"; }},
+        {"sharing on this Wi-Fi", [](Engine &e) { return setting(e, EngineRequests::sharing(true)); },
+         "api/settings", {}, QJsonObject{{"server", QJsonObject{{"sharing", "local"}}}},
+         [](const S &s) { return s.settings.server.sharing == QStringLiteral("local"); }},
+        {"public sharing", [](Engine &e) { return setting(e, EngineRequests::sharing(false)); },
+         "api/settings", {}, QJsonObject{{"server", QJsonObject{{"sharing", "cloud"}}}},
+         [](const S &s) { return s.settings.server.sharing == QStringLiteral("cloud"); }},
+        {"log sharing", [](Engine &e) { return setting(e, EngineRequests::shareLogs(true)); },
+         "api/settings", {}, QJsonObject{{"support", QJsonObject{{"share_logs", true}}}}, nullptr},
+        {"meeting languages",
+         [](Engine &e) { return setting(e, EngineRequests::meeting({"en", "es"}, {"fr", "pt"})); }, "api/settings", {},
+         QJsonObject{{"meeting", QJsonObject{{"speakers", QJsonArray{"en", "es"}}, {"targets", QJsonArray{"fr", "pt"}}}}},
+         [](const S &s) { return s.settings.meeting && s.settings.meeting->targets == QStringList{"fr", "pt"}; }},
+        {"congregation name", [](Engine &e) { return setting(e, *EngineRequests::church("Ward Three")); },
+         "api/settings", {}, QJsonObject{{"church", "Ward Three"}}, nullptr},
+        {"input device",
+         [](Engine &e) { return setting(e, EngineRequests::inputDevice("USB Audio CODEC")); }, "api/settings", {},
+         QJsonObject{{"audio", QJsonObject{{"input_device", "USB Audio CODEC"}, {"input_channel", 0}}}},
+         [](const S &s) { return s.settings.audio.input_device == "USB Audio CODEC" && s.settings.audio.input_channel == 0; }},
+        {"input channel", [](Engine &e) { return setting(e, EngineRequests::inputChannel(2)); }, "api/settings", {},
+         QJsonObject{{"audio", QJsonObject{{"input_channel", 2}}}},
+         [](const S &s) { return s.settings.audio.input_channel == 2; }},
+        {"input gain", [](Engine &e) { return setting(e, EngineRequests::inputGain(2.5)); }, "api/settings", {},
+         QJsonObject{{"audio", QJsonObject{{"input_gain", 2.5}}}},
+         [](const S &s) { return s.settings.audio.input_gain == 2.5; }},
+        {"French voice", [](Engine &e) { return setting(e, EngineRequests::voice("fr", "piper", "fr-gilles")); },
+         "api/settings", {}, QJsonObject{{"tts", QJsonObject{{"engine", "piper"}, {"voice", "fr-gilles"}}}},
+         [](const S &s) { return s.settings.tts.voice == "fr-gilles" && !s.settings.voices.contains("fr"); }},
+        {"Spanish voice", [](Engine &e) { return setting(e, EngineRequests::voice("es", "piper", "es-sharvard")); },
+         "api/settings", {},
+         QJsonObject{{"voices", QJsonObject{{"es", QJsonObject{{"engine", "piper"}, {"voice", "es-sharvard"}}}}}},
+         [](const S &s) { return s.settings.voices.value("es").voice == "es-sharvard" && s.settings.tts.voice != "es-sharvard"; }},
+        {"French speed", [](Engine &e) { return setting(e, EngineRequests::speed("fr", 1.25)); }, "api/settings", {},
+         QJsonObject{{"tts", QJsonObject{{"speed", 1.25}}}},
+         [](const S &s) { return s.settings.tts.speed == 1.25; }},
+        {"Portuguese speed", [](Engine &e) { return setting(e, EngineRequests::speed("pt", 0.75)); }, "api/settings", {},
+         QJsonObject{{"voices", QJsonObject{{"pt", QJsonObject{{"speed", 0.75}}}}}},
+         [](const S &s) { return s.settings.voices.value("pt").speed == 0.75 && s.settings.tts.speed != 0.75; }},
+        {"volume", [](Engine &e) { return setting(e, EngineRequests::volume(0.6)); }, "api/settings", {},
+         QJsonObject{{"tts", QJsonObject{{"volume", 0.6}}}}, [](const S &s) { return s.settings.tts.volume == 0.6; }},
+        {"start with the system input",
+         [](Engine &e) { return posted(e, "api/start", EngineRequests::start(e.settings())); }, "api/start", {},
+         QJsonObject{{"source", "mic"}}, nullptr},
+        {"start with the chosen input",
+         [](Engine &e) -> QCoro::Task<std::optional<QString>> {
+             co_await e.set(EngineRequests::inputDevice("USB Audio CODEC"));
+             co_return co_await posted(e, "api/start", EngineRequests::start(e.settings()));
+         },
+         "api/start", {}, QJsonObject{{"source", "mic"}, {"device", "USB Audio CODEC"}}, nullptr},
+        {"stop", [](Engine &e) { return posted(e, "api/stop", {}); }, "api/stop", {}, QJsonObject{}, nullptr},
+        {"remove", [](Engine &e) { return posted(e, "api/packages/remove", EngineRequests::remove("es")); }, "api/packages/remove", {},
+         QJsonObject{{"language", "es"}}, nullptr},
+        {"download", [](Engine &e) { return done(e.download({"fr", "zh"})); }, "api/packages/download", {},
+         QJsonObject{{"languages", QJsonArray{"fr", "zh"}}}, nullptr},
+        {"test sentence", [](Engine &e) { return posted(e, "api/test-voice", {}); }, "api/test-voice", {}, QJsonObject{},
+         nullptr},
+        {"glossary save",
+         [](Engine &e) {
+             return posted(e, "api/glossary?lang=es", {{"local_names", QJsonArray{"Ana"}}, {"own", 1}});
+         },
+         "api/glossary", "lang=es", QJsonObject{{"local_names", QJsonArray{"Ana"}}, {"own", 1}}, nullptr},
+    };
+    return rows;
+}
+}
+
+class TestEngineClient : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        TimeScale::setFactor(0.05);
+        StandinEngine::reset();
+    }
+
+    void cleanup()
+    {
+        if (m_engine)
+            m_engine->stop();
+        m_engine.reset();
+    }
+
+    void requestBodies_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < table().size(); ++i)
+            QTest::newRow(table().at(i).name) << i;
+    }
+
+    void requestBodies()
+    {
+        QFETCH(int, row);
+        const Sent &sent = table().at(row);
+        Engine &engine = running({{"installed", QJsonArray{"speech", "en", "fr", "es"}}});
+
+        const std::optional<QString> refused = run(sent.act(engine));
+        QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
+
+        const QList<QJsonObject> got = requestsTo(QStringLiteral("POST"), sent.path);
+        QVERIFY(!got.isEmpty());
+        const QJsonObject request = got.last();
+        QCOMPARE(request.value("query").toString(), sent.query);
+        const QByteArray body = request.value("body").toString().toUtf8();
+        QCOMPARE(QJsonDocument::fromJson(body).object(), sent.body);
+        QVERIFY2(!body.contains('\n') && !body.contains(": "), body.constData()); // no formatting
+        if (sent.stored) {
+            QVERIFY(engine.settings());
+            QVERIFY(sent.stored(*engine.settings()));
+        }
+    }
+
+    void failureWithoutPort()
+    {
+        Engine engine(TestEnvironment::resources());
+        QCOMPARE(engine.port(), 0);
+        QVERIFY(!run(engine.get<EngineStatus>(QStringLiteral("api/status"))));
+        QVERIFY(!run(engine.getJSON(QStringLiteral("api/glossary?lang=fr"))));
+        const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
+        QVERIFY(!reply.ok);
+        QVERIFY(reply.body.isEmpty());
+        QVERIFY(!Engine::detail(reply.body));
+        QVERIFY(!run(engine.set(EngineRequests::volume(0.5))));
+    }
+
+    void failureWhenNothingAnswers()
+    {
+        Engine &engine = running();
+        const std::optional<EngineSettings> before = engine.settings();
+        QVERIFY(before);
+        engine.stop(); // the port stays; nothing listens on it any more
+        QVERIFY(engine.port() > 0);
+
+        const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
+        QVERIFY(!reply.ok);
+        QCOMPARE(reply.body, notAnswering);
+        QCOMPARE(run(engine.set(EngineRequests::volume(0.5))),
+                 std::optional<QString>("The translation engine is not answering."));
+        QCOMPARE(engine.settings(), before); // the reload found nothing and kept the old snapshot
+        QCOMPARE(run(engine.send(QStringLiteral("api/start"), EngineRequests::start(engine.settings()))).body, notAnswering);
+        QVERIFY(!run(engine.get<EngineSettings>(QStringLiteral("api/state"))));
+    }
+
+    void everyRequestHasATimeLimit()
+    {
+        Engine &engine = running();
+        TimeScale::setFactor(0.01); // 60 s become 0.6 s
+        StandinEngine::setBehaviour({{"never_answer", true}});
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(run(engine.send(QStringLiteral("api/test-voice"), {})).body, notAnswering);
+        QVERIFY(!run(engine.getJSON(QStringLiteral("api/glossary?lang=fr"))));
+        QVERIFY(!run(engine.get<PackageList>(QStringLiteral("api/packages?languages=fr"))));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void onlyStatus200IsSuccess_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("201") << 201 << false;
+        QTest::newRow("204") << 204 << false;
+        QTest::newRow("404") << 404 << false;
+        QTest::newRow("500") << 500 << false;
+    }
+
+    void onlyStatus200IsSuccess()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, ok);
+        Engine &engine = running();
+        const QJsonObject answer{{"detail", "engine says no"}};
+        StandinEngine::setBehaviour(
+            {{"routes", QJsonObject{{"api/test-voice", QJsonObject{{"status", status}, {"body", status == 204 ? QJsonValue("") : answer}}},
+                                    {"api/state", QJsonObject{{"status", status}, {"body", QJsonObject{}}}}}}});
+        const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
+        QCOMPARE(reply.ok, ok);
+        if (status != 204)
+            QCOMPARE(QJsonDocument::fromJson(reply.body).object(), answer);
+        // A GET reads only a 200 answer; this one's empty object is no settings snapshot either way.
+        QVERIFY(!run(engine.get<EngineSettings>(QStringLiteral("api/state"))));
+    }
+
+    void detailText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text"); // null: none
+        QTest::newRow("detail") << QByteArray(R"({"detail": "d", "message": "m"})") << "d";
+        QTest::newRow("message when detail is not text") << QByteArray(R"({"detail": ["a", "b"], "message": "m"})") << "m";
+        QTest::newRow("detail a number") << QByteArray(R"({"detail": 5})") << QString();
+        QTest::newRow("empty detail is text") << QByteArray(R"({"detail": ""})") << "";
+        QTest::newRow("array") << QByteArray(R"(["detail"])") << QString();
+        QTest::newRow("not JSON") << QByteArray("Internal Server Error") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+
+    void detailText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        const std::optional<QString> detail = Engine::detail(body);
+        QCOMPARE(detail.has_value(), !text.isNull());
+        if (detail)
+            QCOMPARE(*detail, text);
+    }
+
+    void meetingStartsAndStops()
+    {
+        Engine &engine = running({{"installed", QJsonArray{"speech", "en"}}});
+        // The engine refuses a meeting whose language is not downloaded, in its own words.
+        Engine::Answer answer = startMeeting(engine);
+        QVERIFY(!answer.ok);
+        QCOMPARE(Engine::detail(answer.body), std::optional<QString>("Download French before starting the meeting."));
+
+        StandinEngine::setBehaviour({{"speed", 10}});
+        engine.setPackageLanguages({"fr"});
+        run(engine.download({"fr"}));
+        QTRY_COMPARE(engine.packages().value(1).state, QString("ready"));
+        QVERIFY(startMeeting(engine).ok);
+        QTRY_VERIFY(engine.status() && engine.status()->pipeline.running);
+        answer = startMeeting(engine);
+        QVERIFY(!answer.ok);
+        QCOMPARE(Engine::detail(answer.body), std::optional<QString>("A meeting is already being translated."));
+        QVERIFY(stopMeeting(engine).ok);
+        QTRY_VERIFY(engine.status() && !engine.status()->pipeline.running);
+    }
+
+    void settingsReloadAfterEveryChange()
+    {
+        Engine &engine = running();
+        const qsizetype loads = requestsTo("GET", "api/state").size();
+        QSignalSpy changed(&engine, &Engine::settingsChanged);
+
+        // Refused: the engine's text comes back, and the settings are read again all the same.
+        QCOMPARE(run(engine.set(EngineRequests::inputGain(99))),
+                 std::optional<QString>("The setting audio.input_gain must be a number above 0 and at most 8."));
+        QCOMPARE(requestsTo("GET", "api/state").size(), loads + 1);
+        QCOMPARE(changed.size(), 0); // nothing changed, nothing republished
+
+        QCOMPARE(run(engine.set(EngineRequests::inputGain(3))), std::nullopt);
+        QCOMPARE(requestsTo("GET", "api/state").size(), loads + 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(engine.settings()->settings.audio.input_gain, 3.0);
+
+        // A refusal without any text gives no text.
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/settings", QJsonObject{{"status", 400}, {"body", "no"}}}}}});
+        QCOMPARE(run(engine.set(EngineRequests::inputGain(2))), std::nullopt);
+        QCOMPARE(requestsTo("GET", "api/state").size(), loads + 3);
+    }
+
+    void downloadRefreshesOnlyOnSuccess()
+    {
+        // Unscaled: the poll refreshes the packages only every tenth answer (20 s), so every refresh here is the download's.
+        TimeScale::setFactor(1);
+        Engine &engine = running();
+        QTRY_VERIFY(!engine.packages().isEmpty()); // the first answer's refresh is over
+        engine.setPackageLanguages({"fr"});
+        QTRY_COMPARE(engine.packages().size(), 2);
+        const qsizetype refreshes = requestsTo("GET", "api/packages").size();
+
+        run(engine.download({"es"}));
+        QCOMPARE(requestsTo("GET", "api/packages").size(), refreshes + 1);
+
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/packages/download", QJsonObject{{"status", 503}, {"body", ""}}}}}});
+        run(engine.download({"pt"}));
+        QCOMPARE(requestsTo("GET", "api/packages").size(), refreshes + 1);
+    }
+
+    void packageLanguagesRefreshOnChange()
+    {
+        TimeScale::setFactor(0.5); // the poll's own refreshes stay out of the way
+        Engine &engine = running();
+        QTRY_VERIFY(!engine.packages().isEmpty()); // the first answer's refresh
+        const auto asked = [] {
+            QStringList queries;
+            for (const QJsonObject &r : requestsTo("GET", "api/packages"))
+                queries.append(r.value("query").toString());
+            return queries;
+        };
+        const QStringList before = asked();
+
+        engine.setPackageLanguages({"fr", "es"});
+        engine.setPackageLanguages({"fr", "es"});
+        QTRY_COMPARE(asked().size(), before.size() + 1);
+        QCOMPARE(asked().last(), QString("languages=fr,es"));
+        QTRY_COMPARE(engine.packages().size(), 3);
+        QTest::qWait(200);
+        QCOMPARE(asked().mid(before.size()), QStringList{"languages=fr,es"});
+
+        // The order counts: a reordered list is a different list.
+        engine.setPackageLanguages({"es", "fr"});
+        QTRY_COMPARE(asked().size(), before.size() + 2);
+        QTRY_COMPARE(engine.packages().value(1).id, QString("es"));
+
+        // Not running: no request.
+        engine.stop();
+        engine.setPackageLanguages({"pt"});
+        QTest::qWait(200);
+        QCOMPARE(asked().size(), before.size() + 2);
+    }
+
+    void glossaries()
+    {
+        Engine &engine = running();
+        const QString spanish = QStringLiteral("api/glossary?lang=es");
+        // An engine that has none gives an empty document.
+        QCOMPARE(run(engine.getJSON(spanish)),
+                 std::optional<QJsonValue>(QJsonObject{{"local_names", QJsonArray{}}, {"terms", QJsonArray{}},
+                                                       {"names", QJsonArray{}}, {"books", QJsonArray{}}}));
+        const QJsonObject document{{"local_names", QJsonArray{"Anaïs", "Kofi"}},
+                                   {"terms", QJsonArray{QJsonObject{{"en", "ward"}, {"fr", "barrio"}}}},
+                                   {"engine_own", QJsonObject{{"kept", true}}}};
+        QVERIFY(run(engine.send(spanish, document)).ok);
+        QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(document));
+
+        // A refused read is a failed read, never an error object that looks like a document
+        // (a save would then write it over the real glossary).
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "Store unavailable."}}}}}}}});
+        QCOMPARE(run(engine.getJSON(spanish)), std::nullopt);
+        const Engine::Answer refused = run(engine.send(spanish, document));
+        QVERIFY(!refused.ok);
+        QCOMPARE(Engine::detail(refused.body), std::optional<QString>("Store unavailable."));
+
+        // Any JSON value of a 200 answer comes back; a body that is not JSON is nothing.
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "[1, 2]"}}}}}});
+        QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(QJsonArray{1, 2}));
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "\"text\""}}}}}});
+        QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(QJsonValue("text")));
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "not json"}}}}}});
+        QCOMPARE(run(engine.getJSON(spanish)), std::nullopt);
+    }
+
+    void printPage()
+    {
+        Engine &engine = running();
+        run(engine.set(*EngineRequests::church("Riverside Ward")));
+        const QUrl page = engine.baseURL().resolved(QUrl(QStringLiteral("print")));
+        QCOMPARE(engine.baseURL(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(engine.port())));
+        QCOMPARE(page, QUrl(QStringLiteral("http://127.0.0.1:%1/print").arg(engine.port())));
+        // The console only opens the page in the browser; here it is fetched to see that the engine serves it.
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(reply->readAll().contains("Riverside Ward"));
+    }
+
+private:
+    // An engine launched through the real path and answering.
+    Engine &running(const QJsonObject &behaviour = {})
+    {
+        StandinEngine::setBehaviour(behaviour);
+        m_engine = std::make_unique<Engine>(TestEnvironment::resources());
+        m_engine->start({});
+        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running() && m_engine->settings(); }, 10000))
+            qFatal("the stand-in engine did not answer");
+        return *m_engine;
+    }
+
+    std::unique_ptr<Engine> m_engine;
+};
+
+VORLUNE_TEST_MAIN(TestEngineClient)
+#include "tst_engineclient.moc"

@@ -1,0 +1,320 @@
+// The status poll against the stand-in engine: the first answer of a launch,
+// unreadable answers, the cadence, the package refresh rule, republishing only
+// what changed, the start time-out and meeting ids in the status.
+
+#include "ClientTesting.h"
+#include "TestEnvironment.h"
+
+#include "engine/EngineRequests.h"
+#include "engine/TimeScale.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <memory>
+
+using namespace ClientTesting;
+
+namespace {
+// Seconds between consecutive requests of a path, from the stand-in's record.
+QList<double> gaps(const QList<QJsonObject> &requests)
+{
+    QList<double> found;
+    for (qsizetype i = 1; i < requests.size(); ++i)
+        found.append(requests.at(i).value("time").toDouble() - requests.at(i - 1).value("time").toDouble());
+    return found;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+bool meetingRunning(const Engine &engine)
+{
+    return engine.status() && engine.status()->pipeline.running;
+}
+}
+
+class TestEnginePoll : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        TimeScale::setFactor(0.05);
+        StandinEngine::reset();
+    }
+
+    void cleanup()
+    {
+        if (m_engine)
+            m_engine->stop();
+        m_engine.reset();
+    }
+
+    void firstAnswerRunsItsStepsInOrder()
+    {
+        // A slow settings load, so that the feed's opening shows up while the load is still waiting.
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/state", QJsonObject{{"delay", 0.3}}}}}});
+        Engine &engine = make();
+        engine.setPackageLanguages({"fr"});
+        QStringList steps;
+        qint64 onRunningAt = 0;
+        bool settingsLoaded = false, statusPublished = true, packagesPublished = true;
+        QObject scope; // the connections end with this function
+        connect(&engine, &Engine::stateChanged, &scope, [&] { steps << "state " + QString(stateName(engine)); });
+        connect(&engine, &Engine::settingsChanged, &scope, [&] { steps << "settings"; });
+        connect(&engine, &Engine::statusChanged, &scope, [&] { steps << "status"; });
+        connect(&engine, &Engine::packagesChanged, &scope, [&] { steps << "packages"; });
+        engine.setOnRunning([&, alive = QPointer<QObject>(&scope)] {
+            if (!alive)
+                return;
+            steps << "onRunning";
+            onRunningAt = QDateTime::currentMSecsSinceEpoch();
+            settingsLoaded = engine.settings().has_value();
+            statusPublished = engine.status().has_value();
+            packagesPublished = !engine.packages().isEmpty();
+        });
+        engine.start({});
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.packages().isEmpty(), 10000);
+        QCOMPARE(steps, (QStringList{"state starting", "state running", "settings", "onRunning", "status", "packages"}));
+        QVERIFY(settingsLoaded);
+        QVERIFY(!statusPublished);
+        QVERIFY(!packagesPublished);
+
+        // The feed was opened before the settings answer came, so before onRunning.
+        const QList<QJsonObject> opened = feedEvents("open");
+        QVERIFY(!opened.isEmpty());
+        QVERIFY(opened.first().value("time").toDouble() * 1000 < double(onRunningAt));
+        const QStringList asked = paths(StandinEngine::requests());
+        QVERIFY(asked.indexOf("api/state") > asked.indexOf("api/status"));
+        QVERIFY(asked.indexOf("api/packages") > asked.indexOf("api/state"));
+    }
+
+    void unreadableStatusClearsOnlyTheStatus_data()
+    {
+        QTest::addColumn<QJsonObject>("behaviour");
+        QTest::newRow("status the reading rules refuse") << QJsonObject{{"status_unreadable", true}};
+        QTest::newRow("not JSON") << QJsonObject{{"bad_json", true}};
+        QTest::newRow("status 500") << QJsonObject{{"routes", QJsonObject{{"api/status", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}}};
+        QTest::newRow("no answer") << QJsonObject{{"never_answer", true}};
+    }
+
+    void unreadableStatusClearsOnlyTheStatus()
+    {
+        QFETCH(QJsonObject, behaviour);
+        Engine &engine = make();
+        engine.setPackageLanguages({"fr"});
+        engine.start({});
+        QTRY_VERIFY_WITH_TIMEOUT(engine.status() && engine.settings() && !engine.packages().isEmpty(), 10000);
+        TimeScale::setFactor(0.01); // the 60 s request limit becomes 0.6 s
+        QVERIFY(feedConnected(engine));
+        QVERIFY(push(engine, {chunk(1, "m1"), QJsonObject{{"type", "log"}, {"text", "kept"}}}));
+        QTRY_COMPARE(engine.log().size(), 1);
+        const auto settings = engine.settings();
+        const auto packages = engine.packages();
+        const auto chunks = engine.chunks();
+        const int launches = StandinEngine::launches().size();
+        QSignalSpy states(&engine, &Engine::stateChanged);
+
+        StandinEngine::setBehaviour(behaviour);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), 5000);
+        QTest::qWait(300);
+        QCOMPARE(engine.state(), Engine::State::running());
+        QCOMPARE(states.size(), 0);
+        QCOMPARE(engine.settings(), settings);
+        QCOMPARE(engine.packages(), packages);
+        QCOMPARE(engine.chunks(), chunks);
+        QCOMPARE(engine.log().size(), 1);
+        QCOMPARE(StandinEngine::launches().size(), launches);
+
+        // Readable again: the status comes back.
+        StandinEngine::setBehaviour({});
+        QTRY_VERIFY_WITH_TIMEOUT(engine.status(), 5000);
+    }
+
+    void cadenceFollowsStateAndMeeting()
+    {
+        TimeScale::setFactor(0.1); // 0.5, 1 and 2 s become 50, 100 and 200 ms
+        StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr"}},
+                                     {"routes", QJsonObject{{"api/status", QJsonObject{{"status", 503}, {"body", ""}}}}}});
+        Engine &engine = make();
+        engine.start({});
+        QTest::qWait(1200);
+        const QList<QJsonObject> starting = requestsTo("GET", "api/status");
+        QCOMPARE(engine.state(), Engine::State::starting());
+
+        StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr"}}});
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        const qsizetype idleFrom = requestsTo("GET", "api/status").size();
+        QTest::qWait(2000);
+        const QList<QJsonObject> idle = requestsTo("GET", "api/status").mid(idleFrom);
+
+        QVERIFY(startMeeting(engine).ok);
+        QTRY_VERIFY(meetingRunning(engine));
+        const qsizetype meetingFrom = requestsTo("GET", "api/status").size();
+        QTest::qWait(1500);
+        const QList<QJsonObject> meeting = requestsTo("GET", "api/status").mid(meetingFrom);
+
+        const double whileStarting = median(gaps(starting));
+        const double whileIdle = median(gaps(idle));
+        const double inMeeting = median(gaps(meeting));
+        const QByteArray figures = QStringLiteral("starting %1 s, idle %2 s, meeting %3 s")
+                                       .arg(whileStarting).arg(whileIdle).arg(inMeeting).toUtf8();
+        QVERIFY2(whileStarting >= 0.045 && whileStarting < 0.09, figures);
+        QVERIFY2(whileIdle >= 0.195 && whileIdle < 0.26, figures);
+        QVERIFY2(inMeeting >= 0.095 && inMeeting < 0.15, figures);
+    }
+
+    void packageRefreshEveryTenthAnswerOrWhileDownloading()
+    {
+        TimeScale::setFactor(0.02);
+        Engine &engine = make();
+        engine.setPackageLanguages({"fr"});
+        engine.start({});
+        QTRY_VERIFY(!engine.packages().isEmpty());
+        // 25 answers while idle.
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 26, 10000);
+
+        // For each package request, how many status answers came before it.
+        const auto refreshPoints = [] {
+            QList<int> points;
+            int answers = 0;
+            for (const QString &path : paths(StandinEngine::requests())) {
+                if (path == "api/status")
+                    ++answers;
+                else if (path == "api/packages")
+                    points.append(answers);
+            }
+            return points;
+        };
+        const QList<int> idle = refreshPoints();
+        QCOMPARE(idle.mid(0, 3), (QList<int>{1, 11, 21}));
+
+        // A download (127 MB at 60 MB/s: about 2 s, dozens of answers): a refresh after every answer.
+        StandinEngine::setBehaviour({{"download_mb_per_s", 60}});
+        const int answersBefore = requestsTo("GET", "api/status").size();
+        run(engine.download({"fr"}));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.packages().value(1).state == "ready", 5000);
+        QList<int> during;
+        for (int point : refreshPoints()) {
+            if (point > answersBefore)
+                during.append(point);
+        }
+        // The download's own refresh comes first; from the answer after which the list
+        // showed "downloading", one run of consecutive answers, each followed by a refresh.
+        during.removeFirst();
+        qsizetype length = 1;
+        while (length < during.size() && during.at(length) - during.at(length - 1) == 1)
+            ++length;
+        QVERIFY2(length >= 6, qPrintable(QStringLiteral("refreshes after answers %1 (download asked after answer %2)")
+                                             .arg([&] { QStringList t; for (int p : during) t << QString::number(p); return t.join(','); }())
+                                             .arg(answersBefore)));
+
+        // Then back to every tenth answer.
+        const int answersAfter = requestsTo("GET", "api/status").size();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= answersAfter + 12, 5000);
+        int later = 0;
+        for (int point : refreshPoints())
+            later += point > answersAfter && point <= answersAfter + 12 ? 1 : 0;
+        QVERIFY2(later <= 2, qPrintable(QString::number(later)));
+    }
+
+    void unchangedValuesAreNotRepublished()
+    {
+        TimeScale::setFactor(0.02);
+        Engine &engine = make();
+        engine.setPackageLanguages({"fr"});
+        QSignalSpy statuses(&engine, &Engine::statusChanged);
+        QSignalSpy packages(&engine, &Engine::packagesChanged);
+        QSignalSpy settings(&engine, &Engine::settingsChanged);
+        engine.start({});
+        // 22 identical answers of an idle engine, three package refreshes, one settings load.
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 22, 10000);
+        QCOMPARE(statuses.size(), 1);
+        QCOMPARE(packages.size(), 1);
+        QCOMPARE(settings.size(), 1);
+
+        // A changed status is published once.
+        StandinEngine::setBehaviour({{"status_patch", QJsonObject{{"speaker", "Bishop Ade"}}}});
+        QTRY_COMPARE(statuses.size(), 2);
+        QCOMPARE(engine.status()->speaker, std::optional<QString>("Bishop Ade"));
+        QTest::qWait(300);
+        QCOMPARE(statuses.size(), 2);
+    }
+
+    void startThatNeverAnswersIsGivenUp()
+    {
+        TimeScale::setFactor(0.01); // 90 s become 0.9 s, the request limit 0.6 s
+        StandinEngine::setBehaviour({{"never_answer", true}});
+        Engine &engine = make();
+        QElapsedTimer timer;
+        timer.start();
+        engine.start({});
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, 5000);
+        QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(engine.state().message(),
+                 QString("The translation engine did not start within 90 seconds. Restart it, and if that does not help, show the log."));
+    }
+
+    void engineThatFallsSilentStaysRunning()
+    {
+        Engine &engine = make();
+        engine.start({});
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        TimeScale::setFactor(0.01); // the start limit becomes 0.9 s, the request limit 0.6 s
+        StandinEngine::setBehaviour({{"never_answer", true}});
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), 3000);
+        QTest::qWait(1500); // past the start limit
+        QCOMPARE(engine.state(), Engine::State::running());
+    }
+
+    void meetingIdInTheStatus()
+    {
+        StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr", "es"}}});
+        Engine &engine = make();
+        engine.start({});
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);
+        QVERIFY(feedConnected(engine));
+        QVERIFY(push(engine, {chunk(1, QString())}));
+        QTRY_COMPARE(engine.chunks().size(), 1);
+
+        // A meeting id while no meeting runs: a new transcript, the meeting's languages stay as they were.
+        StandinEngine::setBehaviour({{"status_patch", QJsonObject{{"pipeline", QJsonObject{{"meeting_id", "m-old"}}}}}});
+        QTRY_COMPARE(engine.meetingID(), std::optional<QString>("m-old"));
+        QVERIFY(engine.chunks().isEmpty());
+        QVERIFY(engine.meetingTargets().isEmpty());
+
+        // A running meeting: its id and targets come from the status even without the feed's word.
+        StandinEngine::setBehaviour({{"feed_refuse", 403}});
+        control(engine.port(), "standin/feed/drop", {});
+        QVERIFY(startMeeting(engine).ok);
+        QTRY_VERIFY(meetingRunning(engine));
+        QCOMPARE(engine.meetingID(), engine.status()->pipeline.meeting_id);
+        QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
+    }
+
+private:
+    Engine &make()
+    {
+        m_engine = std::make_unique<Engine>(TestEnvironment::resources());
+        return *m_engine;
+    }
+
+    static const char *stateName(const Engine &engine)
+    {
+        static const char *const names[] = {"stopped", "starting", "running", "failed"};
+        return names[engine.state().kind()];
+    }
+
+    std::unique_ptr<Engine> m_engine;
+};
+
+VORLUNE_TEST_MAIN(TestEnginePoll)
+#include "tst_enginepoll.moc"
