@@ -1,0 +1,415 @@
+#include "ModelTesting.h"
+#include "StandinEngine.h"
+#include "StandinHub.h"
+#include "TestEnvironment.h"
+#include "app/AppShell.h"
+#include "app/MainWindow.h"
+#include "app/RootView.h"
+#include "app/SettingsWindow.h"
+#include "app/TrayIcon.h"
+#include "app/TrayMenu.h"
+#include "engine/TimeScale.h"
+#include "hub/Keychain.h"
+#include "system/Updater.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+
+using namespace ModelTesting;
+
+namespace {
+// The texts of the menu's visible entries, dividers as "--", disabled ones in brackets.
+QStringList entries(const QMenu &menu)
+{
+    QStringList found;
+    for (const QAction *action : menu.actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator())
+            found.append(QStringLiteral("--"));
+        else
+            found.append(action->isEnabled() ? action->text() : u'[' + action->text() + u']');
+    }
+    return found;
+}
+
+QString shownText(const RootView &root)
+{
+    for (const QLabel *label : root.findChildren<QLabel *>(QStringLiteral("placeholder"))) {
+        if (label->isVisibleTo(const_cast<RootView *>(&root)))
+            return label->text();
+    }
+    return {};
+}
+
+// hubCaptions: none for no hub link, -1 for a link without a count.
+EngineStatus statusWith(bool running, std::optional<qint64> hubCaptions, qint64 localCaptions = 0)
+{
+    EngineStatus status;
+    status.pipeline.running = running;
+    status.listeners.captions = localCaptions;
+    if (hubCaptions) {
+        EngineStatus::Link link;
+        if (*hubCaptions >= 0)
+            link.listeners = EngineStatus::Listeners{0, *hubCaptions};
+        status.engine.client = link;
+    }
+    return status;
+}
+
+// Runs `step` every 20 ms inside the application's event loop until it returns true.
+void poll(std::function<bool()> step)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        if (step())
+            timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+// Runs the application's event loop, as main() does, until something quits it; a loop that
+// nothing ends within 20 s ends with 2.
+int runApplication(std::function<void()> first)
+{
+    QTimer::singleShot(0, qApp, std::move(first));
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    limit.start(20000);
+    return QApplication::exec();
+}
+
+bool processGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+qint64 lastEnginePid()
+{
+    const QList<QJsonObject> launches = StandinEngine::launches();
+    return launches.isEmpty() ? 0 : launches.last().value(QStringLiteral("pid")).toInteger();
+}
+
+QMessageBox *openAlert()
+{
+    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+}
+
+void press(QMessageBox *alert, const QString &text)
+{
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == text)
+            button->click();
+    }
+}
+
+// A meeting as the engine reports it, without the preparations a real one needs.
+void pretendMeeting(qint64 hubCaptions = 0)
+{
+    StandinEngine::setBehaviour(
+        {{QStringLiteral("status_patch"),
+          QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}},
+                      {QStringLiteral("engine"),
+                       QJsonObject{{QStringLiteral("client"),
+                                    QJsonObject{{QStringLiteral("listeners"),
+                                                 QJsonObject{{QStringLiteral("stream"), 0},
+                                                             {QStringLiteral("captions"), hubCaptions}}}}}}}}}});
+}
+}
+
+// The application around the model: its windows, the tray menu, the quit guard and the ways the
+// application ends, against the stand-in engine and hub.
+class TestAppShell : public QObject {
+    Q_OBJECT
+
+    StandinHub hub;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!ModelRig::busAvailable())
+            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
+        TimeScale::setFactor(0.05);
+        QVERIFY(hub.start());
+    }
+
+    void init()
+    {
+        resetWorld();
+        hub.useAsHub();
+        hub.clearRequests();
+    }
+
+    void cleanup()
+    {
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<std::optional<EngineStatus>>("status");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no status") << std::optional<EngineStatus>() << "Not translating";
+        QTest::newRow("idle with listeners") << std::optional(statusWith(false, 4)) << "Not translating";
+        QTest::newRow("running, no hub link") << std::optional(statusWith(true, std::nullopt))
+                                              << "Translating \u00b7 0 listeners";
+        QTest::newRow("running, link without count") << std::optional(statusWith(true, -1))
+                                                     << "Translating \u00b7 0 listeners";
+        QTest::newRow("one") << std::optional(statusWith(true, 1)) << "Translating \u00b7 1 listener";
+        QTest::newRow("two") << std::optional(statusWith(true, 2)) << "Translating \u00b7 2 listeners";
+        // The hub link's captions count also while sharing on this network.
+        QTest::newRow("local listeners are not counted") << std::optional(statusWith(true, 1, 7))
+                                                         << "Translating \u00b7 1 listener";
+    }
+    void statusLine()
+    {
+        QFETCH(std::optional<EngineStatus>, status);
+        QFETCH(QString, line);
+        QCOMPARE(TrayMenu::statusLine(status), line);
+    }
+
+    void windowsAndRootView()
+    {
+        ModelRig rig;
+        AppShell shell(rig.model());
+        MainWindow *main = shell.mainWindow();
+        QCOMPARE(main->objectName(), QStringLiteral("main"));
+        QCOMPARE(main->windowTitle(), QStringLiteral("Vorlune"));
+        QCOMPARE(main->size(), QSize(1100, 780));
+        QCOMPARE(main->minimumSize(), QSize(760, 560));
+        QCOMPARE(shell.settingsWindow()->windowTitle(), QStringLiteral("Settings"));
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+
+        // Before set-up the first-run flow, after it the console, and back after a sign-out.
+        RootView *root = main->rootView();
+        shell.showMainWindow();
+        QTRY_COMPARE(shownText(*root), QStringLiteral("First-run set-up"));
+        QVERIFY(!root->showsConsole());
+        Profile profile = rig.model().profile();
+        profile.setupDone = true;
+        rig.model().setProfile(profile);
+        QTRY_COMPARE(shownText(*root), QStringLiteral("Console"));
+        QVERIFY(root->showsConsole());
+
+        // The views to come take the placeholders' places.
+        auto *console = new QLabel(QStringLiteral("the console"));
+        root->setConsole(console);
+        QTRY_VERIFY(console->isVisible());
+        profile.setupDone = false;
+        rig.model().setProfile(profile);
+        QTRY_VERIFY(!console->isVisible());
+        QCOMPARE(shownText(*root), QStringLiteral("First-run set-up"));
+    }
+
+    void mainWindowVisibilityReachesTheModel()
+    {
+        ModelRig rig;
+        AppShell shell(rig.model());
+        QVERIFY(!rig.model().mainWindowVisible());
+        shell.showMainWindow();
+        QTRY_VERIFY(rig.model().mainWindowVisible());
+        shell.mainWindow()->close();
+        QTRY_VERIFY(!rig.model().mainWindowVisible());
+        shell.showMainWindow();
+        QTRY_VERIFY(rig.model().mainWindowVisible());
+    }
+
+    // The model opens the settings window through the callback the root view stores on showing;
+    // each opening refreshes billing.
+    void settingsOpenFromTheModelAndRefreshBilling()
+    {
+        setUpProfile();
+        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        ModelRig rig;
+        AppShell shell(rig.model());
+        QVERIFY(!rig.model().openSettings);
+        shell.showMainWindow();
+        QTRY_VERIFY(bool(rig.model().openSettings));
+
+        const QString billing = QStringLiteral("GET /api/vl/billing");
+        hub.clearRequests();
+        rig.model().openSettings();
+        QVERIFY(shell.settingsWindow()->isVisible());
+        QTRY_COMPARE(hub.requests(billing).size(), 1);
+        QTRY_VERIFY(rig.model().billing().has_value());
+
+        // Opening it again while it is open only brings it forward.
+        rig.model().openSettings();
+        QTest::qWait(200);
+        QCOMPARE(hub.requests(billing).size(), 1);
+
+        shell.settingsWindow()->close();
+        rig.model().openSettings();
+        QTRY_COMPARE(hub.requests(billing).size(), 2);
+    }
+
+    void trayMenuFollowsTheModel()
+    {
+        ModelRig rig;
+        AppModel &model = rig.model();
+        AppShell shell(model);
+        TrayMenu &menu = *shell.trayMenu();
+        TrayIcon icon(model, &menu);
+
+        // Before set-up only the window, the updates and quitting are offered.
+        const QStringList always{QStringLiteral("Open Vorlune"), QStringLiteral("[Check for Updates…]"),
+                                 QStringLiteral("Quit Vorlune")};
+        QCOMPARE(entries(menu), always);
+        QCOMPARE(menu.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+
+        // Set up, with the engine not running yet: Start is offered but disabled.
+        setUpProfile();
+        seedReady();
+        model.setProfile(Profile::load());
+        QTRY_COMPARE(entries(menu), QStringList({QStringLiteral("[Not translating]"), QStringLiteral("[Start]"),
+                                                 QStringLiteral("--")}) + always);
+
+        // Running and ready: Start is enabled. The updater offers no check on this system.
+        QAction *startStop = menu.startStopAction();
+        shell.launch();
+        QVERIFY(shell.updater());
+        QVERIFY(!shell.updater()->canCheck());
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY_WITH_TIMEOUT(model.canStart(), 15000);
+        QTRY_VERIFY(startStop->isEnabled());
+        QCOMPARE(startStop->text(), QStringLiteral("Start"));
+        QCOMPARE(icon.symbol(), QStringLiteral("waveform.circle"));
+
+        // Start from the menu; the menu's entries are the same objects, their texts follow.
+        const QList<QAction *> before = menu.actions();
+        startStop->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(model.meetingRunning(), 15000);
+        QTRY_COMPARE(menu.statusAction()->text(), QStringLiteral("Translating \u00b7 0 listeners"));
+        QCOMPARE(startStop->text(), QStringLiteral("Stop"));
+        QVERIFY(startStop->isEnabled());
+        QCOMPARE(icon.symbol(), QStringLiteral("waveform.circle.fill"));
+        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
+                                      QJsonObject{{QStringLiteral("engine"),
+                                                   QJsonObject{{QStringLiteral("client"),
+                                                                QJsonObject{{QStringLiteral("listeners"),
+                                                                             QJsonObject{{QStringLiteral("stream"), 0},
+                                                                                         {QStringLiteral("captions"), 1}}}}}}}}}});
+        QTRY_COMPARE(menu.statusAction()->text(), QStringLiteral("Translating \u00b7 1 listener"));
+        QCOMPARE(menu.actions(), before);
+
+        // Stop from the menu asks nothing.
+        const qsizetype seen = StandinEngine::requests().size();
+        startStop->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(posts(seen).join(u'\n').contains(QStringLiteral("POST api/stop")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.meetingRunning(), 15000);
+        QTRY_COMPARE(menu.statusAction()->text(), QStringLiteral("Not translating"));
+        QCOMPARE(startStop->text(), QStringLiteral("Start"));
+        QCOMPARE(icon.symbol(), QStringLiteral("waveform.circle"));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A termination signal ends the application in order, even during a meeting: no alert, the
+    // engine stopped before the loop returns.
+    void terminationSignalStopsTheEngine_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationSignalStopsTheEngine()
+    {
+        QFETCH(int, signalNumber);
+        pretendMeeting();
+        ModelRig rig;
+        AppShell shell(rig.model());
+        shell.launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(rig.model().meetingRunning());
+        const qint64 pid = lastEnginePid();
+        QVERIFY(pid > 0 && !processGone(pid));
+
+        bool alertSeen = false;
+        const int code = runApplication([&] {
+            poll([&] {
+                alertSeen = alertSeen || QApplication::activeModalWidget();
+                return false;
+            });
+            ::raise(signalNumber);
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(!alertSeen);
+        QCOMPARE(rig.engine().state(), Engine::State::stopped());
+        QVERIFY(processGone(pid));
+        QVERIFY(!QFile::exists(AppPaths::support() + QStringLiteral("/engine.pid")));
+    }
+
+    void quitFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("meeting");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("quitsAtAnswer");
+        QTest::newRow("no meeting: quits without asking") << false << QString() << true;
+        QTest::newRow("meeting, Stop and Quit") << true << QStringLiteral("Stop and Quit") << true;
+        QTest::newRow("meeting, Keep Translating") << true << QStringLiteral("Keep Translating") << false;
+    }
+    void quitFromTheMenu()
+    {
+        QFETCH(bool, meeting);
+        QFETCH(QString, answer);
+        QFETCH(bool, quitsAtAnswer);
+        if (meeting)
+            pretendMeeting();
+        ModelRig rig;
+        AppShell shell(rig.model());
+        shell.launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_COMPARE(rig.model().meetingRunning(), meeting);
+        const qint64 pid = lastEnginePid();
+
+        bool windowClosedAndStillRunning = false;
+        bool asked = false;
+        bool keptTranslating = false;
+        const int code = runApplication([&] {
+            // Closing the window does not quit.
+            shell.showMainWindow();
+            shell.mainWindow()->close();
+            QTimer::singleShot(200, qApp, [&] {
+                windowClosedAndStillRunning = true;
+                shell.trayMenu()->quitAction()->trigger();
+                if (!meeting)
+                    return;
+                poll([&] {
+                    QMessageBox *alert = openAlert();
+                    if (!alert)
+                        return false;
+                    asked = true;
+                    press(alert, answer);
+                    if (!quitsAtAnswer) {
+                        // Still translating a while later; then the application is ended by a signal.
+                        QTimer::singleShot(300, qApp, [&] {
+                            keptTranslating = rig.engine().state() == Engine::State::running()
+                                && !processGone(pid) && !QApplication::activeModalWidget();
+                            ::raise(SIGTERM);
+                        });
+                    }
+                    return true;
+                });
+            });
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(windowClosedAndStillRunning);
+        QCOMPARE(asked, meeting);
+        QCOMPARE(keptTranslating, !quitsAtAnswer);
+        QCOMPARE(rig.engine().state(), Engine::State::stopped());
+        QVERIFY(processGone(pid));
+    }
+};
+
+VORLUNE_WIDGET_TEST_MAIN(TestAppShell)
+#include "tst_appshell.moc"
