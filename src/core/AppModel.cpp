@@ -1,0 +1,402 @@
+#include "core/AppModel.h"
+
+#include "core/OutputLanguage.h"
+#include "engine/EngineRequests.h"
+#include "engine/TimeScale.h"
+#include "hub/HubAddress.h"
+#include "system/KeepAwake.h"
+#include "system/MicMonitor.h"
+#include "system/NetworkWatch.h"
+#include "system/Notifier.h"
+#include "system/Power.h"
+#include "system/ScreenWatch.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+template<class Part, class... Arguments>
+Part *own(Part *given, QObject *owner, Arguments &&...arguments)
+{
+    Part *part = given ? given : new Part(std::forward<Arguments>(arguments)...);
+    part->setParent(owner);
+    return part;
+}
+}
+
+AppModel::AppModel(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_profile(Profile::load())
+    , m_engine(own(parts.engine, this))
+    , m_mic(own(parts.mic, this))
+    , m_network(own(parts.network, this))
+    , m_keepAwake(own(parts.keepAwake, this))
+    , m_power(own(parts.power, this))
+    , m_notifier(own(parts.notifier, this))
+    , m_screens(own(parts.screens, this))
+{
+    m_onBattery = m_power->onBattery();
+    subscribe();
+}
+
+AppModel::AppModel(QObject *parent)
+    : AppModel(Parts(), parent)
+{
+}
+
+AppModel::~AppModel()
+{
+    // The engine outlives nothing of ours: its callback must not reach a half-destroyed model.
+    m_engine->setOnRunning({});
+}
+
+AppModel &AppModel::shared()
+{
+    static AppModel *model = new AppModel();
+    return *model;
+}
+
+void AppModel::subscribe()
+{
+    // Every change of the engine, the microphone monitor or the network is a change of the model.
+    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged,
+                        &Engine::chunksChanged, &Engine::meetingIDChanged, &Engine::meetingTargetsChanged,
+                        &Engine::logChanged})
+        connect(m_engine, signal, this, &AppModel::changed);
+    connect(m_mic, &MicMonitor::permissionChanged, this, &AppModel::changed);
+    connect(m_mic, &MicMonitor::heardSoundChanged, this, &AppModel::changed);
+    connect(m_network, &NetworkWatch::onlineChanged, this, &AppModel::changed);
+
+    m_tick.setTimerType(Qt::PreciseTimer);
+    m_tick.setInterval(TimeScale::scaled(10s));
+    connect(&m_tick, &QTimer::timeout, this, &AppModel::tick);
+    m_tick.start();
+
+    auto followStatus = [this] {
+        const std::optional<EngineStatus> &status = m_engine->status();
+        followRunning(status);
+        micWarningChanged(status);
+        followEngineMeeting(status);
+    };
+    connect(m_engine, &Engine::statusChanged, this, followStatus);
+    followStatus();
+
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this, &AppModel::refreshPreview);
+    connect(m_screens, &ScreenWatch::screensSlept, this, [this] { setScreensAsleep(true); });
+    connect(m_screens, &ScreenWatch::screensWoke, this, [this] { setScreensAsleep(false); });
+    connect(m_screens, &ScreenWatch::sessionResigned, this, [this] { setScreensAsleep(true); });
+    connect(m_screens, &ScreenWatch::sessionActivated, this, [this] { setScreensAsleep(false); });
+
+    m_engine->setOnRunning([self = QPointer<AppModel>(this)] {
+        if (self)
+            self->engineStarted();
+    });
+    connect(m_mic, &MicMonitor::devicesChanged, this, [this] { m_engine->loadSettings(); });
+    connect(m_power, &Power::onBatteryChanged, this, &AppModel::readPower);
+}
+
+void AppModel::tick()
+{
+    readPower();
+    // The status followers ignore an absent status: an engine gone during a meeting is noticed here.
+    if (!m_engine->status() && m_engine->state().kind() != Engine::State::Running)
+        m_keepAwake->set(false);
+    const auto threshold = TimeScale::scaled(m_hubReachable == true ? 59s : 9s);
+    if (!m_lastHubCheck || std::chrono::steady_clock::now() - *m_lastHubCheck > threshold)
+        checkHub();
+}
+
+void AppModel::readPower()
+{
+    setOnBattery(m_power->onBattery());
+}
+
+void AppModel::followRunning(const std::optional<EngineStatus> &status)
+{
+    if (!status)
+        return;
+    const EngineStatus::Pipeline &pipeline = status->pipeline;
+    m_keepAwake->set(pipeline.running);
+    if (pipeline.running) {
+        if (!m_meetingStarted && pipeline.started_at)
+            setMeetingStarted(QDateTime::fromMSecsSinceEpoch(std::llround(*pipeline.started_at * 1000), Qt::UTC));
+    } else if (m_meetingStarted) {
+        setMeetingStarted(std::nullopt);
+    }
+}
+
+void AppModel::micWarningChanged(const std::optional<EngineStatus> &status)
+{
+    if (!status)
+        return;
+    if (status->pipeline.running && status->mic_warning && !status->mic_warning->isEmpty()) {
+        if (m_micWarningShown)
+            return;
+        m_micWarningShown = true;
+        m_notifier->post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"),
+                         *status->mic_warning);
+        return;
+    }
+    m_micWarningShown = false;
+}
+
+void AppModel::followEngineMeeting(const std::optional<EngineStatus> &status)
+{
+    if (!m_profile.setupDone || !status || !status->meeting)
+        return;
+    const EngineStatus::Meeting &meeting = *status->meeting;
+    if (m_lastEngineMeeting == meeting)
+        return;
+    const bool firstSeen = !m_lastEngineMeeting;
+    m_lastEngineMeeting = meeting;
+    if (firstSeen || meeting.speakers.isEmpty() || meeting.targets.isEmpty()
+        || (meeting.speakers == m_profile.speakers && meeting.targets == m_profile.targets))
+        return;
+    Profile profile = m_profile;
+    profile.speakers = meeting.speakers;
+    profile.targets = meeting.targets;
+    saveProfile(profile);
+}
+
+void AppModel::launch()
+{
+    QStringList codes;
+    for (const OutputLanguage &language : OutputLanguage::all())
+        codes.append(language.id());
+    m_engine->setPackageLanguages(codes);
+    m_engine->start(engineEnvironment());
+    checkKey();
+    refreshBilling();
+    checkHub();
+    checkDevice();
+}
+
+void AppModel::restartEngine()
+{
+    m_engine->restart(engineEnvironment());
+}
+
+// --- published values ---------------------------------------------------------
+
+void AppModel::setProfile(const Profile &profile)
+{
+    m_profile = profile;
+    Q_EMIT profileChanged();
+    Q_EMIT changed();
+}
+
+void AppModel::saveProfile(const Profile &profile)
+{
+    setProfile(profile);
+    m_profile.save();
+}
+
+void AppModel::setKeyState(const KeyState &state)
+{
+    if (state == m_keyState)
+        return;
+    m_keyState = state;
+    Q_EMIT keyStateChanged();
+    Q_EMIT changed();
+}
+
+void AppModel::setHubReachable(bool reachable)
+{
+    if (m_hubReachable == reachable)
+        return;
+    m_hubReachable = reachable;
+    Q_EMIT hubReachableChanged();
+    Q_EMIT changed();
+}
+
+void AppModel::setOnBattery(bool onBattery)
+{
+    if (onBattery == m_onBattery)
+        return;
+    m_onBattery = onBattery;
+    Q_EMIT onBatteryChanged();
+    Q_EMIT changed();
+}
+
+void AppModel::setMessage(const std::optional<QString> &message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    Q_EMIT messageChanged();
+    Q_EMIT changed();
+}
+
+void AppModel::setMeetingStarted(const std::optional<QDateTime> &started)
+{
+    if (started == m_meetingStarted)
+        return;
+    m_meetingStarted = started;
+    Q_EMIT meetingStartedChanged();
+    Q_EMIT changed();
+}
+
+void AppModel::setBilling(const std::optional<HubClient::Billing> &billing)
+{
+    if (billing == m_billing)
+        return;
+    m_billing = billing;
+    Q_EMIT billingChanged();
+    Q_EMIT changed();
+}
+
+// --- derived values -----------------------------------------------------------
+
+bool AppModel::meetingRunning() const
+{
+    const std::optional<EngineStatus> &status = m_engine->status();
+    return status && status->pipeline.running;
+}
+
+std::optional<QString> AppModel::micWarning() const
+{
+    const std::optional<EngineStatus> &status = m_engine->status();
+    if (meetingRunning() && status->mic_warning && !status->mic_warning->isEmpty())
+        return status->mic_warning;
+    return std::nullopt;
+}
+
+std::optional<QString> AppModel::micName() const
+{
+    const std::optional<EngineStatus> &status = m_engine->status();
+    if (meetingRunning() && status->mic_name && !status->mic_name->isEmpty())
+        return status->mic_name;
+    return std::nullopt;
+}
+
+bool AppModel::localSharing() const
+{
+    std::optional<QString> sharing;
+    if (const std::optional<EngineSettings> &settings = m_engine->settings(); settings && settings->settings.server.sharing)
+        sharing = settings->settings.server.sharing;
+    else if (const std::optional<EngineStatus> &status = m_engine->status())
+        sharing = status->sharing;
+    return sharing == QLatin1String("local");
+}
+
+std::optional<QUrl> AppModel::listenerURL() const
+{
+    if (localSharing()) {
+        const std::optional<EngineStatus> &status = m_engine->status();
+        if (!status || !status->listener_url)
+            return std::nullopt;
+        const QUrl url(*status->listener_url, QUrl::StrictMode);
+        if (!url.isValid() || url.isEmpty())
+            return std::nullopt;
+        return url;
+    }
+    if (m_profile.slug.isEmpty())
+        return std::nullopt;
+    return AppPaths::hubPage(m_profile.slug);
+}
+
+qint64 AppModel::listeners() const
+{
+    const std::optional<EngineStatus> &status = m_engine->status();
+    if (!status)
+        return 0;
+    if (localSharing())
+        return status->listeners.captions;
+    const std::optional<EngineStatus::Link> &link = status->engine.client;
+    return link && link->listeners ? link->listeners->captions : 0;
+}
+
+std::optional<qint64> AppModel::listeners(const QString &code) const
+{
+    const std::optional<EngineStatus> &status = m_engine->status();
+    if (localSharing()) {
+        if (!status || !status->pipeline.channels)
+            return std::nullopt;
+        const auto channel = status->pipeline.channels->constFind(code);
+        if (channel == status->pipeline.channels->constEnd() || !channel->listeners)
+            return std::nullopt;
+        return channel->listeners->captions;
+    }
+    if (status && status->engine.client && status->engine.client->listeners_by_lang) {
+        const QMap<QString, EngineStatus::Listeners> &byLanguage = *status->engine.client->listeners_by_lang;
+        if (const auto entry = byLanguage.constFind(code); entry != byLanguage.constEnd())
+            return entry->captions;
+    }
+    if (listeners() == 0)
+        return 0;
+    return std::nullopt;
+}
+
+QCoro::Task<> AppModel::setSharing(bool local)
+{
+    const QPointer<AppModel> self(this);
+    co_await m_engine->set(EngineRequests::sharing(local));
+    if (!self)
+        co_return;
+    // During a meeting the engine keeps its listener address until it restarts anyway.
+    if (!meetingRunning())
+        restartEngine();
+}
+
+// --- microphone preview -------------------------------------------------------
+
+bool AppModel::previewWanted() const
+{
+    bool applicationShown = true;
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        applicationShown = application->applicationState() == Qt::ApplicationActive;
+    return m_meterViews > 0 && m_mainWindowVisible && !m_screensAsleep && applicationShown;
+}
+
+void AppModel::refreshPreview()
+{
+    if (previewWanted())
+        startMicPreview();
+    else
+        m_mic->stop();
+}
+
+void AppModel::startMicPreview()
+{
+    if (meetingRunning() || !previewWanted())
+        return;
+    const std::optional<EngineSettings> &settings = m_engine->settings();
+    if (settings && !missingInput())
+        m_mic->start(settings->settings.audio.input_device);
+    else
+        m_mic->start(QString());
+}
+
+void AppModel::meterAppeared()
+{
+    if (m_meterViews++ == 0)
+        refreshPreview();
+}
+
+void AppModel::meterDisappeared()
+{
+    const int before = m_meterViews;
+    m_meterViews = std::max(0, before - 1);
+    if (before == 1)
+        refreshPreview();
+}
+
+void AppModel::setMainWindowVisible(bool visible)
+{
+    if (visible == m_mainWindowVisible)
+        return;
+    m_mainWindowVisible = visible;
+    refreshPreview();
+}
+
+void AppModel::setScreensAsleep(bool asleep)
+{
+    m_screensAsleep = asleep;
+    refreshPreview();
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "core/Check.h"
+#include "core/KeyState.h"
+#include "core/Profile.h"
+#include "engine/Engine.h"
+#include "hub/BillingRecords.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class KeepAwake;
+class MicMonitor;
+class NetworkWatch;
+class Notifier;
+class Power;
+class ScreenWatch;
+
+// The one application model: owns the engine, the microphone preview, the
+// network watcher and the keep-awake holder, follows the engine's status,
+// keeps the computer awake during a meeting, probes the hub, and offers the
+// operations every window calls. Lives on the main thread for the whole run.
+//
+// Views bind to changed(), which fires on every change of a published value
+// and on every change the engine, the microphone monitor or the network
+// watcher announce; everything derived is computed afresh on each read.
+class AppModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using KeyState = ::KeyState;
+
+    // Which side of the meeting a language choice belongs to.
+    enum class LanguageRole { Speaker, Target };
+
+    // The collaborators the model owns. Any left empty is created with the
+    // system's services; tests hand in their own.
+    struct Parts {
+        Engine *engine = nullptr;
+        MicMonitor *mic = nullptr;
+        NetworkWatch *network = nullptr;
+        KeepAwake *keepAwake = nullptr;
+        Power *power = nullptr;
+        Notifier *notifier = nullptr;
+        ScreenWatch *screens = nullptr;
+    };
+
+    // Takes ownership of the given parts; loads the profile and installs the subscriptions.
+    explicit AppModel(Parts parts, QObject *parent = nullptr);
+    // With the system's services.
+    explicit AppModel(QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // The application's model, created with the system's services on first use.
+    static AppModel &shared();
+
+    // Owned parts; never replaced.
+    Engine *engine() const { return m_engine; }
+    MicMonitor *mic() const { return m_mic; }
+    NetworkWatch *network() const { return m_network; }
+    KeepAwake *keepAwake() const { return m_keepAwake; }
+
+    // Published values.
+    const Profile &profile() const { return m_profile; }
+    // Publishes the profile; does not save it.
+    void setProfile(const Profile &profile);
+    // Publishes the profile and saves it to its file.
+    void saveProfile(const Profile &profile);
+    const KeyState &keyState() const { return m_keyState; }
+    std::optional<bool> hubReachable() const { return m_hubReachable; }
+    bool onBattery() const { return m_onBattery; }
+    const std::optional<QString> &message() const { return m_message; }
+    void setMessage(const std::optional<QString> &message);
+    const std::optional<QDateTime> &meetingStarted() const { return m_meetingStarted; }
+    const std::optional<HubClient::Billing> &billing() const { return m_billing; }
+
+    // Opens the settings window; set by the application shell.
+    std::function<void()> openSettings;
+
+    // Called once when the application has finished launching.
+    void launch();
+    // The engine's extra environment, built afresh from the profile, the Keychain and the hub address.
+    QMap<QString, QString> engineEnvironment() const;
+    // Restarts the engine with a fresh environment.
+    void restartEngine();
+
+    // Derived values, computed on every read.
+    bool meetingRunning() const;
+    std::optional<QString> micWarning() const;
+    std::optional<QString> micName() const;
+    bool localSharing() const;
+    std::optional<QUrl> listenerURL() const;
+    qint64 listeners() const;
+    std::optional<qint64> listeners(const QString &code) const;
+
+    // Chooses sharing on this network (true) or through the hub (false).
+    QCoro::Task<> setSharing(bool local);
+
+    // The microphone preview runs while a level meter is shown in a visible
+    // window, the screens are awake, the application is active and no meeting runs.
+    bool previewWanted() const;
+    void refreshPreview();
+    void startMicPreview();
+    void meterAppeared();
+    void meterDisappeared();
+    bool mainWindowVisible() const { return m_mainWindowVisible; }
+    // Set by the main window's visibility probe; refreshes the preview when the value changes.
+    void setMainWindowVisible(bool visible);
+
+    // Meeting and language operations.
+    bool isOn(const QString &code, LanguageRole role) const;
+    std::optional<PackageStatus> package(const QString &id) const;
+    QStringList neededDownloads() const;
+    QList<PackageStatus> downloads() const;
+    std::optional<QString> missingInput() const;
+    // Switches a language on or off; returns the refusal to show.
+    std::optional<QString> toggle(const QString &code, LanguageRole role);
+    void downloadLanguage(const QString &code);
+    void setMeeting(const QStringList &speakers, const QStringList &targets);
+    QCoro::Task<> pushMeeting();
+    QCoro::Task<> pushChurch();
+    // Brings a freshly launched engine up to date; runs as its own task.
+    void engineStarted();
+    QCoro::Task<> downloadEnglishOnce();
+    // Removes a language's package; returns the refusal or error to show.
+    QCoro::Task<std::optional<QString>> removeLanguage(QString code);
+    void finishSetup();
+    void writeMeeting() const;
+    QCoro::Task<> chooseInput(QString name);
+    QCoro::Task<> startMeeting();
+    QCoro::Task<> stopMeeting();
+
+    // Readiness before a meeting, computed on every read.
+    QList<Check> checks() const;
+    bool canStart() const;
+    int problems() const;
+
+    // Key, hub and billing state followed from start-up.
+    QCoro::Task<> checkKey();
+    QCoro::Task<> refreshBilling();
+    QCoro::Task<> checkHub();
+    QCoro::Task<> checkDevice();
+    // Disconnects this computer from its congregation and restarts the engine without the hub link.
+    void signOut();
+
+Q_SIGNALS:
+    void changed();
+    void profileChanged();
+    void keyStateChanged();
+    void hubReachableChanged();
+    void onBatteryChanged();
+    void messageChanged();
+    void meetingStartedChanged();
+    void billingChanged();
+
+private:
+    void subscribe();
+    void tick();
+    void followRunning(const std::optional<EngineStatus> &status);
+    void micWarningChanged(const std::optional<EngineStatus> &status);
+    void followEngineMeeting(const std::optional<EngineStatus> &status);
+    void readPower();
+    void setScreensAsleep(bool asleep);
+    QCoro::Task<> runEngineStarted();
+    QCoro::Task<> runSetMeeting();
+    QCoro::Task<> requestDownload(QStringList codes);
+    void setKeyState(const KeyState &state);
+    void setHubReachable(bool reachable);
+    void setOnBattery(bool onBattery);
+    void setMeetingStarted(const std::optional<QDateTime> &started);
+    void setBilling(const std::optional<HubClient::Billing> &billing);
+
+    Profile m_profile;
+    KeyState m_keyState = KeyState::unknown();
+    std::optional<bool> m_hubReachable;
+    bool m_onBattery = false;
+    std::optional<QString> m_message;
+    std::optional<QDateTime> m_meetingStarted;
+    std::optional<HubClient::Billing> m_billing;
+
+    Engine *m_engine;
+    MicMonitor *m_mic;
+    NetworkWatch *m_network;
+    KeepAwake *m_keepAwake;
+    Power *m_power;
+    Notifier *m_notifier;
+    ScreenWatch *m_screens;
+
+    QTimer m_tick;
+    std::optional<std::chrono::steady_clock::time_point> m_lastHubCheck; // none: never probed
+    bool m_micWarningShown = false;
+    std::optional<EngineStatus::Meeting> m_lastEngineMeeting;
+    bool m_mainWindowVisible = false;
+    int m_meterViews = 0;
+    bool m_screensAsleep = false;
+};

@@ -1,0 +1,82 @@
+// The readiness list before a meeting, from the model's current state.
+#include "core/AppModel.h"
+
+#include "core/Readiness.h"
+#include "hub/HubAddress.h"
+#include "system/MicMonitor.h"
+#include "system/NetworkWatch.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QSettings>
+
+QList<Check> AppModel::checks() const
+{
+    Readiness::Inputs in;
+    in.permission = m_mic->permission();
+    in.heardSound = m_mic->heardSound();
+    in.onBattery = m_onBattery;
+    in.online = m_network->online();
+    in.localSharing = localSharing();
+    in.listenerURL = listenerURL();
+    in.hubReachable = m_hubReachable;
+    in.keyState = m_keyState;
+    in.setupDone = m_profile.setupDone;
+    in.speakers = m_profile.speakers;
+    in.targets = m_profile.targets;
+    in.engine = m_engine->state();
+    in.hasStatus = m_engine->status().has_value();
+    in.meetingRunning = meetingRunning();
+    if (in.hasStatus)
+        in.claudeAccess = m_engine->status()->claude_access;
+    in.packages = m_engine->packages();
+    in.missingInput = missingInput();
+    in.neededDownloads = neededDownloads();
+    in.hubHost = HubAddress::hostForMessages();
+
+    const QPointer<AppModel> self(const_cast<AppModel *>(this));
+    Readiness::Actions actions;
+    actions.allowMicrophone = [self] {
+        if (!self)
+            return;
+        self->mic()->requestPermission();
+        self->startMicPreview();
+    };
+    actions.openPrivacySettings = [] {
+        QDesktopServices::openUrl(
+            QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone")));
+    };
+    actions.openAISettings = [self] {
+        QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).setValue(QStringLiteral("settingsTab"), QStringLiteral("ai"));
+        if (self && self->openSettings)
+            self->openSettings();
+    };
+    actions.restartEngine = [self] {
+        if (self)
+            self->restartEngine();
+    };
+    actions.downloadLanguages = [self] {
+        if (self)
+            self->requestDownload(self->neededDownloads());
+    };
+    return Readiness::rows(in, actions);
+}
+
+bool AppModel::canStart() const
+{
+    if (m_engine->state().kind() != Engine::State::Running)
+        return false;
+    for (const Check &check : checks()) {
+        if (check.state == Check::State::Bad)
+            return false;
+    }
+    return true;
+}
+
+int AppModel::problems() const
+{
+    int bad = 0;
+    for (const Check &check : checks())
+        bad += check.state == Check::State::Bad ? 1 : 0;
+    return bad;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// Small helpers for the model tests that run the stand-in engine.
+
+#include "ModelRig.h"
+#include "StandinEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+inline char *toString(const Engine::State &state)
+{
+    static const char *const names[] = {"stopped", "starting", "running", "failed"};
+    QByteArray text = names[state.kind()];
+    if (state.kind() == Engine::State::Failed)
+        text += ": " + state.message().toUtf8();
+    return qstrdup(text.constData());
+}
+
+namespace ModelTesting {
+// The requests that change something (POST), in order, after the first `skip` records.
+inline QStringList posts(qsizetype skip = 0)
+{
+    QStringList found;
+    for (const QString &line : engineRequests(skip)) {
+        if (line.startsWith(QLatin1String("POST ")))
+            found.append(line);
+    }
+    return found;
+}
+
+// Posts to the stand-in engine directly, as another client would; returns the HTTP status.
+inline int postToEngine(const Engine &engine, const QString &path, const QJsonObject &body)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.port()).arg(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(10000);
+    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+}
+
+// Stored engine state the stand-in starts from: its settings and installed packages.
+inline void seedEngine(const QJsonObject &settings, const QStringList &installed)
+{
+    QDir().mkpath(StandinEngine::folder());
+    QFile file(StandinEngine::folder() + QStringLiteral("/engine-state.json"));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot seed the stand-in engine");
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("settings"), settings},
+                                         {QStringLiteral("installed"), QJsonArray::fromStringList(installed)}})
+                   .toJson());
+}
+
+// A meeting's languages as the engine writes them.
+inline QJsonObject meeting(const QStringList &speakers, const QStringList &targets)
+{
+    return {{QStringLiteral("speakers"), QJsonArray::fromStringList(speakers)},
+            {QStringLiteral("targets"), QJsonArray::fromStringList(targets)}};
+}
+
+// Speech recognition, English and French installed: a meeting en → fr can start.
+inline void seedReady()
+{
+    seedEngine({}, {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr")});
+}
+}
+
+#define WAIT_RUNNING(engine) \
+    QTRY_COMPARE_WITH_TIMEOUT((engine).state(), Engine::State::running(), 30000)

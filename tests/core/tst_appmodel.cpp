@@ -1,0 +1,323 @@
+#include "ModelTesting.h"
+#include "RunTask.h"
+#include "StandinHub.h"
+#include "TestEnvironment.h"
+#include "engine/TimeScale.h"
+#include "hub/HubAddress.h"
+#include "hub/VendorAPI.h"
+#include "system/MicMonitor.h"
+#include "system/ScreenWatch.h"
+
+
+using namespace ModelTesting;
+
+// The model's status followers, its tick, sharing and listener counts and the
+// microphone preview, with the real engine host running the stand-in engine
+// and the real hub client talking to the stand-in hub.
+class TestAppModel : public QObject {
+    Q_OBJECT
+
+    StandinHub hub;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!ModelRig::busAvailable())
+            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
+        TimeScale::setFactor(0.05);
+        QVERIFY(hub.start());
+    }
+
+    void init()
+    {
+        resetWorld();
+        hub.useAsHub();
+        hub.clearAnswers();
+        hub.clearRequests();
+        VendorAPI::setAddressForTests(hub.url());
+    }
+
+    void noProfileFileGivesDefaultsAndSavesNothing()
+    {
+        ModelRig rig;
+        QCOMPARE(rig.model().profile().speakers, QStringList{QStringLiteral("en")});
+        QCOMPARE(rig.model().profile().setupDone, false);
+        QCOMPARE(rig.model().keyState(), KeyState::unknown());
+        QVERIFY(!rig.model().hubReachable());
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(Profile::url()));
+    }
+
+    // The engine's own meeting flows into the profile, but not the first one seen.
+    void followEngineMeetingAfterTheFirstSeen()
+    {
+        ModelTesting::setUpProfile();
+        // The engine starts with a meeting of its own; the start-up sequence then posts the profile's.
+        seedEngine(QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("es")}, {QStringLiteral("pt")})}},
+                   {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr")});
+        ModelRig rig;
+        int saves = 0;
+        rig.model().launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(rig.engine().status() && rig.engine().status()->meeting
+                    && rig.engine().status()->meeting->targets == QStringList{QStringLiteral("fr")});
+        QCOMPARE(rig.model().profile().speakers, QStringList{QStringLiteral("en")});
+        QCOMPARE(rig.model().profile().targets, QStringList{QStringLiteral("fr")});
+        connect(&rig.model(), &AppModel::profileChanged, this, [&] { ++saves; });
+
+        // Another client changes the engine's meeting: the profile follows and is saved.
+        const QJsonObject otherMeeting{
+            {QStringLiteral("meeting"), meeting({QStringLiteral("de")}, {QStringLiteral("fr"), QStringLiteral("uk")})}};
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/settings"), otherMeeting), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}), 10000);
+        QCOMPARE(rig.model().profile().speakers, QStringList{QStringLiteral("de")});
+        QCOMPARE(Profile::load().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}));
+        QCOMPARE(saves, 1);
+
+        // A meeting with an empty side is remembered but not written.
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"), QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("vi")}, {})}}}});
+        QTRY_VERIFY(rig.engine().status()->meeting->targets.isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(rig.model().profile().speakers, QStringList{QStringLiteral("de")});
+        QCOMPARE(saves, 1);
+    }
+
+    // The first meeting seen is only remembered, even when it differs from the profile.
+    void firstEngineMeetingIsOnlyRemembered()
+    {
+        Profile profile = ModelTesting::setUpProfile();
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"), QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("ru")}, {QStringLiteral("uk")})}}}});
+        ModelRig rig;
+        rig.model().launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(rig.engine().status().has_value());
+        QTest::qWait(300);
+        QCOMPARE(rig.model().profile().speakers, profile.speakers);
+        QCOMPARE(rig.model().profile().targets, profile.targets);
+    }
+
+    // The tick probes the hub every 10 s until it answers, then about every minute.
+    void hubProbeCadence()
+    {
+        hub.setAnswer(QStringLiteral("GET /health"), {{QStringLiteral("status"), 503}});
+        ModelRig rig;
+        // 10 s ticks are 0.5 s here; 9 s and 59 s thresholds 0.45 s and 2.95 s.
+        QTest::qWait(2600);
+        QCOMPARE(rig.model().hubReachable(), std::optional<bool>(false));
+        QVERIFY2(hub.requests(QStringLiteral("GET /health")).size() >= 3,
+                 qPrintable(QString::number(hub.requests(QStringLiteral("GET /health")).size())));
+
+        hub.clearAnswers();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().hubReachable(), std::optional<bool>(true), 5000);
+        hub.clearRequests();
+        QTest::qWait(2000);
+        QCOMPARE(hub.requests(QStringLiteral("GET /health")).size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(QStringLiteral("GET /health")).size(), 1, 5000);
+    }
+
+    // Keep-awake follows the pipeline; the tick releases it once the engine is gone.
+    void keepAwakeReleasedByTheTickWhenTheEngineIsGone()
+    {
+        ModelTesting::setUpProfile();
+        seedReady();
+        ModelRig rig;
+        rig.model().launch();
+        WAIT_RUNNING(rig.engine());
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 2, 10000);
+        // The clock starts at the engine's own start instant.
+        QVERIFY(rig.model().meetingStarted().has_value());
+        QCOMPARE(rig.model().meetingStarted()->toSecsSinceEpoch(),
+                 qint64(*rig.engine().status()->pipeline.started_at));
+
+        rig.engine().stop();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 0, 5000);
+    }
+
+    // One notification per microphone-warning episode.
+    void micWarningNotifiesOncePerEpisode()
+    {
+        ModelTesting::setUpProfile();
+        seedReady();
+        ModelRig rig;
+        rig.model().launch();
+        WAIT_RUNNING(rig.engine());
+        StandinEngine::setBehaviour({{QStringLiteral("mic_warning"), QStringLiteral("No sound for 30 s.")}});
+        QTest::qWait(300);
+        QCOMPARE(rig.notifications().shown.size(), 0); // no meeting yet
+        QCOMPARE(rig.model().micWarning(), std::nullopt);
+
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notifications().shown.size(), 1, 10000);
+        QCOMPARE(rig.notifications().shown.first().title, QStringLiteral("Vorlune: check the microphone"));
+        QCOMPARE(rig.notifications().shown.first().body, QStringLiteral("No sound for 30 s."));
+        QCOMPARE(rig.model().micWarning(), std::optional<QString>(QStringLiteral("No sound for 30 s.")));
+        QCOMPARE(rig.model().micName(), std::optional<QString>(QStringLiteral("Built-in Microphone")));
+
+        StandinEngine::setBehaviour({{QStringLiteral("mic_warning"), QStringLiteral("Still no sound.")}});
+        QTRY_COMPARE(rig.model().micWarning(), std::optional<QString>(QStringLiteral("Still no sound.")));
+        QTest::qWait(200);
+        QCOMPARE(rig.notifications().shown.size(), 1);
+
+        StandinEngine::setBehaviour({});
+        QTRY_COMPARE(rig.model().micWarning(), std::nullopt);
+        StandinEngine::setBehaviour({{QStringLiteral("mic_warning"), QStringLiteral("Sound stopped again.")}});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notifications().shown.size(), 2, 10000);
+        QCOMPARE(rig.notifications().shown.last().body, QStringLiteral("Sound stopped again."));
+    }
+
+    // The preview runs only while a meter is shown in a visible window, the screens are awake and no meeting runs.
+    void micPreviewRules()
+    {
+        ModelRig rig;
+        AppModel &model = rig.model();
+        model.meterAppeared();
+        QVERIFY(!rig.input().capturing()); // the window is not visible yet
+        model.setMainWindowVisible(true);
+        QVERIFY(rig.input().capturing());
+        QCOMPARE(rig.input().opened, QList<int>{-1}); // no engine settings: the default input
+
+        model.meterAppeared();
+        model.meterDisappeared();
+        QVERIFY(rig.input().capturing());
+        model.meterDisappeared();
+        QVERIFY(!rig.input().capturing());
+        model.meterDisappeared(); // a spurious extra one
+        model.meterAppeared();
+        QVERIFY(rig.input().capturing());
+
+        Q_EMIT rig.screens().screensSlept();
+        QVERIFY(!rig.input().capturing());
+        Q_EMIT rig.screens().screensWoke();
+        QVERIFY(rig.input().capturing());
+        Q_EMIT rig.screens().sessionResigned();
+        QVERIFY(!rig.input().capturing());
+        Q_EMIT rig.screens().sessionActivated();
+        QVERIFY(rig.input().capturing());
+
+        model.setMainWindowVisible(false);
+        QVERIFY(!rig.input().capturing());
+    }
+
+    // The preview listens to the engine's chosen input when it is connected, else to the default one.
+    void micPreviewFollowsTheChosenInput()
+    {
+        ModelTesting::setUpProfile();
+        seedReady();
+        ModelRig rig;
+        AppModel &model = rig.model();
+        model.launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(rig.engine().settings().has_value());
+        model.setMainWindowVisible(true);
+        model.meterAppeared();
+        QCOMPARE(rig.input().opened, QList<int>{-1});
+
+        runTask(model.chooseInput(QStringLiteral("USB Audio CODEC")));
+        QCOMPARE(rig.engine().settings()->settings.audio.input_device, QStringLiteral("USB Audio CODEC"));
+        QCOMPARE(rig.input().opened, (QList<int>{-1, 1}));
+        QCOMPARE(model.missingInput(), std::nullopt);
+
+        runTask(model.chooseInput(QStringLiteral("Gone Microphone")));
+        QCOMPARE(model.missingInput(), std::optional<QString>(QStringLiteral("Gone Microphone")));
+        QCOMPARE(rig.input().opened, (QList<int>{-1, 1, -1}));
+        QCOMPARE(posts().filter(QStringLiteral("audio")),
+                 (QStringList{QStringLiteral(R"(POST api/settings {"audio":{"input_channel":0,"input_device":"USB Audio CODEC"}})"),
+                              QStringLiteral(R"(POST api/settings {"audio":{"input_channel":0,"input_device":"Gone Microphone"}})")}));
+
+        // During a meeting the preview stays off.
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QTRY_VERIFY(model.meetingRunning());
+        model.refreshPreview();
+        const qsizetype opens = rig.input().opened.size();
+        model.startMicPreview();
+        QCOMPARE(rig.input().opened.size(), opens);
+    }
+
+    // Sharing: the engine keeps the mode; outside a meeting it restarts with the matching listener address.
+    void sharingModeAndListenerAddress()
+    {
+        ModelTesting::setUpProfile();
+        seedReady();
+        ModelRig rig;
+        AppModel &model = rig.model();
+        model.launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(rig.engine().settings().has_value());
+        QVERIFY(!model.localSharing());
+        QCOMPARE(model.listenerURL(), std::optional<QUrl>(AppPaths::hubPage(QStringLiteral("riverside"))));
+
+        runTask(model.setSharing(true));
+        QVERIFY(model.localSharing());
+        QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, 30000);
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(rig.engine().status() && rig.engine().status()->listener_url);
+        const QUrl local(*rig.engine().status()->listener_url);
+        QCOMPARE(model.listenerURL(), std::optional<QUrl>(local));
+
+        // A restart now hands the engine its own local address.
+        model.restartEngine();
+        QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 3, 30000);
+        QCOMPARE(StandinEngine::launches().last().value(QStringLiteral("env")).toObject().value(QStringLiteral("VORLUNE_LISTENER_URL")).toString(),
+                 local.toString());
+
+        // During a meeting the mode is stored without a restart.
+        WAIT_RUNNING(rig.engine());
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QTRY_VERIFY(model.meetingRunning());
+        runTask(model.setSharing(false));
+        QVERIFY(!model.localSharing());
+        QTest::qWait(300);
+        QCOMPARE(StandinEngine::launches().size(), 3);
+    }
+
+    // Listener counts by sharing mode, from the engine's status.
+    void listenerCounts()
+    {
+        ModelTesting::setUpProfile();
+        ModelRig rig;
+        AppModel &model = rig.model();
+        QCOMPARE(model.listeners(), 0);
+        QCOMPARE(model.listeners(QStringLiteral("fr")), std::optional<qint64>(0));
+        model.launch();
+        WAIT_RUNNING(rig.engine());
+
+        auto patch = [&](const QJsonObject &status) { StandinEngine::setBehaviour({{QStringLiteral("status_patch"), status}}); };
+        const QJsonObject hubLinked{{QStringLiteral("client"), QJsonObject{
+            {QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 1}, {QStringLiteral("captions"), 5}}},
+            {QStringLiteral("listeners_by_lang"), QJsonObject{{QStringLiteral("fr"), QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 4}}}}}}}};
+        patch({{QStringLiteral("sharing"), QStringLiteral("cloud")}, {QStringLiteral("engine"), hubLinked}});
+        QTRY_COMPARE(model.listeners(), 5);
+        QCOMPARE(model.listeners(QStringLiteral("fr")), std::optional<qint64>(4));
+        QCOMPARE(model.listeners(QStringLiteral("es")), std::nullopt); // somebody listens, none in Spanish reported
+
+        const QJsonObject channels{{QStringLiteral("fr"), QJsonObject{{QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 1}, {QStringLiteral("captions"), 2}}}}}};
+        runTask(model.setSharing(true)); // restarts the engine in local sharing
+        QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, 30000);
+        WAIT_RUNNING(rig.engine());
+        patch({{QStringLiteral("sharing"), QStringLiteral("local")},
+               {QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 3}, {QStringLiteral("captions"), 7}}},
+               {QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("channels"), channels}}}});
+        QTRY_COMPARE(model.listeners(), 7);
+        QCOMPARE(model.listeners(QStringLiteral("fr")), std::optional<qint64>(2));
+        QCOMPARE(model.listeners(QStringLiteral("es")), std::nullopt);
+    }
+
+    // changed() re-announces what the engine and the monitor announce.
+    void changedForwardsTheParts()
+    {
+        ModelRig rig;
+        QSignalSpy changed(&rig.model(), &AppModel::changed);
+        Q_EMIT rig.engine().statusChanged();
+        Q_EMIT rig.model().mic()->heardSoundChanged();
+        QCOMPARE(changed.size(), 2);
+        rig.model().setMessage(QStringLiteral("Something."));
+        rig.model().setMessage(QStringLiteral("Something."));
+        QCOMPARE(changed.size(), 3);
+    }
+};
+
+VORLUNE_TEST_MAIN(TestAppModel)
+#include "tst_appmodel.moc"
