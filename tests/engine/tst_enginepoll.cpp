@@ -140,25 +140,25 @@ private Q_SLOTS:
 
     void cadenceFollowsStateAndMeeting()
     {
-        TimeScale::setFactor(0.1); // 0.5, 1 and 2 s become 50, 100 and 200 ms
+        TimeScale::setFactor(0.2); // 0.5, 1 and 2 s become 100, 200 and 400 ms
         StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr"}},
                                      {"routes", QJsonObject{{"api/status", QJsonObject{{"status", 503}, {"body", ""}}}}}});
         Engine &engine = make();
         engine.start({});
-        QTest::qWait(1200);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 8, 10000);
         const QList<QJsonObject> starting = requestsTo("GET", "api/status");
         QCOMPARE(engine.state(), Engine::State::starting());
 
         StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr"}}});
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
         const qsizetype idleFrom = requestsTo("GET", "api/status").size();
-        QTest::qWait(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= idleFrom + 7, 10000);
         const QList<QJsonObject> idle = requestsTo("GET", "api/status").mid(idleFrom);
 
         QVERIFY(startMeeting(engine).ok);
         QTRY_VERIFY(meetingRunning(engine));
         const qsizetype meetingFrom = requestsTo("GET", "api/status").size();
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= meetingFrom + 8, 10000);
         const QList<QJsonObject> meeting = requestsTo("GET", "api/status").mid(meetingFrom);
 
         const double whileStarting = median(gaps(starting));
@@ -166,9 +166,9 @@ private Q_SLOTS:
         const double inMeeting = median(gaps(meeting));
         const QByteArray figures = QStringLiteral("starting %1 s, idle %2 s, meeting %3 s")
                                        .arg(whileStarting).arg(whileIdle).arg(inMeeting).toUtf8();
-        QVERIFY2(whileStarting >= 0.045 && whileStarting < 0.09, figures);
-        QVERIFY2(whileIdle >= 0.195 && whileIdle < 0.26, figures);
-        QVERIFY2(inMeeting >= 0.095 && inMeeting < 0.15, figures);
+        QVERIFY2(whileStarting >= 0.095 && whileStarting < 0.17, figures);
+        QVERIFY2(inMeeting >= 0.195 && inMeeting < 0.29, figures);
+        QVERIFY2(whileIdle >= 0.395 && whileIdle < 0.5, figures);
     }
 
     void packageRefreshEveryTenthAnswerOrWhileDownloading()
@@ -298,6 +298,29 @@ private Q_SLOTS:
         QTRY_VERIFY(meetingRunning(engine));
         QCOMPARE(engine.meetingID(), engine.status()->pipeline.meeting_id);
         QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
+    }
+
+    void simulatedMeetingStatusReads()
+    {
+        // The stand-in's fullest status (local sharing, a hub link, an own key, a meeting with a microphone warning) reads.
+        StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr", "es"}}, {"mic_warning", "The microphone is very quiet."}, {"speed", 8}});
+        Engine &engine = make();
+        engine.start({{"VORLUNE_HUB_URL", "ws://127.0.0.1:9/ws/engine"}, {"VORLUNE_DEVICE_TOKEN", "token"}, {"ANTHROPIC_API_KEY", "key"}});
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        QVERIFY(run(engine.set(EngineRequests::sharing(true))) == std::nullopt);
+        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);
+        QVERIFY(startMeeting(engine).ok);
+        QTRY_VERIFY(meetingRunning(engine) && engine.status()->pipeline.meeting_stats
+                    && engine.status()->pipeline.meeting_stats->lines >= 2);
+        const EngineStatus status = *engine.status();
+        QVERIFY(status.listener_url && status.listener_url->startsWith("http://"));
+        QVERIFY(status.engine.client && status.engine.client->connected == std::optional<bool>(true));
+        QCOMPARE(status.claude_access, std::optional<QString>("key"));
+        QCOMPARE(status.mic_warning, std::optional<QString>("The microphone is very quiet."));
+        QCOMPARE(status.pipeline.channels->keys(), (QStringList{"es", "fr"}));
+        QCOMPARE(status.pipeline.meeting_stats->langs.keys(), (QStringList{"es", "fr"}));
+        QCOMPARE(status.meeting->targets, (QStringList{"fr", "es"}));
+        QCOMPARE(status.translate.keys(), (QStringList{"es", "fr"}));
     }
 
 private:
