@@ -53,6 +53,14 @@ class Meeting:
         self.running = False
         return [_log("info", f"Meeting {self.id} stopped after {len(self.lines)} lines")]
 
+    def retarget(self, targets):
+        """The meeting's languages changed while it runs: later lines go to the new targets."""
+        self.targets = list(targets)
+        for code in self.targets:
+            self._lags.setdefault(code, {"caption": [], "audio": []})
+            self._langs.setdefault(code, _empty_lang())
+        return [{"type": "meeting", "meeting": self.id, "targets": list(self.targets)}]
+
     def catch_up(self, limit=50):
         """For an operator who connects during the meeting: the meeting and its latest lines, oldest first."""
         chunks = list(self.lines.values())[-limit:]
@@ -176,7 +184,7 @@ class Meeting:
         # Lines finish within seconds: only the latest can still be in progress.
         recent = list(self.lines.values())[-20:]
         in_progress = sum(1 for c in recent if c["status"] == "translating")
-        behind = {code: (lags["caption"][-1] if lags["caption"] else 0.0) for code, lags in self._lags.items()}
+        behind = {code: (self._lags[code]["caption"][-1] if self._lags[code]["caption"] else 0.0) for code in self.targets}
         channels = {}
         for code in self.targets:
             waiting = sum(1 for c in recent if c["langs"].get(code, {}).get("status") == "pending")
@@ -192,7 +200,8 @@ class Meeting:
                 "underruns": 0,
             }
         langs = {}
-        for code, stats in self._langs.items():
+        for code in self.targets:
+            stats = self._langs[code]
             entry = dict(stats, engines=dict(stats["engines"]))
             for kind in ("caption", "audio"):
                 values = self._lags[code][kind]

@@ -240,7 +240,7 @@ class Simulation:
         settings = self._settings
         meeting = self._meeting
         running = bool(meeting and meeting.running)
-        targets = meeting.targets if meeting else self._meeting_languages()[1]
+        targets = meeting.targets if running else self._meeting_languages()[1]
         pipeline = {"running": False, "capturing": False, "stt_ready": self._packages.is_ready(catalogue.SPEECH_ID),
                     "stt_engine": "faster-whisper", "stt_model": "whisper-small"}
         if meeting:
@@ -314,6 +314,11 @@ class Simulation:
             return refused(409, "Stop the meeting to change the microphone.")
         deep_merge(self._settings, patch)
         self._save_state()
+        if self._meeting and self._meeting.running and "meeting" in patch:
+            # A running meeting follows its new languages, as far as they are installed.
+            targets = [code for code in self._meeting_languages()[1] if self._packages.is_ready(code)]
+            if targets and targets != self._meeting.targets:
+                self.feed.broadcast(self._meeting.retarget(targets))
         return json_answer({"ok": True})
 
     def voice_of(self, code):
