@@ -1,13 +1,77 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the console against the stand-ins.
+# Installs what is missing, builds, and starts the console against the stand-ins: the build tree
+# runs the stand-in engine, and a stand-in hub is started here on a free loopback port. The console
+# gets a throw-away home (removed on exit) in which set-up is already done, so it comes up as the
+# console of a congregation connected to the stand-in hub, ready to run a simulated meeting.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUNE_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
-if [ ! -x "$build/bin/vorlune" ]; then
-  echo "Built. The console application itself is not part of this build yet; run ./scripts/test.sh for the tests."
-  exit 0
+cmake --build "$build" --parallel "$(nproc)" --target vorlune vorlune-store-secret
+
+scratch=$(mktemp -d)
+hub_pid=""
+cleanup() {
+  if [ -n "$hub_pid" ]; then
+    kill "$hub_pid" 2>/dev/null || true
+    wait "$hub_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# The stand-in hub; it prints its port on the first line.
+mkdir -p "$scratch/hub"
+python3 "$root/tests/standin/hub/hub.py" --port 0 --state-dir "$scratch/hub" >"$scratch/hub/stdout" 2>"$scratch/hub/stderr" &
+hub_pid=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/hub/port" ] && break
+  kill -0 "$hub_pid" 2>/dev/null || { cat "$scratch/hub/stderr" >&2; echo "run.sh: the stand-in hub did not start" >&2; exit 1; }
+  sleep 0.1
+done
+hub_port=$(cat "$scratch/hub/port")
+[ -n "$hub_port" ] || { echo "run.sh: the stand-in hub did not tell its port" >&2; exit 1; }
+
+# A home of its own: profile, preferences and keyring never touch the real user's.
+mkdir -m 700 "$scratch/runtime"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$XDG_DATA_HOME/Vorlune" "$XDG_CONFIG_HOME/Vorlune"
+# The stand-in hub's seeded congregation, with set-up done: English spoken, French and Spanish out.
+cat >"$XDG_DATA_HOME/Vorlune/profile.json" <<'EOF'
+{"church":"Riverside Community Church","unitType":"ward","name":"Riverside","stake":"Hillview","address":"","meetingTimes":[{"day":"sun","time":"10:00"}],"languages":["fr","es"],"email":"clerk@riverside.example","approved":true,"slug":"riverside","claim":"","languagesPicked":true,"setupDone":true,"speakers":["en"],"targets":["fr","es"],"meetingPicked":true,"extraEmails":["music@riverside.example"],"shareLogs":true}
+EOF
+printf '[General]\nHubURL=http://127.0.0.1:%s\n' "$hub_port" >"$XDG_CONFIG_HOME/Vorlune/Vorlune.conf"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the console runs without windows" \
+       "(QT_QPA_PLATFORM=offscreen); Ctrl+C quits it." >&2
+  export QT_QPA_PLATFORM=offscreen
 fi
-exec "$build/bin/vorlune" "$@"
+echo "run.sh: stand-in hub on http://127.0.0.1:$hub_port; throw-away home $HOME" >&2
+
+# A private session bus with an unlocked throw-away keyring holding this computer's device token
+# of the stand-in hub ("Meeting room"). Ctrl+C, or a SIGTERM to this script, quits the console in
+# order (it stops the engine first); then the stand-in hub is ended and the home removed.
+dbus-run-session -- bash -c '
+  build=$0 pidfile=$1
+  shift
+  echo -n vorlune-run | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  echo -n standin-meeting-room-token | "$build/bin/vorlune-store-secret" device-token \
+    || echo "run.sh: no device token stored; the console runs without its hub connection" >&2
+  "$build/bin/vorlune" "$@" &
+  echo $! >"$pidfile"
+  wait $!' "$build" "$scratch/console.pid" "$@" &
+session=$!
+stop_console() {
+  if [ -s "$scratch/console.pid" ]; then
+    kill -TERM "$(cat "$scratch/console.pid")" 2>/dev/null || true
+  fi
+}
+trap stop_console INT TERM HUP
+while kill -0 "$session" 2>/dev/null; do
+  wait "$session" || true
+done
