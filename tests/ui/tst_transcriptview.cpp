@@ -607,32 +607,36 @@ private Q_SLOTS:
         settle();
         TranscriptColumns *grid = view.columnsView();
         TranscriptModel *model = grid->transcript();
-        const auto geometryOf = [&](int column) {
-            return grid->delegate()->geometry(model->cell(0, column), grid->visualRect(model->index(0, column)));
+        // Tooltips are looked up where the parts are drawn, relative to each cell.
+        const auto tipAt = [&](int column, const QRect &part) {
+            return grid->delegate()->prepared(*model, 0, column, grid->cellWidth()).toolTipAt(model->cell(0, column),
+                part.center());
+        };
+        const auto prepared = [&](int column) -> const PreparedCell & {
+            return grid->delegate()->prepared(*model, 0, column, grid->cellWidth());
         };
 
-        const TranscriptDelegate::Geometry heard = geometryOf(0);
-        QCOMPARE(heard.marks.size(), 2);
-        QCOMPARE(TranscriptDelegate::toolTipAt(model->cell(0, 0), heard, heard.marks[0].center()),
-            QStringLiteral("Spoken in Spanish"));
-        const QString heardTip = TranscriptDelegate::toolTipAt(model->cell(0, 0), heard, heard.marks[1].center());
+        QCOMPARE(prepared(0).marks().size(), 2);
+        QCOMPARE(tipAt(0, prepared(0).marks()[0]), QStringLiteral("Spoken in Spanish"));
+        const QString heardTip = tipAt(0, prepared(0).marks()[1]);
         QCOMPARE(heardTip, QStringLiteral("2.5 s of speech · cut: ") + markup);
         QVERIFY(!plainToolTip(heardTip).contains(markup)); // shown literally
-        QCOMPARE(TranscriptDelegate::toolTipAt(model->cell(0, 0), heard, heard.body.center()), QString());
+        QCOMPARE(tipAt(0, prepared(0).body()), QString());
 
-        const TranscriptDelegate::Geometry french = geometryOf(1);
-        QCOMPARE(TranscriptDelegate::toolTipAt(model->cell(0, 1), french, french.marks[0].center()),
+        QCOMPARE(tipAt(1, prepared(1).marks()[0]),
             QStringLiteral("Caption: after the speaker finished the sentence · translated by the translator in 420 ms"));
         QCOMPARE(model->cell(0, 1).marks[0].text, QStringLiteral("2.0 s behind · voice 3.0 s"));
 
-        const TranscriptDelegate::Geometry spanish = geometryOf(2);
-        QCOMPARE(spanish.marks.size(), 1);
-        QCOMPARE(TranscriptDelegate::toolTipAt(model->cell(0, 2), spanish, spanish.marks[0].center()),
+        QCOMPARE(prepared(2).marks().size(), 1);
+        QCOMPARE(tipAt(2, prepared(2).marks()[0]),
             QStringLiteral("The speaker spoke Spanish: it goes out as spoken, not translated"));
 
-        // Rows are as tall as their tallest cell.
-        QVERIFY(grid->rowHeight(0) >= heard.height);
-        QVERIFY(grid->rowHeight(0) >= french.height);
+        // The row in view is as tall as its tallest cell, measured.
+        int tallest = 0;
+        for (int column = 0; column < 3; ++column)
+            tallest = std::max(tallest, prepared(column).height());
+        QCOMPARE(grid->rowHeight(0), tallest);
+        QVERIFY(model->rowHeight(0).exact);
         saveGrab(&view, QStringLiteral("transcript-parts"));
     }
 

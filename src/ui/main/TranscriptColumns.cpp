@@ -10,12 +10,17 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QScopedValueRollback>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 const int minimumColumn = 200;
+// Lines beyond the view that are measured exactly, and whose layouts are kept.
+const int measureMargin = 2;
+const int keepMargin = 12;
 }
 
 TranscriptColumns::TranscriptColumns(QWidget *parent)
@@ -46,6 +51,7 @@ TranscriptColumns::TranscriptColumns(QWidget *parent)
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(40);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TranscriptColumns::measureRows);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, colours.color(QPalette::Window));
     setPalette(colours);
@@ -75,6 +81,12 @@ void TranscriptColumns::resizeEvent(QResizeEvent *event)
     measureRows();
 }
 
+void TranscriptColumns::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    measureRows();
+}
+
 void TranscriptColumns::fitColumns()
 {
     // The width left beside a vertical scroll bar, whether or not it shows, so that the bar
@@ -89,20 +101,68 @@ void TranscriptColumns::fitColumns()
 
 void TranscriptColumns::measureRows()
 {
+    if (m_sizing)
+        return;
+    const QScopedValueRollback sizing(m_sizing, true);
     QHeaderView *rows = verticalHeader();
+    const int count = m_model->rowCount();
     const int columns = m_model->columnCount();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        std::optional<int> height = m_model->measuredHeight(row, m_cellWidth);
-        if (!height) {
+
+    // Lines not sized for this width get a height estimated from their texts.
+    for (int row = 0; row < count; ++row) {
+        TranscriptModel::RowHeight height = m_model->rowHeight(row);
+        if (height.width != m_cellWidth) {
+            height = {m_cellWidth, 0, false};
+            for (int column = 0; column < columns; ++column)
+                height.height = std::max(height.height, m_delegate->estimateHeight(m_model->cell(row, column), m_cellWidth));
+            m_model->setRowHeight(row, height);
+        }
+        if (rows->sectionSize(row) != height.height)
+            rows->resizeSection(row, height.height);
+    }
+    // Lines are measured only once they can be seen.
+    if (count == 0 || !isVisible() || viewport()->height() <= 0)
+        return;
+
+    // The lines in view, and a few around them, are measured exactly. The first line in view
+    // keeps its place on the screen while lines above it change height.
+    const auto inView = [&] {
+        const int first = rowAt(0);
+        const int last = rowAt(viewport()->height() - 1);
+        return std::pair(first < 0 ? 0 : first, last < 0 ? count - 1 : last);
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        const auto [first, last] = inView();
+        const int anchor = first;
+        const int anchorTop = rowViewportPosition(anchor);
+        bool resized = false;
+        for (int row = std::max(0, first - measureMargin); row <= std::min(count - 1, last + measureMargin); ++row) {
+            if (m_model->rowHeight(row).exact)
+                continue;
             int tallest = 0;
             for (int column = 0; column < columns; ++column)
-                tallest = std::max(tallest, m_delegate->height(m_model->cell(row, column), m_cellWidth));
-            m_model->setMeasuredHeight(row, m_cellWidth, tallest);
-            height = tallest;
+                tallest = std::max(tallest, m_delegate->prepared(*m_model, row, column, m_cellWidth).height());
+            m_model->setRowHeight(row, {m_cellWidth, tallest, true});
+            if (rows->sectionSize(row) != tallest) {
+                rows->resizeSection(row, tallest);
+                resized = true;
+            }
         }
-        if (rows->sectionSize(row) != *height)
-            rows->resizeSection(row, *height);
+        if (!resized)
+            break;
+        const int shift = rowViewportPosition(anchor) - anchorTop;
+        if (shift != 0 && verticalScrollBar()->value() > 0) {
+            updateGeometries();
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + shift);
+        }
     }
+
+    // Layouts are kept only for the lines near the view.
+    const auto [first, last] = inView();
+    QSet<qint64> near;
+    for (int row = std::max(0, first - keepMargin); row <= std::min(count - 1, last + keepMargin); ++row)
+        near.insert(m_model->seq(row));
+    m_delegate->keepOnly(near);
 }
 
 QString TranscriptColumns::selectedText() const

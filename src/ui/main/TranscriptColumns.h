@@ -35,11 +35,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void fitColumns();
+    // Sizes the rows: estimated heights for every line, measured ones for the lines in view.
     void measureRows();
     void copySelection() const;
 
@@ -47,4 +49,5 @@ private:
     TranscriptDelegate *m_delegate;
     TranscriptHeader *m_header;
     int m_cellWidth = 200;
+    bool m_sizing = false;
 };

@@ -1,33 +1,30 @@
 #pragma once
 
-#include "ui/main/TranscriptCell.h"
+#include "ui/main/PreparedCell.h"
 
-#include <QFont>
-#include <QList>
-#include <QRect>
+#include <QHash>
+#include <QSet>
 #include <QStyledItemDelegate>
 
-// Draws the transcript's cells and answers their tooltips part by part. Double-clicking a cell
-// opens its text in a read-only field in which the operator can select part of it and copy it.
+#include <memory>
+
+class TranscriptModel;
+
+// Draws the transcript's cells and answers their tooltips part by part. Each cell is laid out
+// once per version of its line and column width, and only while its line is in or near view.
+// Double-clicking a cell opens its text in a read-only field in which the operator can select
+// part of it and copy it.
 class TranscriptDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // Where the parts of a cell lie inside the cell's rectangle.
-    struct Geometry {
-        QList<QRect> marks;
-        QRect marksRow;
-        QRect body;
-        QRect note;
-        int height = 0;
-    };
-
     explicit TranscriptDelegate(QObject *parent = nullptr);
 
-    Geometry geometry(const TranscriptCell &cell, const QRect &rect) const;
-    // The height the cell needs at this width.
-    int height(const TranscriptCell &cell, int width) const;
-    // The tooltip (plain text) at a point of a cell; empty where there is none.
-    static QString toolTipAt(const TranscriptCell &cell, const Geometry &geometry, const QPoint &point);
+    // The cell laid out for this width, from the cache when its line has not changed since.
+    const PreparedCell &prepared(const TranscriptModel &model, int row, int column, int width) const;
+    int estimateHeight(const TranscriptCell &cell, int width) const;
+    // Drops the layouts of lines other than these.
+    void keepOnly(const QSet<qint64> &seqs);
+    qsizetype cachedCells() const { return m_cache.size(); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -40,9 +37,18 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    const QFont &partFont(const CellPart &part) const;
+    struct Key {
+        qint64 seq;
+        int column;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &key, size_t seed) { return qHashMulti(seed, key.seq, key.column); }
+    struct Entry {
+        quint64 revision;
+        int width;
+        std::shared_ptr<const PreparedCell> cell;
+    };
 
-    QFont m_body;
-    QFont m_caption;
-    QFont m_captionBold;
+    PreparedCell::Fonts m_fonts;
+    mutable QHash<Key, Entry> m_cache;
 };

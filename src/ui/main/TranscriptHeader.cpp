@@ -1,6 +1,7 @@
 #include "ui/main/TranscriptHeader.h"
 
 #include "ui/main/ColorRole.h"
+#include "ui/main/Divider.h"
 #include "ui/main/TranscriptModel.h"
 #include "ui/main/Typography.h"
 #include "ui/main/WidgetSync.h"
@@ -57,45 +58,62 @@ QRect TranscriptHeader::lagRect(int logicalIndex) const
     return lagRect(section, model()->headerData(logicalIndex, Qt::Horizontal, TranscriptModel::LagRole).toString());
 }
 
+void TranscriptHeader::reshape(Shaped &shaped, const QString &text, const QFont &font, int room)
+{
+    const QFontMetrics metrics(font);
+    if (text != shaped.text) {
+        shaped.text = text;
+        shaped.advance = metrics.horizontalAdvance(text);
+    }
+    const QString shown = shaped.advance <= room ? text : metrics.elidedText(text, Qt::ElideRight, std::max(0, room));
+    if (shown != shaped.shownText) {
+        shaped.shownText = shown;
+        shaped.shownAdvance = shown == text ? shaped.advance : metrics.horizontalAdvance(shown);
+        shaped.shown = QStaticText(shown);
+        shaped.shown.setTextFormat(Qt::PlainText);
+        shaped.shown.prepare(QTransform(), font);
+    }
+}
+
+const TranscriptHeader::Texts &TranscriptHeader::texts(int logicalIndex, int width) const
+{
+    Texts &held = m_texts[logicalIndex];
+    const int inner = width - 2 * insetX;
+    const QString lag = model()->headerData(logicalIndex, Qt::Horizontal, TranscriptModel::LagRole).toString();
+    reshape(held.lag, lag, m_detail, inner);
+    const int room = lag.isEmpty() ? inner : inner - held.lag.advance - spacing;
+    reshape(held.title, model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString(), m_title, room);
+    held.detailLeft = held.title.shownAdvance + spacing;
+    reshape(held.detail, model()->headerData(logicalIndex, Qt::Horizontal, TranscriptModel::DetailRole).toString(),
+        m_detail, room - held.detailLeft);
+    held.lagLeft = inner - held.lag.advance;
+    return held;
+}
+
 void TranscriptHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
-    const QString title = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-    const QString detail = model()->headerData(logicalIndex, Qt::Horizontal, TranscriptModel::DetailRole).toString();
-    const QString lag = model()->headerData(logicalIndex, Qt::Horizontal, TranscriptModel::LagRole).toString();
-
+    const Texts &shown = texts(logicalIndex, rect.width());
     painter->save();
     QColor bar = palette().color(QPalette::Window);
     bar = bar.lightness() > 128 ? bar.darker(104) : bar.lighter(115);
     painter->fillRect(rect, bar);
-    QColor divider = palette().color(QPalette::WindowText);
-    divider.setAlphaF(0.15f);
-    painter->setPen(divider);
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Divider::color(palette()));
+    painter->setClipRect(rect);
 
-    const QRect inner = rect.adjusted(insetX, insetY, -insetX, -insetY);
     // Every text sits on the same baseline, one line each.
     const QFontMetrics titleMetrics(m_title);
     const QFontMetrics detailMetrics(m_detail);
-    const int baseline = inner.top() + std::max(titleMetrics.ascent(), detailMetrics.ascent());
-    const QRect lagArea = lagRect(rect, lag);
-    int right = lagArea.isNull() ? inner.right() : lagArea.left() - spacing;
-
-    painter->setClipRect(rect);
-    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, std::max(0, right - inner.left()));
+    const int top = rect.top() + insetY;
+    const int baseline = top + std::max(titleMetrics.ascent(), detailMetrics.ascent());
+    const int left = rect.left() + insetX;
     painter->setFont(m_title);
     painter->setPen(ColorRoles::color(ColorRole::Primary));
-    painter->drawText(QPoint(inner.left(), baseline), shownTitle);
-    const int detailLeft = inner.left() + titleMetrics.horizontalAdvance(shownTitle) + spacing;
-    if (detailLeft < right) {
-        painter->setFont(m_detail);
-        painter->setPen(ColorRoles::color(ColorRole::Secondary));
-        painter->drawText(QPoint(detailLeft, baseline), detailMetrics.elidedText(detail, Qt::ElideRight, right - detailLeft));
-    }
-    if (!lagArea.isNull()) {
-        painter->setFont(m_detail);
-        painter->setPen(ColorRoles::color(ColorRole::Secondary));
-        painter->drawText(QPoint(lagArea.left(), baseline), lag);
-    }
+    painter->drawStaticText(QPoint(left, baseline - titleMetrics.ascent()), shown.title.shown);
+    painter->setFont(m_detail);
+    painter->setPen(ColorRoles::color(ColorRole::Secondary));
+    painter->drawStaticText(QPoint(left + shown.detailLeft, baseline - detailMetrics.ascent()), shown.detail.shown);
+    if (!shown.lag.text.isEmpty())
+        painter->drawStaticText(QPoint(left + shown.lagLeft, baseline - detailMetrics.ascent()), shown.lag.shown);
     painter->restore();
 }
 

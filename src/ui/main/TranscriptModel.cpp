@@ -39,8 +39,10 @@ void TranscriptModel::showTargets(const QStringList &targets)
         beginRemoveColumns({}, 1, int(m_targets.size()));
         m_targets.clear();
         m_lags.clear();
-        for (Row &held : m_rows)
+        for (Row &held : m_rows) {
             held.cells.resize(1);
+            held.revision = ++m_revisions;
+        }
         endRemoveColumns();
     }
     if (targets.isEmpty())
@@ -50,7 +52,8 @@ void TranscriptModel::showTargets(const QStringList &targets)
     m_lags = QStringList(QList<QString>(targets.size()));
     for (Row &held : m_rows) {
         held.cells = ChunkRow::cells(held.chunk, m_targets);
-        held.measuredFor = -1;
+        held.revision = ++m_revisions;
+        held.height = RowHeight();
     }
     endInsertColumns();
 }
@@ -70,9 +73,9 @@ void TranscriptModel::showBehind(const QMap<QString, double> &behind)
     }
 }
 
-TranscriptModel::Row TranscriptModel::row(const Chunk &chunk) const
+TranscriptModel::Row TranscriptModel::row(const Chunk &chunk)
 {
-    return Row{chunk, ChunkRow::cells(chunk, m_targets), -1, 0};
+    return Row{chunk, ChunkRow::cells(chunk, m_targets), ++m_revisions, RowHeight()};
 }
 
 void TranscriptModel::showChunks(const QList<Chunk> &given)
@@ -119,7 +122,8 @@ void TranscriptModel::showChunks(const QList<Chunk> &given)
                 existing.chunk = chunk;
                 if (cells != existing.cells) {
                     existing.cells = std::move(cells);
-                    existing.measuredFor = -1;
+                    existing.revision = ++m_revisions;
+                    existing.height = RowHeight();
                     Q_EMIT dataChanged(index(i, 0), index(i, last));
                 }
             }
@@ -209,18 +213,4 @@ Qt::ItemFlags TranscriptModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     // "Editable" only opens a read-only text field in which part of the text can be selected.
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-}
-
-std::optional<int> TranscriptModel::measuredHeight(int row, int columnWidth) const
-{
-    const Row &held = m_rows[row];
-    if (held.measuredFor != columnWidth)
-        return std::nullopt;
-    return held.height;
-}
-
-void TranscriptModel::setMeasuredHeight(int row, int columnWidth, int height)
-{
-    m_rows[row].measuredFor = columnWidth;
-    m_rows[row].height = height;
 }

@@ -34,13 +34,21 @@ public:
 
     const TranscriptCell &cell(int row, int column) const { return m_rows[row].cells[column]; }
     qint64 seq(int row) const { return m_rows[row].chunk.seq; }
+    // Changes whenever what the row shows changes.
+    quint64 revision(int row) const { return m_rows[row].revision; }
     // The row of a line, or -1.
     int rowOf(qint64 seq) const;
     const QStringList &targets() const { return m_targets; }
 
-    // Row heights are measured by the view for one column width and kept until the line changes.
-    std::optional<int> measuredHeight(int row, int columnWidth) const;
-    void setMeasuredHeight(int row, int columnWidth, int height);
+    // A row's height as the view last sized it: for which column width, and whether it was
+    // measured or only estimated. Forgotten when the line changes.
+    struct RowHeight {
+        int width = -1;
+        int height = 0;
+        bool exact = false;
+    };
+    const RowHeight &rowHeight(int row) const { return m_rows[row].height; }
+    void setRowHeight(int row, const RowHeight &height) { m_rows[row].height = height; }
 
     // A column header's parts: title, detail and the delay behind the speaker (empty: none).
     struct Header {
@@ -54,16 +62,17 @@ private:
     struct Row {
         Chunk chunk;
         QList<TranscriptCell> cells;
-        int measuredFor = -1;
-        int height = 0;
+        quint64 revision = 0;
+        RowHeight height;
     };
 
     void showTargets(const QStringList &targets);
     void showBehind(const QMap<QString, double> &behind);
     void showChunks(const QList<Chunk> &chunks);
-    Row row(const Chunk &chunk) const;
+    Row row(const Chunk &chunk);
 
     QList<Row> m_rows;
     QStringList m_targets;
     QStringList m_lags; // one per target
+    quint64 m_revisions = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/main/ActivityLog.h"
 #include "ui/main/ColorRole.h"
+#include "ui/main/Divider.h"
 #include "ui/main/Format.h"
 #include "ui/main/MeetingData.h"
 #include "ui/main/QueuedRefresh.h"
@@ -23,20 +24,6 @@ const QString TranscriptView::listeningText = QStringLiteral("Listening… what'
 const QString TranscriptView::idleText =
     QStringLiteral("Press Start meeting. What's said appears here with its translations.");
 
-namespace {
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette colours = line->palette();
-    QColor tint = colours.color(QPalette::WindowText);
-    tint.setAlphaF(0.15f);
-    colours.setColor(QPalette::WindowText, tint);
-    line->setPalette(colours);
-    return line;
-}
-}
 
 TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget *parent)
     : QWidget(parent)
@@ -49,7 +36,7 @@ TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget 
     , m_empty(new QWidget(m_body))
     , m_emptyText(new QLabel(m_empty))
     , m_columns(new TranscriptColumns(m_body))
-    , m_logDivider(divider(this))
+    , m_logDivider(Divider::line(this))
     , m_log(new ActivityLog(data, this))
 {
     setObjectName(QStringLiteral("transcriptView"));
@@ -102,7 +89,7 @@ TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget 
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addLayout(header);
-    stack->addWidget(divider(this));
+    stack->addWidget(Divider::line(this));
     stack->addWidget(m_body, 1);
     stack->addWidget(m_logDivider);
     stack->addWidget(m_log);
