@@ -1,0 +1,100 @@
+#include "ui/main/StartButton.h"
+
+#include "core/AppModel.h"
+#include "ui/main/ColorRole.h"
+#include "ui/main/Symbol.h"
+#include "ui/main/Typography.h"
+
+#include <QMessageBox>
+
+#include <QCoro/QCoroTask>
+
+const QString StartButton::blockedToolTip = QStringLiteral("Fix the items marked in red first");
+
+namespace {
+// Runs to its end even when the button is gone; only then does it touch the button, if still there.
+QCoro::Task<> startMeeting(AppModel *model, QPointer<StartButton> button, std::function<void()> done)
+{
+    co_await model->startMeeting();
+    if (button)
+        done();
+}
+
+QCoro::Task<> stopMeeting(AppModel *model)
+{
+    co_await model->stopMeeting();
+}
+}
+
+StartButton::StartButton(AppModel *model, QWidget *parent)
+    : QPushButton(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("startButton"));
+    setFont(Typography::font(TextStyle::Title3, QFont::DemiBold));
+    setMinimumSize(170, 34);
+    setIconSize(QSize(16, 16));
+    connect(this, &QPushButton::clicked, this, &StartButton::press);
+    refresh();
+}
+
+void StartButton::refresh()
+{
+    const bool running = m_model->meetingRunning();
+    const bool canStart = m_model->canStart();
+    if (m_runningFace != running) {
+        m_runningFace = running;
+        const ColorRole tint = running ? ColorRole::Red : ColorRole::Green;
+        setText(running ? QStringLiteral("Stop meeting") : QStringLiteral("Start meeting"));
+        setIcon(Symbol::icon(running ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), ColorRole::White, 16));
+        QPalette colours = palette();
+        colours.setColor(QPalette::Button, ColorRoles::color(tint));
+        colours.setColor(QPalette::ButtonText, Qt::white);
+        setPalette(colours);
+        setProperty("colorRole", ColorRoles::name(tint));
+    }
+    const bool enabled = !m_busy && (running || canStart);
+    if (isEnabled() != enabled)
+        setEnabled(enabled);
+    const QString tip = !canStart && !running ? blockedToolTip : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
+}
+
+void StartButton::press()
+{
+    if (m_model->meetingRunning()) {
+        confirmStop();
+        return;
+    }
+    setBusy(true);
+    startMeeting(m_model, this, [this] { setBusy(false); });
+}
+
+void StartButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+void StartButton::confirmStop()
+{
+    if (m_confirmStop)
+        return;
+    auto *dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vorlune"),
+        QStringLiteral("Stop translating for every listener?"), QMessageBox::NoButton, window());
+    dialog->setObjectName(QStringLiteral("stopConfirmation"));
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *stop = dialog->addButton(QStringLiteral("Stop meeting"), QMessageBox::DestructiveRole);
+    stop->setObjectName(QStringLiteral("stopMeeting"));
+    dialog->addButton(QMessageBox::Cancel);
+    dialog->setDefaultButton(QMessageBox::Cancel);
+    AppModel *model = m_model;
+    connect(dialog, &QMessageBox::buttonClicked, dialog, [model, stop](QAbstractButton *clicked) {
+        if (clicked == stop)
+            stopMeeting(model);
+    });
+    m_confirmStop = dialog;
+    dialog->open();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+
+#include <optional>
+
+class AppModel;
+#include <QMessageBox>
+
+// "Start meeting" (green) before a meeting and "Stop meeting" (red) during one. Start is possible
+// only when nothing in the readiness list blocks it and no start is under way; Stop asks first.
+// Its owner calls refresh() when the model changes.
+class StartButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit StartButton(AppModel *model, QWidget *parent = nullptr);
+
+    void refresh();
+
+    // A start request is under way.
+    bool busy() const { return m_busy; }
+    // The stop confirmation is shown.
+    QMessageBox *stopConfirmation() const { return m_confirmStop; }
+
+    static const QString blockedToolTip;
+
+private:
+    void press();
+    void setBusy(bool busy);
+    void confirmStop();
+
+    AppModel *m_model;
+    bool m_busy = false;
+    QPointer<QMessageBox> m_confirmStop;
+    std::optional<bool> m_runningFace;
+};
