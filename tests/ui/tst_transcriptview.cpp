@@ -523,6 +523,53 @@ private Q_SLOTS:
             QStringLiteral("300 sentences · captions 2.0 s after the speaker pauses"));
     }
 
+    // Only the lines in view (and a few around them) are measured and keep their laid-out text;
+    // the others have estimated heights until they come into view. Lines measured above the
+    // first one in view do not move it.
+    void onlyLinesInViewAreMeasured()
+    {
+        RecordedMeetingData data;
+        data.setTargets({QStringLiteral("fr"), QStringLiteral("es")});
+        data.setStatus(running());
+        data.feed(meeting({QStringLiteral("fr"), QStringLiteral("es")}));
+        for (int seq = 1; seq <= 300; ++seq) {
+            const QString words = QStringLiteral("Line %1 ").arg(seq).repeated(1 + seq % 7);
+            data.feed(line(seq, words, {{"fr", output(words, "aired", 2.0)}, {"es", output("", "pending")}}));
+        }
+        TranscriptView view(QStringLiteral("Transcript"), &data);
+        view.resize(900, 500);
+        view.show();
+        settle();
+        TranscriptColumns *grid = view.columnsView();
+        TranscriptModel *model = grid->transcript();
+        QCOMPARE(model->rowCount(), 300);
+        const auto exactHeight = [&](int row) {
+            int tallest = 0;
+            for (int column = 0; column < model->columnCount(); ++column)
+                tallest = std::max(tallest, grid->delegate()->prepared(*model, row, column, grid->cellWidth()).height());
+            return tallest;
+        };
+        QVERIFY(model->rowHeight(0).exact);
+        QCOMPARE(grid->rowHeight(0), exactHeight(0));
+        QVERIFY(!model->rowHeight(299).exact);
+        QVERIFY(!model->rowHeight(150).exact);
+        const qsizetype bound = 60 * model->columnCount();
+        QVERIFY(grid->delegate()->cachedCells() < bound);
+
+        grid->scrollTo(model->index(150, 0), QAbstractItemView::PositionAtTop);
+        settle();
+        QCOMPARE(grid->rowAt(0), 150);
+        QCOMPARE(grid->rowViewportPosition(150), 0);
+        QVERIFY(model->rowHeight(150).exact);
+        QVERIFY(model->rowHeight(148).exact);
+
+        grid->scrollToBottom();
+        settle();
+        QVERIFY(model->rowHeight(299).exact);
+        QCOMPARE(grid->rowHeight(299), exactHeight(299));
+        QVERIFY(grid->delegate()->cachedCells() < bound);
+    }
+
     void columnsAndHeaderDelays()
     {
         RecordedMeetingData data;
