@@ -3,6 +3,7 @@
 #include "app/PlaceholderView.h"
 #include "core/AppModel.h"
 #include "ui/main/DownloadBar.h"
+#include "ui/main/MainView.h"
 #include "ui/main/QueuedRefresh.h"
 #include "ui/main/WindowVisibility.h"
 
@@ -25,7 +26,7 @@ RootView::RootView(AppModel &model, std::function<void()> openSettings, QWidget 
     m_firstRunLayout->setSpacing(0);
     m_firstRunLayout->addWidget(m_downloads);
     m_stack->addWidget(m_firstRunPage);
-    setConsole(new PlaceholderView(QStringLiteral("Console")));
+    setConsole(new MainView(&m_model));
     setFirstRun(new PlaceholderView(QStringLiteral("First-run set-up")));
 
     connect(m_downloads, &DownloadBar::retryRequested, this,

@@ -19,7 +19,8 @@ class RootView final : public QWidget {
 public:
     RootView(AppModel &model, std::function<void()> openSettings, QWidget *parent = nullptr);
 
-    // The views shown in each case; each starts as a placeholder naming the view to come.
+    // The views shown in each case: the console starts as MainView, the first-run flow as a
+    // placeholder naming the view to come.
     // The root takes ownership and deletes the one replaced.
     void setConsole(QWidget *view);
     void setFirstRun(QWidget *view);

@@ -11,6 +11,7 @@
 #include "engine/TimeScale.h"
 #include "hub/Keychain.h"
 #include "system/Updater.h"
+#include "ui/main/MainView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -197,10 +198,11 @@ private Q_SLOTS:
         Profile profile = rig.model().profile();
         profile.setupDone = true;
         rig.model().setProfile(profile);
-        QTRY_COMPARE(shownText(*root), QStringLiteral("Console"));
-        QVERIFY(root->showsConsole());
+        QTRY_VERIFY(root->showsConsole());
+        QVERIFY(qobject_cast<MainView *>(root->console()));
+        QVERIFY(root->console()->isVisible());
 
-        // The views to come take the placeholders' places.
+        // Another view takes the console's place.
         auto *console = new QLabel(QStringLiteral("the console"));
         root->setConsole(console);
         QTRY_VERIFY(console->isVisible());

@@ -288,8 +288,8 @@ private Q_SLOTS:
         QVERIFY(!startButton(view)->isEnabled());
         QTRY_COMPARE(posted("api/start", mark).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!startButton(view)->busy(), 10000);
-        QVERIFY(rig.model().meetingStarted().has_value());
-        // Started as far as the model knows, but the engine's status says otherwise: still idle.
+        QCOMPARE(rig.model().message(), std::nullopt);
+        // The engine accepted the start, but its status says the pipeline is stopped: still idle.
         QTest::qWait(300);
         QVERIFY(!rig.model().meetingRunning());
         QCOMPARE(startButton(view)->text(), QStringLiteral("Start meeting"));

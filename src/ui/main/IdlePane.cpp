@@ -48,6 +48,11 @@ IdlePane::IdlePane(AppModel *model, MeetingData *data, QWidget *parent)
     refresh();
 }
 
+TranscriptView *IdlePane::lastMeeting() const
+{
+    return m_lastMeeting;
+}
+
 void IdlePane::refresh()
 {
     const bool lines = !m_data->chunks().isEmpty();

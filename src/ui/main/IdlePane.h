@@ -22,7 +22,7 @@ public:
 
     LanguageSelector *selector() const { return m_selector; }
     // "Last meeting", or null while there is no line to show.
-    TranscriptView *lastMeeting() const { return m_lastMeeting; }
+    TranscriptView *lastMeeting() const;
 
 private:
     AppModel *m_model;

@@ -73,6 +73,16 @@ MainView::~MainView()
         m_model->meterDisappeared();
 }
 
+IdlePane *MainView::idlePane() const
+{
+    return m_idle;
+}
+
+TranscriptView *MainView::transcript() const
+{
+    return m_transcript;
+}
+
 void MainView::refresh()
 {
     m_micWarning->setWarning(m_model->micWarning());

@@ -36,8 +36,8 @@ public:
     DownloadBar *downloadBar() const { return m_downloads; }
     Sidebar *sidebar() const { return m_sidebar; }
     // The right-hand pane's views; null while the other one shows.
-    IdlePane *idlePane() const { return m_idle; }
-    TranscriptView *transcript() const { return m_transcript; }
+    IdlePane *idlePane() const;
+    TranscriptView *transcript() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

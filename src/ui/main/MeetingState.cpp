@@ -28,6 +28,9 @@ MeetingState::MeetingState(AppModel *model, QWidget *parent)
     m_idle->setObjectName(QStringLiteral("readiness"));
     m_capsule->setTextFormat(Qt::PlainText);
     Typography::apply(m_capsule, TextStyle::Caption, QFont::Bold);
+    m_capsule->setAlignment(Qt::AlignCenter);
+    m_capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_capsule->setFixedHeight(QFontMetrics(m_capsule->font()).height() + 6);
     m_clock->setTextFormat(Qt::PlainText);
     Typography::apply(m_clock, TextStyle::Body);
     ColorRoles::apply(m_clock, ColorRole::Secondary);
@@ -35,8 +38,8 @@ MeetingState::MeetingState(AppModel *model, QWidget *parent)
     auto *liveRow = new QHBoxLayout(m_live);
     liveRow->setContentsMargins(0, 0, 0, 0);
     liveRow->setSpacing(8);
-    liveRow->addWidget(m_capsule);
-    liveRow->addWidget(m_clock);
+    liveRow->addWidget(m_capsule, 0, Qt::AlignVCenter);
+    liveRow->addWidget(m_clock, 0, Qt::AlignVCenter);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_live);
@@ -73,9 +76,9 @@ void MeetingState::refresh()
         if (m_capsuleLive != isLive) {
             m_capsuleLive = isLive;
             const ColorRole role = isLive ? ColorRole::Red : ColorRole::Orange;
-            const int radius = m_capsule->sizeHint().height() / 2;
+            const int radius = m_capsule->height() / 2;
             m_capsule->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px;"
-                                                    " padding: 3px 8px; }")
+                                                    " padding: 0px 8px; }")
                                          .arg(ColorRoles::color(role).name())
                                          .arg(radius));
             m_capsule->setProperty("colorRole", ColorRoles::name(role));

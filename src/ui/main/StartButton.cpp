@@ -48,8 +48,15 @@ void StartButton::refresh()
         setText(running ? QStringLiteral("Stop meeting") : QStringLiteral("Start meeting"));
         setIcon(Symbol::icon(running ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), ColorRole::White, 16));
         QPalette colours = palette();
-        colours.setColor(QPalette::Button, ColorRoles::color(tint));
+        const QColor colour = ColorRoles::color(tint);
+        colours.setColor(QPalette::Button, colour);
         colours.setColor(QPalette::ButtonText, Qt::white);
+        // Disabled: the tint faded towards the window, so it plainly cannot be pressed.
+        const QColor window = colours.color(QPalette::Window);
+        colours.setColor(QPalette::Disabled, QPalette::Button,
+            QColor::fromRgbF(0.45f * colour.redF() + 0.55f * window.redF(), 0.45f * colour.greenF() + 0.55f * window.greenF(),
+                0.45f * colour.blueF() + 0.55f * window.blueF()));
+        colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 220));
         setPalette(colours);
         setProperty("colorRole", ColorRoles::name(tint));
     }
