@@ -52,6 +52,15 @@ QCoro::Task<std::optional<QString>> posted(Engine &engine, QString path, QJsonOb
     co_return Engine::detail(answer.body).value_or(QStringLiteral("refused"));
 }
 
+// Chooses the input, starts a meeting (the request of the row) and stops it again.
+QCoro::Task<std::optional<QString>> meetingWithInput(Engine &engine, QString input)
+{
+    co_await engine.set(EngineRequests::inputDevice(input));
+    const std::optional<QString> refused = co_await posted(engine, "api/start", EngineRequests::start(engine.settings()));
+    co_await engine.send("api/stop", {});
+    co_return refused;
+}
+
 const QList<Sent> &table()
 {
     using S = EngineSettings;
@@ -98,15 +107,10 @@ const QList<Sent> &table()
          [](const S &s) { return s.settings.voices.value("pt").speed == 0.75 && s.settings.tts.speed != 0.75; }},
         {"volume", [](Engine &e) { return setting(e, EngineRequests::volume(0.6)); }, "api/settings", {},
          QJsonObject{{"tts", QJsonObject{{"volume", 0.6}}}}, [](const S &s) { return s.settings.tts.volume == 0.6; }},
-        {"start with the system input",
-         [](Engine &e) { return posted(e, "api/start", EngineRequests::start(e.settings())); }, "api/start", {},
+        {"start with the system input", [](Engine &e) { return meetingWithInput(e, ""); }, "api/start", {},
          QJsonObject{{"source", "mic"}}, nullptr},
-        {"start with the chosen input",
-         [](Engine &e) -> QCoro::Task<std::optional<QString>> {
-             co_await e.set(EngineRequests::inputDevice("USB Audio CODEC"));
-             co_return co_await posted(e, "api/start", EngineRequests::start(e.settings()));
-         },
-         "api/start", {}, QJsonObject{{"source", "mic"}, {"device", "USB Audio CODEC"}}, nullptr},
+        {"start with the chosen input", [](Engine &e) { return meetingWithInput(e, "USB Audio CODEC"); }, "api/start", {},
+         QJsonObject{{"source", "mic"}, {"device", "USB Audio CODEC"}}, nullptr},
         {"stop", [](Engine &e) { return posted(e, "api/stop", {}); }, "api/stop", {}, QJsonObject{}, nullptr},
         {"remove", [](Engine &e) { return posted(e, "api/packages/remove", EngineRequests::remove("es")); }, "api/packages/remove", {},
          QJsonObject{{"language", "es"}}, nullptr},
@@ -131,11 +135,17 @@ private Q_SLOTS:
     void init()
     {
         TimeScale::setFactor(0.05);
-        StandinEngine::reset();
+        if (!m_sharedEngine)
+            StandinEngine::reset();
     }
 
     void cleanup()
     {
+        // The rows of the request table share one engine; each row checks the last request of its path.
+        if (m_sharedEngine && QTest::currentTestFunction() == QLatin1String("requestBodies")
+            && QTest::currentDataTag() != QLatin1String(table().last().name))
+            return;
+        m_sharedEngine = false;
         if (m_engine)
             m_engine->stop();
         m_engine.reset();
@@ -152,7 +162,11 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         const Sent &sent = table().at(row);
-        Engine &engine = running({{"installed", QJsonArray{"speech", "en", "fr", "es"}}});
+        if (!m_sharedEngine) {
+            running({{"installed", QJsonArray{"speech", "en", "fr", "es", "pt"}}});
+            m_sharedEngine = true;
+        }
+        Engine &engine = *m_engine;
 
         const std::optional<QString> refused = run(sent.act(engine));
         QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
@@ -419,6 +433,7 @@ private:
     }
 
     std::unique_ptr<Engine> m_engine;
+    bool m_sharedEngine = false;
 };
 
 VORLUNE_TEST_MAIN(TestEngineClient)
