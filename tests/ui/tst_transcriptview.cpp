@@ -627,6 +627,12 @@ private Q_SLOTS:
             QCOMPARE(grid->horizontalHeader()->sectionSize(column), grid->cellWidth());
         QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
 
+        // Other languages, as many: the new columns take the same width.
+        data.setTargets({"ru", "uk", "fa"});
+        settle();
+        for (int column = 0; column < 4; ++column)
+            QCOMPARE(grid->horizontalHeader()->sectionSize(column), grid->cellWidth());
+
         data.setTargets({"fr", "es", "pt", "ru", "uk", "fa", "ne", "vi", "zh", "de"});
         settle();
         QCOMPARE(grid->cellWidth(), 200);

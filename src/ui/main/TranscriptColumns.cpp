@@ -67,10 +67,9 @@ int TranscriptColumns::widthFor(int available, int columns)
 void TranscriptColumns::setLines(const QList<Chunk> &chunks, const QStringList &targets,
     const QMap<QString, double> &behind)
 {
-    const int columns = m_model->columnCount();
     m_model->setLines(chunks, targets, behind);
-    if (m_model->columnCount() != columns)
-        fitColumns();
+    // Columns of new languages come in at the header's default width.
+    fitColumns();
     measureRows();
 }
 
