@@ -421,7 +421,8 @@ private Q_SLOTS:
         ModelRig rig;
         ConsoleWindow console(rig.model(), QSize(760, 560));
         QApplication::processEvents();
-        QVERIFY(console.view->topBar()->minimumSizeHint().width() <= 760);
+        const int minimum = console.view->topBar()->minimumSizeHint().width();
+        QVERIFY2(minimum <= 760, qPrintable(QString::number(minimum)));
         QCOMPARE(console.window.width(), 760);
         QVERIFY(startButton(*console.view)->width() >= 170);
         console.grab("mainview-narrow");

@@ -11,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include <algorithm>
-
 ConnectionBadge::ConnectionBadge(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -65,8 +63,6 @@ void ConnectionBadge::refresh()
         ColorRoles::apply(m_text, next.role);
     }
     m_text->setFullText(next.text);
-    // A short badge keeps its words; only a long host name gives way when the window narrows.
-    m_text->setMinimumWidth(std::min(m_text->sizeHint().width(), 90));
     WidgetSync::setToolTip(this, next.toolTip);
     m_face = next;
 }
