@@ -44,6 +44,7 @@ bool isAnswer(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::NoError:
+    case QNetworkReply::ProtocolInvalidOperationError: // Qt's name for a 400 answer
     case QNetworkReply::InsecureRedirectError:
     case QNetworkReply::TooManyRedirectsError:
         return true;
