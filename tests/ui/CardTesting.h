@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QSettings>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -117,10 +118,22 @@ inline bool showsPlainText(const QWidget *parent, const QString &name, const QSt
 }
 }
 
-// Waits until the engine runs and has published its settings and packages.
+// Waits until the engine runs, has published its settings and packages, and the model's requests
+// after a first launch are done (their last step notes "EnglishDownloadedOnce"), so that what a
+// test counts afterwards is its own doing.
 #define WAIT_ENGINE_READY(rig) \
     do { \
         WAIT_RUNNING((rig).engine()); \
         QTRY_VERIFY_WITH_TIMEOUT((rig).engine().settings().has_value(), 20000); \
         QTRY_VERIFY_WITH_TIMEOUT(!(rig).engine().packages().isEmpty(), 20000); \
+        QTRY_VERIFY_WITH_TIMEOUT( \
+            QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).value("EnglishDownloadedOnce").toBool(), 20000); \
     } while (false)
+
+// The meeting's languages as the engine reports them have caught up with the profile, so the
+// model's following of the engine's meeting changes nothing more.
+#define WAIT_ENGINE_MEETING(rig) \
+    QTRY_VERIFY_WITH_TIMEOUT((rig).engine().status() && (rig).engine().status()->meeting \
+            && (rig).engine().status()->meeting->speakers == (rig).model().profile().speakers \
+            && (rig).engine().status()->meeting->targets == (rig).model().profile().targets, \
+        10000)

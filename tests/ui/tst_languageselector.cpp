@@ -195,6 +195,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!posted("api/settings", mark).isEmpty());
         QCOMPARE(posted("api/settings", mark).last().value("meeting").toObject().value("targets").toArray(),
             QJsonArray({ "fr", "en" }));
+        WAIT_ENGINE_MEETING(rig);
 
         // A refusal vanishes when the lists change, whoever changes them.
         click(cell(&selector, Role::Speaker, "en"));
@@ -203,8 +204,7 @@ private Q_SLOTS:
         QTRY_VERIFY(selector.findChild<QLabel *>("selectorNote")->isHidden());
         QTRY_VERIFY(!cell(&selector, Role::Target, "en")->isOn());
         // The model follows the engine's meeting: let the engine's status catch up first.
-        QTRY_COMPARE_WITH_TIMEOUT(rig.engine().status()->meeting->targets, QStringList{ "fr" }, 10000);
-        QTest::qWait(100);
+        WAIT_ENGINE_MEETING(rig);
         QCOMPARE(rig.model().profile().targets, QStringList{ "fr" });
         // A profile change that leaves the lists alone keeps the note.
         click(cell(&selector, Role::Speaker, "en"));

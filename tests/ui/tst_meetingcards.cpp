@@ -48,16 +48,6 @@ QWidget *row(const QWidget *card, const QString &name)
 {
     return card->findChild<QWidget *>(name);
 }
-
-// The meeting's languages as the engine reports them have caught up with the profile, so the
-// model's following of the engine's meeting changes nothing more.
-void waitForEngineMeeting(ModelRig &rig)
-{
-    QTRY_VERIFY_WITH_TIMEOUT(rig.engine().status() && rig.engine().status()->meeting
-            && rig.engine().status()->meeting->speakers == rig.model().profile().speakers
-            && rig.engine().status()->meeting->targets == rig.model().profile().targets,
-        10000);
-}
 }
 
 // The cards shown while a meeting runs, fed with engine values the stand-in engine reports.
@@ -203,7 +193,7 @@ private Q_SLOTS:
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
-        waitForEngineMeeting(rig);
+        WAIT_ENGINE_MEETING(rig);
 
         LanguagesSection card(&rig.model());
         CardWindow window(&card);
@@ -235,7 +225,7 @@ private Q_SLOTS:
 
         // One speaker language: no "Speaking now", and undoing the last one is refused.
         rig.model().setMeeting({ "es" }, { "fr" });
-        waitForEngineMeeting(rig);
+        WAIT_ENGINE_MEETING(rig);
         QTRY_VERIFY(labelText(&card, "speakingNow").isEmpty());
         QVERIFY(rowOrder(&card, "detected:").isEmpty()); // acknowledged for this card's life
         LanguagesSection nextMeeting(&rig.model());

@@ -59,6 +59,14 @@ QPoint handleCentre(QSlider *slider)
     return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
 }
 
+// The sound settings posted since the mark (the engine-started sequence posts others meanwhile).
+QList<QJsonObject> audioPosts(qsizetype mark)
+{
+    QList<QJsonObject> bodies = posted("api/settings", mark);
+    bodies.removeIf([](const QJsonObject &body) { return !body.contains("audio"); });
+    return bodies;
+}
+
 QJsonObject gainPost(double gain)
 {
     return { { "audio", QJsonObject{ { "input_gain", gain } } } };
@@ -186,21 +194,21 @@ private Q_SLOTS:
         QVERIFY(dragged > 1.0);
         QCOMPARE(gainText(&card), GainSlider::valueText(dragged));
         QTest::qWait(200);
-        QVERIFY(posted("api/settings", mark).isEmpty());
+        QVERIFY(audioPosts(mark).isEmpty());
         window.grab("soundsection-dragging");
 
         QTest::mouseRelease(gain, Qt::LeftButton, {}, start + QPoint(24, 0));
-        QTRY_COMPARE(posted("api/settings", mark).size(), 1);
-        QCOMPARE(posted("api/settings", mark).first(), gainPost(dragged));
+        QTRY_COMPARE(audioPosts(mark).size(), 1);
+        QCOMPARE(audioPosts(mark).first(), gainPost(dragged));
         QTRY_COMPARE(rig.engine().settings()->settings.audio.input_gain, dragged);
         QTest::qWait(100);
-        QCOMPARE(posted("api/settings", mark).size(), 1);
+        QCOMPARE(audioPosts(mark).size(), 1);
         QCOMPARE(gainText(&card), GainSlider::valueText(dragged));
 
         gain->setFocus();
         QTest::keyClick(gain, Qt::Key_Left);
-        QTRY_COMPARE(posted("api/settings", mark).size(), 2);
-        QCOMPARE(posted("api/settings", mark).last(), gainPost((std::lround(dragged * 10) - 1) / 10.0));
+        QTRY_COMPARE(audioPosts(mark).size(), 2);
+        QCOMPARE(audioPosts(mark).last(), gainPost((std::lround(dragged * 10) - 1) / 10.0));
     }
 
     // The engine refuses: the slider and the pickers show what it kept.
@@ -225,22 +233,22 @@ private Q_SLOTS:
         gain->setFocus();
         QTest::keyClick(gain, Qt::Key_Right);
         QCOMPARE(gainText(&card), QStringLiteral("1.1×"));
-        QTRY_COMPARE(posted("api/settings", mark).size(), 1);
+        QTRY_COMPARE(audioPosts(mark).size(), 1);
         QTRY_COMPARE(gainText(&card), QStringLiteral("1.0×"));
         QCOMPARE(gain->value(), 10);
 
         // Up from "USB Audio CODEC" picks "Built-in Microphone"; the engine keeps the USB device.
         input->setFocus();
         QTest::keyClick(input, Qt::Key_Up);
-        QTRY_COMPARE(posted("api/settings", mark).size(), 2);
-        QCOMPARE(posted("api/settings", mark).last(),
+        QTRY_COMPARE(audioPosts(mark).size(), 2);
+        QCOMPARE(audioPosts(mark).last(),
             QJsonObject({ { "audio", QJsonObject{ { "input_device", "Built-in Microphone" }, { "input_channel", 0 } } } }));
         QTRY_COMPARE(input->currentText(), QStringLiteral("USB Audio CODEC"));
 
         channel->setFocus();
         QTest::keyClick(channel, Qt::Key_End);
-        QTRY_COMPARE(posted("api/settings", mark).size(), 3);
-        QCOMPARE(posted("api/settings", mark).last(), QJsonObject({ { "audio", QJsonObject{ { "input_channel", 2 } } } }));
+        QTRY_COMPARE(audioPosts(mark).size(), 3);
+        QCOMPARE(audioPosts(mark).last(), QJsonObject({ { "audio", QJsonObject{ { "input_channel", 2 } } } }));
         QTRY_COMPARE(channel->currentText(), QStringLiteral("Mix all"));
 
         // Accepted, the pick stays.

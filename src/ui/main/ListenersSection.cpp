@@ -169,7 +169,10 @@ void ListenersSection::showSharing()
     const bool meeting = m_model->meetingRunning();
     if (m_sharing->isEnabled() == meeting)
         m_sharing->setEnabled(!meeting);
-    WidgetSync::setToolTip(m_sharing, meeting ? QStringLiteral("Stop the meeting to change how it is shared") : QString());
+    // On the segments too: the pointer rests on them.
+    const QString tip = meeting ? QStringLiteral("Stop the meeting to change how it is shared") : QString();
+    for (QWidget *each : { m_sharing, static_cast<QWidget *>(m_public), static_cast<QWidget *>(m_local) })
+        WidgetSync::setToolTip(each, tip);
 }
 
 void ListenersSection::copy()
