@@ -154,6 +154,19 @@ public:
     QCoro::Task<> checkDevice();
     // Disconnects this computer from its congregation and restarts the engine without the hub link.
     void signOut();
+    // Checks a pasted AI key with the vendor and stores it only once accepted, then restarts the
+    // engine with it; returns the refusal to show.
+    QCoro::Task<std::optional<QString>> saveKey(QString key);
+    // Whether the congregation pays the AI vendor with its own key; computed on every read.
+    bool ownKeyBilling() const;
+    // Changes the listener page address at the hub; returns the error to show.
+    QCoro::Task<std::optional<QString>> changeSlug(QString slug);
+
+    // Records the consent to share the engine's logs and tells the running engine.
+    void setShareLogs(bool on);
+    // Sends the engine's diagnostic log of the last seven days and the facts line to support;
+    // returns the hub's reference. Throws the hub's errors unchanged.
+    QCoro::Task<qint64> sendLogsToSupport(QString note);
 
 Q_SIGNALS:
     void changed();

@@ -12,6 +12,7 @@
 #include "system/ScreenWatch.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -73,6 +74,9 @@ ModelRig::ModelRig()
     m_bus->registerObject(QStringLiteral("/org/freedesktop/Notifications"), m_notifications.get(),
                           QDBusConnection::ExportAllSlots);
     m_bus->registerService(m_prefix + QStringLiteral("notifications"));
+    m_power = std::make_unique<FakeUPower>();
+    m_bus->registerObject(QStringLiteral("/org/freedesktop/UPower"), m_power.get(), QDBusConnection::ExportAllProperties);
+    m_bus->registerService(m_prefix + QStringLiteral("UPower"));
 
     const QDBusConnection session = QDBusConnection::sessionBus();
     InhibitServices inhibit;
@@ -111,8 +115,20 @@ ModelRig::~ModelRig()
     QTest::qWait(50);
     m_bus->unregisterService(m_prefix + QStringLiteral("portal"));
     m_bus->unregisterService(m_prefix + QStringLiteral("notifications"));
+    m_bus->unregisterService(m_prefix + QStringLiteral("UPower"));
+    m_bus->unregisterObject(QStringLiteral("/org/freedesktop/UPower"));
     m_bus->unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"), QDBusConnection::UnregisterTree);
     m_bus->unregisterObject(QStringLiteral("/org/freedesktop/Notifications"), QDBusConnection::UnregisterTree);
+}
+
+void ModelRig::setOnBattery(bool onBattery)
+{
+    m_power->m_onBattery = onBattery;
+    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/UPower"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.freedesktop.UPower") << QVariantMap{{QStringLiteral("OnBattery"), onBattery}} << QStringList();
+    m_bus->send(changed);
 }
 
 void ModelTesting::resetWorld()

@@ -91,6 +91,17 @@ public Q_SLOTS:
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout);
 };
 
+// org.freedesktop.UPower with its OnBattery property.
+class FakeUPower : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
+    Q_PROPERTY(bool OnBattery READ onBattery)
+
+public:
+    bool onBattery() const { return m_onBattery; }
+    bool m_onBattery = false;
+};
+
 class ModelRig {
 public:
     ModelRig();
@@ -107,12 +118,15 @@ public:
     FakeInhibitPortal &portal() { return *m_portal; }
     FakeNotifications &notifications() { return *m_notifications; }
     ScreenWatch &screens() { return *m_screens; }
+    // Changes the power source and announces it as UPower does.
+    void setOnBattery(bool onBattery);
 
 private:
     QString m_prefix;
     std::unique_ptr<QDBusConnection> m_bus;
     std::unique_ptr<FakeInhibitPortal> m_portal;
     std::unique_ptr<FakeNotifications> m_notifications;
+    std::unique_ptr<FakeUPower> m_power;
     FakeAudioInput *m_input = nullptr;
     ScreenWatch *m_screens = nullptr;
     std::unique_ptr<AppModel> m_model;

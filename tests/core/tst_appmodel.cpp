@@ -9,6 +9,8 @@
 #include "system/ScreenWatch.h"
 
 
+#include <QScopeGuard>
+
 using namespace ModelTesting;
 
 // The model's status followers, its tick, sharing and listener counts and the
@@ -101,20 +103,24 @@ private Q_SLOTS:
     // The tick probes the hub every 10 s until it answers, then about every minute.
     void hubProbeCadence()
     {
+        // 10 s ticks are 0.2 s here; the 9 s and 59 s thresholds 0.18 s and 1.18 s.
+        TimeScale::setFactor(0.02);
+        const auto restore = qScopeGuard([] { TimeScale::setFactor(0.05); });
         hub.setAnswer(QStringLiteral("GET /health"), {{QStringLiteral("status"), 503}});
         ModelRig rig;
-        // 10 s ticks are 0.5 s here; 9 s and 59 s thresholds 0.45 s and 2.95 s.
-        QTest::qWait(2600);
-        QCOMPARE(rig.model().hubReachable(), std::optional<bool>(false));
-        QVERIFY2(hub.requests(QStringLiteral("GET /health")).size() >= 3,
-                 qPrintable(QString::number(hub.requests(QStringLiteral("GET /health")).size())));
+        auto probes = [&] { return hub.requests(QStringLiteral("GET /health")).size(); };
 
+        // Unreachable: every tick, about 15 in 3 s.
+        QTest::qWait(3000);
+        QCOMPARE(rig.model().hubReachable(), std::optional<bool>(false));
+        QVERIFY2(probes() >= 8, qPrintable(QString::number(probes())));
+
+        // Reachable: about every sixth tick, 2 in 3 s.
         hub.clearAnswers();
         QTRY_COMPARE_WITH_TIMEOUT(rig.model().hubReachable(), std::optional<bool>(true), 5000);
         hub.clearRequests();
-        QTest::qWait(2000);
-        QCOMPARE(hub.requests(QStringLiteral("GET /health")).size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(QStringLiteral("GET /health")).size(), 1, 5000);
+        QTest::qWait(3000);
+        QVERIFY2(probes() >= 1 && probes() <= 3, qPrintable(QString::number(probes())));
     }
 
     // Keep-awake follows the pipeline; the tick releases it once the engine is gone.
@@ -303,6 +309,22 @@ private Q_SLOTS:
         QTRY_COMPARE(model.listeners(), 7);
         QCOMPARE(model.listeners(QStringLiteral("fr")), std::optional<qint64>(2));
         QCOMPARE(model.listeners(QStringLiteral("es")), std::nullopt);
+    }
+
+    // The power source is followed as it changes, and read again on every tick.
+    void powerSource()
+    {
+        ModelRig rig;
+        QSignalSpy spy(&rig.model(), &AppModel::onBatteryChanged);
+        QVERIFY(!rig.model().onBattery());
+        rig.setOnBattery(true);
+        QTRY_VERIFY(rig.model().onBattery());
+        QCOMPARE(spy.size(), 1);
+        const QList<Check> checks = rig.model().checks();
+        QVERIFY(std::any_of(checks.cbegin(), checks.cend(), [](const Check &check) { return check.title == QLatin1String("On battery"); }));
+        rig.setOnBattery(false);
+        QTRY_VERIFY(!rig.model().onBattery());
+        QCOMPARE(spy.size(), 2);
     }
 
     // changed() re-announces what the engine and the monitor announce.

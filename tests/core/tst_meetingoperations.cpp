@@ -424,6 +424,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig.model().package(QStringLiteral("es"))->state, QStringLiteral("failed"), 15000);
         QCOMPARE(row(model.checks(), QStringLiteral("models"))->title, QStringLiteral("Languages not downloaded"));
         QCOMPARE(row(model.checks(), QStringLiteral("models"))->detail, QStringLiteral("Spanish"));
+        QCOMPARE(model.downloads().size(), 1);
+        QCOMPARE(model.downloads().first().id, QStringLiteral("es"));
         QVERIFY(!model.canStart());
         const qsizetype seen = StandinEngine::requests().size();
         row(model.checks(), QStringLiteral("models"))->action->run();
