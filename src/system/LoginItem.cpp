@@ -13,7 +13,7 @@
 namespace {
 
 // One argument of an Exec key, quoted for its command line and then escaped as a
-// string value, as the Desktop Entry specification orders the two.
+// string value, as the freedesktop Desktop Entry standard orders the two.
 QString execArgument(const QString &argument)
 {
     QString quoted(QLatin1Char('"'));
