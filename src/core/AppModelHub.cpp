@@ -1,8 +1,9 @@
 // The own AI key, the hub's reachability, this computer's connection to its
-// congregation and the billing state, as followed from start-up.
+// congregation, the billing state and the listener page address.
 #include "core/AppModel.h"
 
 #include "core/OnboardingProgress.h"
+#include "hub/Deployment.h"
 #include "hub/HubClient.h"
 #include "hub/Keychain.h"
 
@@ -96,4 +97,70 @@ void AppModel::signOut()
     profile.setupDone = false;
     saveProfile(profile);
     restartEngine();
+}
+
+QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
+{
+    const QString trimmed = key.trimmed();
+    const QString prefix = QString::fromLatin1(Deployment::apiKeyPrefix);
+    if (!trimmed.startsWith(prefix))
+        co_return QStringLiteral("That doesn't look like an API key (they start with ") + prefix + QStringLiteral(").");
+    setKeyState(KeyState::checking());
+    const QPointer<AppModel> self(this);
+    const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(trimmed);
+    if (failure) {
+        if (self)
+            setKeyState(KeyState::bad(failure->message()));
+        co_return failure->message();
+    }
+    // Stored only once the vendor has accepted it.
+    if (!Keychain::set(Keychain::Item::apiKey, trimmed)) {
+        if (self)
+            setKeyState(KeyState::missing());
+        co_return QStringLiteral("Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.");
+    }
+    if (self) {
+        setKeyState(KeyState::ok());
+        restartEngine();
+    }
+    co_return std::nullopt;
+}
+
+bool AppModel::ownKeyBilling() const
+{
+    const QString ownKey = QStringLiteral("own_key");
+    if (m_billing)
+        return m_billing->mode == ownKey;
+    const QVariant stored = QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).value(hubBilling);
+    if (stored.isValid())
+        return stored.toString() == ownKey;
+    if (const std::optional<EngineStatus> &status = m_engine->status(); status && status->claude_access)
+        return *status->claude_access != QLatin1String("credits");
+    return m_keyState.kind() == KeyState::Ok || m_keyState.kind() == KeyState::Bad;
+}
+
+QCoro::Task<std::optional<QString>> AppModel::changeSlug(QString slug)
+{
+    const std::optional<QString> token = deviceToken();
+    if (!token)
+        co_return QStringLiteral("This Mac isn't connected to a congregation.");
+    const QPointer<AppModel> self(this);
+    try {
+        const QString stored = co_await HubClient::changeSlug(slug, *token);
+        if (!self)
+            co_return std::nullopt;
+        Profile profile = m_profile;
+        profile.slug = stored;
+        saveProfile(profile);
+        // The listener address reaches the engine through its environment; a meeting keeps the old one.
+        if (!meetingRunning())
+            restartEngine();
+        co_return std::nullopt;
+    } catch (const HubClient::SignedOut &) {
+        if (self)
+            signOut();
+        co_return std::nullopt;
+    } catch (const HubClient::Error &error) {
+        co_return error.text();
+    }
 }

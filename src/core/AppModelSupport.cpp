@@ -1,0 +1,28 @@
+// Log sharing and the support logs.
+#include "core/AppModel.h"
+
+#include "core/DiagnosticLog.h"
+#include "core/SupportFacts.h"
+#include "engine/EngineRequests.h"
+#include "hub/HubClient.h"
+#include "hub/Keychain.h"
+
+void AppModel::setShareLogs(bool on)
+{
+    if (m_profile.shareLogs == on)
+        return;
+    Profile profile = m_profile;
+    profile.shareLogs = on;
+    saveProfile(profile);
+    // The engine takes it at once; its environment follows at the next restart.
+    m_engine->set(EngineRequests::shareLogs(on));
+}
+
+QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
+{
+    const std::optional<QString> token = Keychain::get(Keychain::Item::deviceToken);
+    if (!token || token->isEmpty())
+        throw HubClient::Failure(QStringLiteral("Sign in to your congregation first."));
+    const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
+    co_return co_await HubClient::sendLogs(DiagnosticLog::lastDays(7), facts, note, *token);
+}
