@@ -1,6 +1,6 @@
 #include "app/PlaceholderView.h"
 
-#include "ui/main/ColorRole.h"
+#include "ui/kit/ColorRole.h"
 
 PlaceholderView::PlaceholderView(const QString &name, QWidget *parent)
     : QLabel(name, parent)

@@ -2,10 +2,10 @@
 
 #include "app/PlaceholderView.h"
 #include "core/AppModel.h"
-#include "ui/main/DownloadBar.h"
+#include "ui/kit/DownloadBar.h"
 #include "ui/main/MainView.h"
-#include "ui/main/QueuedRefresh.h"
-#include "ui/main/WindowVisibility.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/WindowVisibility.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>

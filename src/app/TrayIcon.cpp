@@ -1,7 +1,7 @@
 #include "app/TrayIcon.h"
 
 #include "core/AppModel.h"
-#include "ui/main/Symbol.h"
+#include "ui/kit/Symbol.h"
 
 #include <QCursor>
 #include <QMenu>

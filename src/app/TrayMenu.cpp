@@ -1,7 +1,7 @@
 #include "app/TrayMenu.h"
 
 #include "core/AppModel.h"
-#include "ui/main/QueuedRefresh.h"
+#include "ui/kit/QueuedRefresh.h"
 
 namespace {
 bool meetingRuns(const std::optional<EngineStatus> &status)

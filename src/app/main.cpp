@@ -1,7 +1,7 @@
 #include "app/AppShell.h"
 #include "app/shell/SingleInstance.h"
 #include "core/AppModel.h"
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "hub/HubAddress.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"

@@ -1,4 +1,6 @@
 // The readiness list before a meeting, from the model's current state.
+
+#include "base/Preferences.h"
 #include "core/AppModel.h"
 
 #include "core/Readiness.h"
@@ -8,7 +10,6 @@
 
 #include <QDesktopServices>
 #include <QPointer>
-#include <QSettings>
 
 QList<Check> AppModel::checks() const
 {
@@ -47,7 +48,7 @@ QList<Check> AppModel::checks() const
             QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone")));
     };
     actions.openAISettings = [self] {
-        QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).setValue(QStringLiteral("settingsTab"), QStringLiteral("ai"));
+        Preferences::settingsTab.set(QStringLiteral("ai"));
         if (self && self->openSettings)
             self->openSettings();
     };

@@ -2,7 +2,7 @@
 // translation key, the hub link and the listener address.
 #include "core/AppModel.h"
 
-#include "hub/Deployment.h"
+#include "base/Deployment.h"
 #include "hub/HubAddress.h"
 #include "hub/Keychain.h"
 

@@ -3,15 +3,14 @@
 #include "core/AppModel.h"
 
 #include "core/OnboardingProgress.h"
-#include "hub/Deployment.h"
+#include "base/Deployment.h"
+#include "base/Preferences.h"
 #include "hub/HubClient.h"
 #include "hub/Keychain.h"
 
 #include <QPointer>
-#include <QSettings>
 
 namespace {
-const QString hubBilling = QStringLiteral("HubBilling");
 
 std::optional<QString> deviceToken()
 {
@@ -47,7 +46,7 @@ QCoro::Task<> AppModel::refreshBilling()
         if (!self)
             co_return;
         setBilling(billing);
-        QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).setValue(hubBilling, billing.mode);
+        Preferences::hubBilling.set(billing.mode);
     } catch (const HubClient::SignedOut &) {
         if (self)
             signOut();
@@ -90,7 +89,7 @@ void AppModel::signOut()
     Keychain::remove(Keychain::Item::connectCode);
     OnboardingProgress::clear();
     setBilling(std::nullopt);
-    QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).remove(hubBilling);
+    Preferences::hubBilling.remove();
     Profile profile = m_profile;
     profile.slug.clear();
     profile.claim.clear();
@@ -131,9 +130,8 @@ bool AppModel::ownKeyBilling() const
     const QString ownKey = QStringLiteral("own_key");
     if (m_billing)
         return m_billing->mode == ownKey;
-    const QVariant stored = QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).value(hubBilling);
-    if (stored.isValid())
-        return stored.toString() == ownKey;
+    if (Preferences::hubBilling.isSet())
+        return Preferences::hubBilling.value() == ownKey;
     if (const std::optional<EngineStatus> &status = m_engine->status(); status && status->claude_access)
         return *status->claude_access != QLatin1String("credits");
     return m_keyState.kind() == KeyState::Ok || m_keyState.kind() == KeyState::Bad;

@@ -3,7 +3,8 @@
 #include "core/AppModel.h"
 
 #include "core/OutputLanguage.h"
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
+#include "base/Preferences.h"
 #include "engine/EngineRequests.h"
 #include "system/MicMonitor.h"
 
@@ -14,15 +15,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSettings>
 
 namespace {
-const QString englishDownloadedOnce = QStringLiteral("EnglishDownloadedOnce");
-
-QSettings preferences()
-{
-    return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"));
-}
 
 QStringList without(QStringList list, const QString &code)
 {
@@ -191,14 +185,14 @@ QCoro::Task<> AppModel::runEngineStarted()
 
 QCoro::Task<> AppModel::downloadEnglishOnce()
 {
-    if (preferences().value(englishDownloadedOnce).toBool())
+    if (Preferences::englishDownloadedOnce.value())
         co_return;
     const QPointer<AppModel> self(this);
     co_await m_engine->refreshPackages();
     // Nothing listed: the engine is not up yet, so the next start tries again.
     if (!self || m_engine->packages().isEmpty())
         co_return;
-    preferences().setValue(englishDownloadedOnce, true);
+    Preferences::englishDownloadedOnce.set(true);
     const std::optional<PackageStatus> listed = package(QStringLiteral("en"));
     if (listed && listed->state == QLatin1String("ready"))
         co_return;

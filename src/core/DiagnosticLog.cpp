@@ -1,6 +1,6 @@
 #include "core/DiagnosticLog.h"
 
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,12 +2,12 @@
 
 #include "hub/Keychain.h"
 
-#include <QSettings>
+#include "base/Preferences.h"
 
 void OnboardingProgress::clear()
 {
-    QSettings preferences(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"));
-    for (const char *key : {"OnboardingStep", "OnboardingJoined", "OnboardingOwnKey"})
-        preferences.remove(QLatin1String(key));
+    Preferences::onboardingStep.remove();
+    Preferences::onboardingJoined.remove();
+    Preferences::onboardingOwnKey.remove();
     Keychain::remove(Keychain::Item::ownKeyCode);
 }

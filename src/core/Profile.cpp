@@ -1,6 +1,6 @@
 #include "core/Profile.h"
 
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/OperatorFeed.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QDateTime>
 #include <QDir>

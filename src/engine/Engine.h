@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 #include "engine/Chunk.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineStatus.h"

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 
 #include "engine/EngineRequests.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "engine/Engine.h"
 
+#include "base/Preferences.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSettings>
 #include <QTcpServer>
 
 namespace {
@@ -18,8 +18,7 @@ bool isExecutableFile(const QString &path)
 // the preference EngineDir, run through the package runner uv.
 std::optional<Engine::Command> Engine::command(const QString &resources)
 {
-    QString sourceFolder = QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"))
-                               .value(QStringLiteral("EngineDir")).toString();
+    QString sourceFolder = Preferences::engineDir.value();
     if (!sourceFolder.isEmpty()) {
         if (sourceFolder == QLatin1String("~") || sourceFolder.startsWith(QLatin1String("~/")))
             sourceFolder = QDir::homePath() + sourceFolder.mid(1);

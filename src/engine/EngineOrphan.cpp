@@ -1,6 +1,6 @@
 #include "engine/Engine.h"
 
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // published status, settings and packages up to date.
 #include "engine/Engine.h"
 
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>

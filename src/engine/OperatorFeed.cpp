@@ -1,6 +1,6 @@
 #include "engine/OperatorFeed.h"
 
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QWebSocket>
 

@@ -10,7 +10,7 @@ std::optional<QUrl> BrowserAddress::accept(const QJsonValue &value)
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     const QString scheme = url.scheme();
-    if (scheme == u"https" || (scheme == u"http" && HubAddress::isLoopback(AppPaths::hub())))
+    if (scheme == u"https" || (scheme == u"http" && AppPaths::isLoopback(AppPaths::hub())))
         return url;
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "hub/HttpExchange.h"
 
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

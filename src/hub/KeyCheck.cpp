@@ -1,6 +1,6 @@
 #include "hub/HubClient.h"
 
-#include "hub/Deployment.h"
+#include "base/Deployment.h"
 #include "hub/HttpExchange.h"
 #include "hub/VendorAPI.h"
 

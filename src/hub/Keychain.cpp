@@ -1,6 +1,6 @@
 #include "hub/Keychain.h"
 
-#include "hub/Deployment.h"
+#include "base/Deployment.h"
 
 #include <libsecret/secret.h>
 

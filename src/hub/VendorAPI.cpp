@@ -1,6 +1,6 @@
 #include "hub/VendorAPI.h"
 
-#include "hub/Deployment.h"
+#include "base/Deployment.h"
 
 namespace {
 QUrl testAddress;

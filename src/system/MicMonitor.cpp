@@ -1,6 +1,6 @@
 #include "system/MicMonitor.h"
 
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "system/AudioInput.h"
 #include "system/MicLevel.h"
 #include "system/SystemAudioInput.h"

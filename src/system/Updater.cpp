@@ -1,9 +1,9 @@
 #include "system/Updater.h"
 
+#include "base/Preferences.h"
 #include "system/NoUpdateBackend.h"
 #include "system/UpdateRefused.h"
 
-#include <QSettings>
 
 Updater::Updater(MeetingRuns meetingRuns, std::unique_ptr<UpdateBackend> backend, QObject *parent)
     : QObject(parent), m_meetingRuns(std::move(meetingRuns)),
@@ -23,7 +23,7 @@ void Updater::checkForUpdates()
 
 QSet<QString> Updater::allowedChannels() const
 {
-    if (QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).value(QStringLiteral("VLDevUpdates")).toBool())
+    if (Preferences::devUpdates.value())
         return {QStringLiteral("dev")};
     return {};
 }

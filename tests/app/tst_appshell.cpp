@@ -8,7 +8,7 @@
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"

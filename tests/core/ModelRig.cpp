@@ -2,7 +2,7 @@
 
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 #include "hub/Keychain.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"

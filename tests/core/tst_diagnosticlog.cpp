@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "core/DiagnosticLog.h"
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

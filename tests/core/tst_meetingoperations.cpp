@@ -2,7 +2,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
 

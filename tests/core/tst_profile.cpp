@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "core/Profile.h"
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 // Helpers shared by the tests that run the engine supervisor against the stand-in engine.
 
-#include "engine/AppPaths.h"
+#include "base/AppPaths.h"
 #include "engine/Engine.h"
 
 #include <QFile>

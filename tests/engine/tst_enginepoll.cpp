@@ -6,7 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "engine/EngineRequests.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

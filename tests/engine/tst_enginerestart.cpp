@@ -5,7 +5,7 @@
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
 
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "engine/OperatorFeed.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

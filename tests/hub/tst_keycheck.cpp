@@ -2,7 +2,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "hub/HubClient.h"
 #include "hub/VendorAPI.h"
 

@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "system/AudioInput.h"
 #include "system/MicLevel.h"
 #include "system/MicMonitor.h"

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 
-#include "ui/main/CenteredGrid.h"
+#include "ui/kit/CenteredGrid.h"
 
 #include <QApplication>
 #include <QFrame>

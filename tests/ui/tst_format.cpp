@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "ui/main/Format.h"
-#include "ui/main/TranslationQuality.h"
+#include "ui/kit/Format.h"
+#include "ui/kit/TranslationQuality.h"
 
 #include <QApplication>
 #include <QLocale>

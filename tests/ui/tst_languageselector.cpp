@@ -2,14 +2,14 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
-#include "ui/main/LanguageCell.h"
-#include "ui/main/LanguageSection.h"
-#include "ui/main/LanguageSelector.h"
+#include "base/TimeScale.h"
+#include "ui/kit/LanguageCell.h"
+#include "ui/kit/LanguageSection.h"
+#include "ui/kit/LanguageSelector.h"
 #include "ui/main/LanguagesSection.h"
-#include "ui/main/LinkButton.h"
-#include "ui/main/SpeechPackageRow.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/LinkButton.h"
+#include "ui/kit/SpeechPackageRow.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QSettings>
 #include <QStyleFactory>

@@ -1,11 +1,11 @@
 #include "CardTesting.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
-#include "ui/main/LinkButton.h"
+#include "base/TimeScale.h"
+#include "ui/kit/LinkButton.h"
 #include "ui/main/ListenersSection.h"
 #include "ui/main/QRCodeView.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

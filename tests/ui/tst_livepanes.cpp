@@ -2,7 +2,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "ui/main/ModelMeetingData.h"
 #include "ui/main/StatsLine.h"
 #include "ui/main/StatsSection.h"

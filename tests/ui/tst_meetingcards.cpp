@@ -1,12 +1,12 @@
 #include "CardTesting.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
+#include "base/TimeScale.h"
 #include "ui/main/DuringMeeting.h"
 #include "ui/main/LanguagesSection.h"
-#include "ui/main/LinkButton.h"
-#include "ui/main/SymbolLabel.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/LinkButton.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QStyleFactory>
 #include <QTextDocument>

@@ -1,10 +1,10 @@
 #include "CardTesting.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
-#include "ui/main/ActivitySpinner.h"
+#include "base/TimeScale.h"
+#include "ui/kit/ActivitySpinner.h"
 #include "ui/main/BeforeMeeting.h"
-#include "ui/main/CheckRow.h"
+#include "ui/kit/CheckRow.h"
 
 #include <QPushButton>
 #include <QSettings>

@@ -2,8 +2,8 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "engine/TimeScale.h"
-#include "ui/main/ActivitySpinner.h"
+#include "base/TimeScale.h"
+#include "ui/kit/ActivitySpinner.h"
 #include "ui/main/GainSlider.h"
 #include "ui/main/SoundSection.h"
 

@@ -2,12 +2,13 @@
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 
+#include "base/Preferences.h"
 #include "ui/main/LanguageStats.h"
-#include "ui/main/QueuedRefresh.h"
+#include "ui/kit/QueuedRefresh.h"
 #include "ui/main/StatsLine.h"
 #include "ui/main/StatsSection.h"
-#include "ui/main/SymbolLabel.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -63,7 +64,7 @@ class TestStats : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
-    void init() { preferences().remove(StatsSection::openKey); }
+    void init() { Preferences::statsOpen.remove(); }
 
     void skips_data()
     {
@@ -452,7 +453,7 @@ private Q_SLOTS:
             QVERIFY(!section.findChild<QWidget *>(QStringLiteral("statsBody"))->isVisible());
             QCOMPARE(header->findChild<QLabel *>(QStringLiteral("chevron"))->property("symbol").toString(),
                 QStringLiteral("chevron.right"));
-            QCOMPARE(preferences().value(StatsSection::openKey), QVariant(false));
+            QCOMPARE(preferences().value(Preferences::statsOpen.name()), QVariant(false));
             saveGrab(&section, QStringLiteral("stats-closed"));
         }
         StatsSection again(&data);

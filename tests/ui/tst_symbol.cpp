@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 
-#include "ui/main/ColorRole.h"
-#include "ui/main/Symbol.h"
-#include "ui/main/SymbolLabel.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/SymbolLabel.h"
 
 #include <QApplication>
 #include <QFontInfo>

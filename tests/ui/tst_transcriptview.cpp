@@ -10,7 +10,7 @@
 #include "ui/main/TranscriptHeader.h"
 #include "ui/main/TranscriptModel.h"
 #include "ui/main/TranscriptView.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "ui/main/WindowVisibility.h"
+#include "ui/kit/WindowVisibility.h"
 
 #include <QApplication>
 #include <QSignalSpy>

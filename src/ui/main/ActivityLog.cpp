@@ -2,8 +2,8 @@
 
 #include "ui/main/ActivityLogModel.h"
 #include "ui/main/MeetingData.h"
-#include "ui/main/QueuedRefresh.h"
-#include "ui/main/Typography.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/Typography.h"
 
 #include <QFontDatabase>
 

@@ -1,7 +1,7 @@
 #include "ui/main/ActivityLogModel.h"
 
-#include "ui/main/ColorRole.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QBrush>
 #include <QSet>

@@ -1,11 +1,11 @@
 #include "ui/main/BeforeMeeting.h"
 
 #include "core/AppModel.h"
-#include "ui/main/CheckRow.h"
-#include "ui/main/ColorRole.h"
-#include "ui/main/QueuedRefresh.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/CheckRow.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QLabel>
 #include <QSet>

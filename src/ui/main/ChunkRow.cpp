@@ -2,7 +2,7 @@
 
 #include "core/OutputLanguage.h"
 #include "ui/main/DelayColor.h"
-#include "ui/main/Format.h"
+#include "ui/kit/Format.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Chunk.h"
-#include "ui/main/ColorRole.h"
+#include "ui/kit/ColorRole.h"
 #include "ui/main/TranscriptCell.h"
 
 #include <QList>

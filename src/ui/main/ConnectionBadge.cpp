@@ -3,10 +3,10 @@
 #include "core/AppModel.h"
 #include "hub/HubAddress.h"
 #include "system/NetworkWatch.h"
-#include "ui/main/ElidedLabel.h"
-#include "ui/main/Symbol.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/ElidedLabel.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineStatus.h"
-#include "ui/main/ColorRole.h"
+#include "ui/kit/ColorRole.h"
 
 #include <QString>
 #include <QWidget>

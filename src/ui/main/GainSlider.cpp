@@ -2,8 +2,8 @@
 
 #include "core/AppModel.h"
 #include "engine/EngineRequests.h"
-#include "ui/main/Format.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/Format.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "ui/main/IdlePane.h"
 
 #include "core/AppModel.h"
-#include "ui/main/LanguageSelector.h"
+#include "ui/kit/LanguageSelector.h"
 #include "ui/main/MeetingData.h"
-#include "ui/main/QueuedRefresh.h"
+#include "ui/kit/QueuedRefresh.h"
 #include "ui/main/TranscriptView.h"
 
 #include <QFrame>

@@ -1,12 +1,12 @@
 #include "ui/main/LanguageStats.h"
 
 #include "core/OutputLanguage.h"
-#include "ui/main/ColorRole.h"
+#include "ui/kit/ColorRole.h"
 #include "ui/main/DelayColor.h"
-#include "ui/main/Format.h"
-#include "ui/main/SymbolLabel.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/Format.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

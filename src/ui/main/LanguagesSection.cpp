@@ -2,13 +2,13 @@
 
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
-#include "ui/main/ColorRole.h"
-#include "ui/main/LanguageSelector.h"
-#include "ui/main/LinkButton.h"
-#include "ui/main/QueuedRefresh.h"
-#include "ui/main/Symbol.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/LanguageSelector.h"
+#include "ui/kit/LinkButton.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

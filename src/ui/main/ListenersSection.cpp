@@ -1,13 +1,13 @@
 #include "ui/main/ListenersSection.h"
 
 #include "core/AppModel.h"
-#include "hub/Deployment.h"
-#include "ui/main/ColorRole.h"
-#include "ui/main/LinkButton.h"
+#include "base/Deployment.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/LinkButton.h"
 #include "ui/main/QRCodeView.h"
-#include "ui/main/QueuedRefresh.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QButtonGroup>
 #include <QClipboard>

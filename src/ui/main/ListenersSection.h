@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/SectionCard.h"
+#include "ui/kit/SectionCard.h"
 
 #include <QUrl>
 

@@ -1,9 +1,9 @@
 #include "ui/main/MeetingState.h"
 
 #include "core/AppModel.h"
-#include "ui/main/SymbolLabel.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

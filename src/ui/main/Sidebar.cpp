@@ -2,15 +2,15 @@
 
 #include "core/AppModel.h"
 #include "ui/main/BeforeMeeting.h"
-#include "ui/main/ColorRole.h"
+#include "ui/kit/ColorRole.h"
 #include "ui/main/DuringMeeting.h"
 #include "ui/main/LanguagesSection.h"
 #include "ui/main/ListenersSection.h"
-#include "ui/main/QueuedRefresh.h"
+#include "ui/kit/QueuedRefresh.h"
 #include "ui/main/SoundSection.h"
 #include "ui/main/StatsSection.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QFrame>
 #include <QLabel>

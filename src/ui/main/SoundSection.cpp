@@ -2,10 +2,10 @@
 
 #include "core/AppModel.h"
 #include "engine/EngineRequests.h"
-#include "ui/main/ActivitySpinner.h"
+#include "ui/kit/ActivitySpinner.h"
 #include "ui/main/GainSlider.h"
-#include "ui/main/QueuedRefresh.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "ui/main/StartButton.h"
 
 #include "core/AppModel.h"
-#include "ui/main/ColorRole.h"
-#include "ui/main/Symbol.h"
-#include "ui/main/Typography.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/Typography.h"
 
 #include <QMessageBox>
 

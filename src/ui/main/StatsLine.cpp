@@ -1,8 +1,8 @@
 #include "ui/main/StatsLine.h"
 
-#include "ui/main/ColorRole.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,32 +1,26 @@
 #include "ui/main/StatsSection.h"
 
-#include "ui/main/ColorRole.h"
-#include "ui/main/Format.h"
+#include "base/Preferences.h"
+
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Format.h"
 #include "ui/main/LanguageStats.h"
 #include "ui/main/MeetingData.h"
-#include "ui/main/QueuedRefresh.h"
+#include "ui/kit/QueuedRefresh.h"
 #include "ui/main/StatsLine.h"
-#include "ui/main/Symbol.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
-#include "ui/main/TranslationQuality.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/kit/TranslationQuality.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <cmath>
 
-const QString StatsSection::openKey = QStringLiteral("statsOpen");
-
 namespace {
 const QString joiner = QStringLiteral(" · ");
-
-QSettings preferences()
-{
-    return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"));
-}
 
 QString whole(double value)
 {
@@ -74,7 +68,7 @@ StatsSection::StatsSection(MeetingData *data, QWidget *parent)
     : QWidget(parent)
     , m_data(data)
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
-    , m_open(preferences().value(openKey, true).toBool())
+    , m_open(Preferences::statsOpen.value())
     , m_header(new StatsHeader(this))
     , m_body(new QWidget(this))
     , m_bodyStack(new QVBoxLayout(m_body))
@@ -108,7 +102,7 @@ StatsSection::StatsSection(MeetingData *data, QWidget *parent)
 void StatsSection::toggle()
 {
     m_open = !m_open;
-    preferences().setValue(openKey, m_open);
+    Preferences::statsOpen.set(m_open);
     refresh();
 }
 

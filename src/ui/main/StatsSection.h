@@ -51,7 +51,6 @@ public:
     // " · 12 requests · 50k in / 2.4k out · $0.50"; empty before the first request. No cost on credits.
     static QString usage(const std::optional<QMap<QString, double>> &usage, bool credits);
 
-    static const QString openKey;
 
 private:
     void toggle();

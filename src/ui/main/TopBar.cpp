@@ -3,14 +3,14 @@
 #include "core/AppModel.h"
 #include "system/MicMonitor.h"
 #include "ui/main/ConnectionBadge.h"
-#include "ui/main/ElidedLabel.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/main/MeetingState.h"
-#include "ui/main/MicMeter.h"
-#include "ui/main/QueuedRefresh.h"
+#include "ui/kit/MicMeter.h"
+#include "ui/kit/QueuedRefresh.h"
 #include "ui/main/StartButton.h"
-#include "ui/main/Symbol.h"
-#include "ui/main/SymbolLabel.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/ColorRole.h"
+#include "ui/kit/ColorRole.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "ui/main/TranscriptDelegate.h"
 
-#include "ui/main/Divider.h"
+#include "ui/kit/Divider.h"
 #include "ui/main/TranscriptModel.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

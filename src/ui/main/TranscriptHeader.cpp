@@ -1,10 +1,10 @@
 #include "ui/main/TranscriptHeader.h"
 
-#include "ui/main/ColorRole.h"
-#include "ui/main/Divider.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Divider.h"
 #include "ui/main/TranscriptModel.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "core/OutputLanguage.h"
 #include "ui/main/ChunkRow.h"
-#include "ui/main/Format.h"
+#include "ui/kit/Format.h"
 
 #include <QSet>
 

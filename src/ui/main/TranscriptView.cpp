@@ -1,15 +1,15 @@
 #include "ui/main/TranscriptView.h"
 
 #include "ui/main/ActivityLog.h"
-#include "ui/main/ColorRole.h"
-#include "ui/main/Divider.h"
-#include "ui/main/Format.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Divider.h"
+#include "ui/kit/Format.h"
 #include "ui/main/MeetingData.h"
-#include "ui/main/QueuedRefresh.h"
-#include "ui/main/Symbol.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/Symbol.h"
 #include "ui/main/TranscriptColumns.h"
-#include "ui/main/Typography.h"
-#include "ui/main/WidgetSync.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+// One stored preference: its name in the console's settings file and the value read when it
+// is absent. Every read and write opens the settings afresh, so other parts of the console
+// (and other processes of the same user) always see the latest value.
+template <typename T>
+class Preference {
+public:
+    Preference(const char *name, T fallback)
+        : m_name(QString::fromLatin1(name))
+        , m_fallback(std::move(fallback))
+    {
+    }
+
+    const QString &name() const { return m_name; }
+    T value() const { return settings().value(m_name, QVariant::fromValue(m_fallback)).template value<T>(); }
+    bool isSet() const { return settings().contains(m_name); }
+    void set(const T &value) const { settings().setValue(m_name, QVariant::fromValue(value)); }
+    void remove() const { settings().remove(m_name); }
+
+    static QSettings settings() { return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")); }
+
+private:
+    QString m_name;
+    T m_fallback;
+};
