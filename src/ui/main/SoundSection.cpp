@@ -5,6 +5,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/main/GainSlider.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QComboBox>
@@ -38,6 +39,8 @@ SoundSection::SoundSection(AppModel *model, QWidget *parent)
     , m_input(new QComboBox(m_controls))
     , m_channelLabel(new QLabel(QStringLiteral("Channel"), m_controls))
     , m_channel(new QComboBox(m_controls))
+    , m_inputChange(new ViewOperation(this))
+    , m_channelChange(new ViewOperation(this))
 {
     setObjectName(QStringLiteral("soundSection"));
     m_spinner->setObjectName(QStringLiteral("soundSpinner"));
@@ -67,6 +70,10 @@ SoundSection::SoundSection(AppModel *model, QWidget *parent)
 
     connect(m_input, &QComboBox::activated, this, &SoundSection::inputPicked);
     connect(m_channel, &QComboBox::activated, this, &SoundSection::channelPicked);
+    // Once the engine has answered (and its settings are reloaded), each picker shows what the
+    // engine kept: the pick, or the earlier choice when the engine refused it.
+    connect(m_inputChange, &ViewOperation::busyChanged, this, &SoundSection::refresh);
+    connect(m_channelChange, &ViewOperation::busyChanged, this, &SoundSection::refresh);
     connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
@@ -111,7 +118,7 @@ void SoundSection::showInput()
         if (!entries.at(i).separator && entries.at(i).value == chosen)
             index = i;
     }
-    if (m_inputPicks == 0 && m_input->currentIndex() != index)
+    if (!m_inputChange->busy() && m_input->currentIndex() != index)
         m_input->setCurrentIndex(index);
 }
 
@@ -134,7 +141,7 @@ void SoundSection::showChannel()
     }
     const qint64 selected = settings.settings.audio.input_channel;
     const int index = selected >= 0 && selected <= channels ? int(selected) : -1;
-    if (m_channelPicks == 0 && m_channel->currentIndex() != index)
+    if (!m_channelChange->busy() && m_channel->currentIndex() != index)
         m_channel->setCurrentIndex(index);
 }
 
@@ -149,10 +156,12 @@ void SoundSection::refresh()
     showInput();
     showChannel();
     const bool meeting = m_model->meetingRunning();
-    if (m_input->isEnabled() == meeting)
-        m_input->setEnabled(!meeting);
-    if (m_channel->isEnabled() == meeting)
-        m_channel->setEnabled(!meeting);
+    const bool inputEnabled = !meeting && !m_inputChange->busy();
+    if (m_input->isEnabled() != inputEnabled)
+        m_input->setEnabled(inputEnabled);
+    const bool channelEnabled = !meeting && !m_channelChange->busy();
+    if (m_channel->isEnabled() != channelEnabled)
+        m_channel->setEnabled(channelEnabled);
 
     const double gain = settings->settings.audio.input_gain;
     if (!m_gain) {
@@ -172,35 +181,18 @@ void SoundSection::inputPicked(int index)
 {
     if (index < 0 || index >= m_inputEntries.size() || m_inputEntries.at(index).separator)
         return;
-    chooseInput(m_inputEntries.at(index).value);
+    m_inputChange->start([model = m_model, name = m_inputEntries.at(index).value]() -> QCoro::Task<std::optional<QString>> {
+        co_await model->chooseInput(name);
+        co_return std::nullopt;
+    });
 }
 
 void SoundSection::channelPicked(int index)
 {
-    if (index >= 0)
-        chooseChannel(m_channel->itemData(index).toLongLong());
-}
-
-// Once the engine has answered (and its settings are reloaded), the picker shows what the
-// engine kept: the pick, or the earlier choice when the engine refused it.
-QCoro::Task<> SoundSection::chooseInput(QString name)
-{
-    const QPointer<SoundSection> self(this);
-    ++m_inputPicks;
-    co_await m_model->chooseInput(name);
-    if (!self)
-        co_return;
-    --m_inputPicks;
-    refresh();
-}
-
-QCoro::Task<> SoundSection::chooseChannel(qint64 channel)
-{
-    const QPointer<SoundSection> self(this);
-    ++m_channelPicks;
-    co_await m_model->engine()->set(EngineRequests::inputChannel(channel));
-    if (!self)
-        co_return;
-    --m_channelPicks;
-    refresh();
+    if (index < 0)
+        return;
+    m_channelChange->start([model = m_model, channel = m_channel->itemData(index).toLongLong()]() -> QCoro::Task<std::optional<QString>> {
+        co_await model->engine()->set(EngineRequests::inputChannel(channel));
+        co_return std::nullopt;
+    });
 }

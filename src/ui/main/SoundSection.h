@@ -4,14 +4,13 @@
 
 #include <QStringList>
 
-#include <QCoro/QCoroTask>
-
 class ActivitySpinner;
 class AppModel;
 class GainSlider;
 class QComboBox;
 class QLabel;
 class QueuedRefresh;
+class ViewOperation;
 
 // The sound card, "Sound": the engine's input device, its channel when the device has several,
 // and the input gain. The pickers show the engine's settings and only ask the engine for a
@@ -36,8 +35,6 @@ private:
     void showChannel();
     void inputPicked(int index);
     void channelPicked(int index);
-    QCoro::Task<> chooseInput(QString name);
-    QCoro::Task<> chooseChannel(qint64 channel);
 
     AppModel *m_model;
     QueuedRefresh *m_refresh;
@@ -49,8 +46,8 @@ private:
     QLabel *m_channelLabel;
     QComboBox *m_channel;
     qint64 m_channels = -1;
-    // Picks the engine has not answered yet: meanwhile the picker keeps showing the pick.
-    int m_inputPicks = 0;
-    int m_channelPicks = 0;
+    // A pick the engine has not answered yet: meanwhile its picker keeps showing the pick.
+    ViewOperation *m_inputChange;
+    ViewOperation *m_channelChange;
     GainSlider *m_gain = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
+#include "ui/kit/ViewOperation.h"
 
 #include <QMessageBox>
 
@@ -12,14 +13,6 @@
 const QString StartButton::blockedToolTip = QStringLiteral("Fix the items marked in red first");
 
 namespace {
-// Runs to its end even when the button is gone; only then does it touch the button, if still there.
-QCoro::Task<> startMeeting(AppModel *model, QPointer<StartButton> button, std::function<void()> done)
-{
-    co_await model->startMeeting();
-    if (button)
-        done();
-}
-
 QCoro::Task<> stopMeeting(AppModel *model)
 {
     co_await model->stopMeeting();
@@ -29,12 +22,14 @@ QCoro::Task<> stopMeeting(AppModel *model)
 StartButton::StartButton(AppModel *model, QWidget *parent)
     : QPushButton(parent)
     , m_model(model)
+    , m_start(new ViewOperation(this))
 {
     setObjectName(QStringLiteral("startButton"));
     setFont(Typography::font(TextStyle::Title3, QFont::DemiBold));
     setMinimumSize(170, 34);
     setIconSize(QSize(16, 16));
     connect(this, &QPushButton::clicked, this, &StartButton::press);
+    connect(m_start, &ViewOperation::busyChanged, this, &StartButton::refresh);
     refresh();
 }
 
@@ -60,7 +55,7 @@ void StartButton::refresh()
         setPalette(colours);
         setProperty("colorRole", ColorRoles::name(tint));
     }
-    const bool enabled = !m_busy && (running || canStart);
+    const bool enabled = !m_start->busy() && (running || canStart);
     if (isEnabled() != enabled)
         setEnabled(enabled);
     const QString tip = !canStart && !running ? blockedToolTip : QString();
@@ -74,14 +69,16 @@ void StartButton::press()
         confirmStop();
         return;
     }
-    setBusy(true);
-    startMeeting(m_model, this, [this] { setBusy(false); });
+    // The engine's refusal is the model's message, shown in the sidebar.
+    m_start->start([model = m_model]() -> QCoro::Task<std::optional<QString>> {
+        co_await model->startMeeting();
+        co_return std::nullopt;
+    });
 }
 
-void StartButton::setBusy(bool busy)
+bool StartButton::busy() const
 {
-    m_busy = busy;
-    refresh();
+    return m_start->busy();
 }
 
 void StartButton::confirmStop()

@@ -5,8 +5,10 @@
 
 #include <optional>
 
-class AppModel;
 #include <QMessageBox>
+
+class AppModel;
+class ViewOperation;
 
 // "Start meeting" (green) before a meeting and "Stop meeting" (red) during one. Start is possible
 // only when nothing in the readiness list blocks it and no start is under way; Stop asks first.
@@ -19,7 +21,7 @@ public:
     void refresh();
 
     // A start request is under way.
-    bool busy() const { return m_busy; }
+    bool busy() const;
     // The stop confirmation is shown.
     QMessageBox *stopConfirmation() const { return m_confirmStop; }
 
@@ -27,11 +29,10 @@ public:
 
 private:
     void press();
-    void setBusy(bool busy);
     void confirmStop();
 
     AppModel *m_model;
-    bool m_busy = false;
+    ViewOperation *m_start;
     QPointer<QMessageBox> m_confirmStop;
     std::optional<bool> m_runningFace;
 };

@@ -1,0 +1,80 @@
+#include "ui/kit/ViewOperation.h"
+
+#include "hub/HubErrors.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/WidgetSync.h"
+
+#include <QLabel>
+#include <QWidget>
+
+ViewOperation::ViewOperation(QWidget *view)
+    : QObject(view)
+{
+}
+
+void ViewOperation::addControl(QWidget *control)
+{
+    m_controls.append(control);
+    if (m_busy)
+        control->setEnabled(false);
+}
+
+void ViewOperation::setErrorLabel(QLabel *label)
+{
+    m_errorLabel = label;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    showError(m_error);
+}
+
+bool ViewOperation::start(Work work)
+{
+    if (m_busy)
+        return false;
+    setBusy(true);
+    run(std::move(work));
+    return true;
+}
+
+QCoro::Task<> ViewOperation::run(Work work)
+{
+    const QPointer<ViewOperation> self(this);
+    std::optional<QString> error;
+    try {
+        error = co_await work();
+    } catch (const HubClient::Error &failure) {
+        error = failure.text();
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    showError(error);
+    Q_EMIT finished(error);
+}
+
+void ViewOperation::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (const QPointer<QWidget> &control : std::as_const(m_controls)) {
+        if (control)
+            control->setEnabled(!busy);
+    }
+    Q_EMIT busyChanged(busy);
+}
+
+void ViewOperation::showError(const std::optional<QString> &error)
+{
+    m_error = error;
+    if (!m_errorLabel)
+        return;
+    if (error) {
+        WidgetSync::setText(m_errorLabel, *error);
+        ColorRoles::apply(m_errorLabel, isNotice(*error) ? ColorRole::Secondary : ColorRole::Red);
+    }
+    WidgetSync::setVisible(m_errorLabel, error.has_value());
+}
+
+bool ViewOperation::isNotice(const QString &error)
+{
+    return error == HubClient::NotAvailable().text();
+}
