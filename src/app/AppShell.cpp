@@ -18,7 +18,7 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     , m_quitGuard(new QuitGuard([&model] { return model.meetingRunning(); }, this))
     , m_checkForUpdates(new CheckForUpdatesAction(this))
     , m_settings(new SettingsWindow(model))
-    , m_main(new MainWindow(model, [this] { openSettings(); }))
+    , m_main(new MainWindow(model))
     , m_trayMenu(new TrayMenu(model, m_checkForUpdates))
     , m_signals(new TerminationSignals(this))
 {
@@ -28,6 +28,7 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     m_main->addAction(m_trayMenu->quitAction());
     m_settings->addAction(m_trayMenu->quitAction());
 
+    connect(&m_model, &AppModel::settingsRequested, this, &AppShell::openSettings);
     connect(m_trayMenu, &TrayMenu::openRequested, this, &AppShell::showMainWindow);
     connect(m_trayMenu, &TrayMenu::quitRequested, this, &AppShell::requestQuit);
     connect(m_quitGuard, &QuitGuard::quitConfirmed, this, &AppShell::terminate);

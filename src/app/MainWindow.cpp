@@ -4,9 +4,9 @@
 
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(AppModel &model, std::function<void()> openSettings, QWidget *parent)
+MainWindow::MainWindow(AppModel &model, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_root(new RootView(model, std::move(openSettings), this))
+    , m_root(new RootView(model, this))
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vorlune"));

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class AppModel;
 class RootView;
 
@@ -12,7 +10,7 @@ class RootView;
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(AppModel &model, std::function<void()> openSettings, QWidget *parent = nullptr);
+    explicit MainWindow(AppModel &model, QWidget *parent = nullptr);
 
     RootView *rootView() const { return m_root; }
     // Shows the window, restores it when minimised, and brings it to the front.

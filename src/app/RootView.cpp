@@ -1,19 +1,18 @@
 #include "app/RootView.h"
 
-#include "app/PlaceholderView.h"
 #include "core/AppModel.h"
 #include "ui/kit/DownloadBar.h"
-#include "ui/main/MainView.h"
+#include "ui/kit/PlaceholderView.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WindowVisibility.h"
+#include "ui/main/MainView.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-RootView::RootView(AppModel &model, std::function<void()> openSettings, QWidget *parent)
+RootView::RootView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_openSettings(std::move(openSettings))
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_stack(new QStackedLayout(this))
     , m_firstRunPage(new QWidget(this))
@@ -27,7 +26,6 @@ RootView::RootView(AppModel &model, std::function<void()> openSettings, QWidget 
     m_firstRunLayout->addWidget(m_downloads);
     m_stack->addWidget(m_firstRunPage);
     setConsole(new MainView(&m_model));
-    setFirstRun(new PlaceholderView(QStringLiteral("First-run set-up")));
 
     connect(m_downloads, &DownloadBar::retryRequested, this,
             [this] { m_model.engine()->download(m_model.neededDownloads()); });
@@ -47,33 +45,25 @@ void RootView::setConsole(QWidget *view)
     refresh();
 }
 
-void RootView::setFirstRun(QWidget *view)
-{
-    delete m_firstRun;
-    m_firstRun = view;
-    m_firstRunLayout->addWidget(view, 1);
-    refresh();
-}
-
 bool RootView::showsConsole() const
 {
     return m_console && m_stack->currentWidget() == m_console;
 }
 
-void RootView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_openSettings) {
-        m_model.openSettings = m_openSettings;
-        m_openSettings = nullptr;
-    }
-}
-
 void RootView::refresh()
 {
-    QWidget *wanted = m_model.profile().setupDone ? m_console.data() : m_firstRunPage;
+    const bool settingUp = !m_model.profile().setupDone;
+    if (settingUp && !m_firstRun) {
+        m_firstRun = new PlaceholderView(QStringLiteral("First-run set-up"));
+        m_firstRunLayout->addWidget(m_firstRun, 1);
+    } else if (!settingUp && m_firstRun) {
+        m_firstRun->hide();
+        m_firstRun->deleteLater();
+        m_firstRun = nullptr;
+    }
+    QWidget *wanted = settingUp ? m_firstRunPage : m_console.data();
     if (wanted && m_stack->currentWidget() != wanted)
         m_stack->setCurrentWidget(wanted);
-    if (!m_model.profile().setupDone)
+    if (settingUp)
         m_downloads->setDownloads(m_model.downloads());
 }

@@ -70,6 +70,11 @@ QUrl AppPaths::hubPage(const QString &path)
     return url;
 }
 
+QUrl AppPaths::website(const QString &path)
+{
+    return QUrl(QString::fromLatin1(Deployment::websiteAddress) + path);
+}
+
 bool AppPaths::isLoopback(const QUrl &url)
 {
     const QString host = url.host();

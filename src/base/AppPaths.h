@@ -19,6 +19,9 @@ QUrl hub();
 // hub() with `path` appended as one more path component ("/api/vl/billing",
 // "account", a listener page's slug): exactly one "/" between the two.
 QUrl hubPage(const QString &path);
+// A page of the service's website ("/privacy"); the website's address is fixed, whatever hub
+// address is set.
+QUrl website(const QString &path);
 // 127.0.0.0/8, ::1 or "localhost".
 bool isLoopback(const QUrl &url);
 }

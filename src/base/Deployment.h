@@ -4,6 +4,8 @@
 namespace Deployment {
 // The service's website; its host is also the hub's built-in address.
 inline constexpr char websiteDomain[] = "vorlune.church";
+// The website's own pages (help, legal, source) live here, whatever hub address is set.
+inline constexpr char websiteAddress[] = "https://vorlune.church";
 inline constexpr char hubAddress[] = "https://vorlune.church";
 inline constexpr char supportEmail[] = "support@vorlune.church";
 

@@ -395,6 +395,13 @@ void AppModel::setMainWindowVisible(bool visible)
     refreshPreview();
 }
 
+void AppModel::openSettings(std::optional<SettingsPage> page)
+{
+    if (page)
+        SettingsPages::remember(*page);
+    Q_EMIT settingsRequested();
+}
+
 void AppModel::setScreensAsleep(bool asleep)
 {
     m_screensAsleep = asleep;

@@ -3,7 +3,9 @@
 #include "core/Check.h"
 #include "core/KeyState.h"
 #include "core/Profile.h"
+#include "core/SettingsPage.h"
 #include "engine/Engine.h"
+#include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
 
 #include <QDateTime>
@@ -18,7 +20,6 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class KeepAwake;
@@ -86,8 +87,9 @@ public:
     const std::optional<QDateTime> &meetingStarted() const { return m_meetingStarted; }
     const std::optional<HubClient::Billing> &billing() const { return m_billing; }
 
-    // Opens the settings window; set by the application shell.
-    std::function<void()> openSettings;
+    // Asks the application to open the settings window (or bring it forward) on its remembered
+    // tab; with a page, that page is remembered first, so an open window switches to it at once.
+    void openSettings(std::optional<SettingsPage> page = std::nullopt);
 
     // Called once when the application has finished launching.
     void launch();
@@ -152,6 +154,11 @@ public:
     QCoro::Task<> refreshBilling();
     QCoro::Task<> checkHub();
     QCoro::Task<> checkDevice();
+    // Connects this computer with the hub's answer to a redeemed code: stores the device token,
+    // then copies the congregation into the profile, saves it and hands the church's name to the
+    // engine. False when the Keychain refuses the token; then nothing else has changed, and the same
+    // answer can be joined again (a code works only once).
+    bool join(const HubClient::Joined &joined);
     // Disconnects this computer from its congregation and restarts the engine without the hub link.
     void signOut();
     // Checks a pasted AI key with the vendor and stores it only once accepted, then restarts the
@@ -177,6 +184,8 @@ Q_SIGNALS:
     void messageChanged();
     void meetingStartedChanged();
     void billingChanged();
+    // openSettings() was called: the shell opens the window, an open window re-reads its tab.
+    void settingsRequested();
 
 private:
     void subscribe();

@@ -1,6 +1,5 @@
 // The readiness list before a meeting, from the model's current state.
 
-#include "base/Preferences.h"
 #include "core/AppModel.h"
 
 #include "core/Readiness.h"
@@ -48,9 +47,8 @@ QList<Check> AppModel::checks() const
             QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone")));
     };
     actions.openAISettings = [self] {
-        Preferences::settingsTab.set(QStringLiteral("ai"));
-        if (self && self->openSettings)
-            self->openSettings();
+        if (self)
+            self->openSettings(SettingsPage::ai);
     };
     actions.restartEngine = [self] {
         if (self)

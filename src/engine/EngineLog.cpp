@@ -1,43 +1,14 @@
 #include "engine/Engine.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
+#include "base/FileManager.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
-#include <QUrl>
 
 namespace {
 constexpr qint64 trimAbove = 2'500'000;
 constexpr qint64 trimTo = 2'000'000;
-
-void openFolder(const QString &folder)
-{
-    QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
-}
-
-// Asks the file manager to show the item, or to open the folder, and opens the
-// folder with the desktop's default handler when no file manager answers.
-void showInFileManager(const QString &method, const QString &item, const QString &folder)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        openFolder(folder);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), method);
-    call << QStringList{QUrl::fromLocalFile(item).toString()} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher *finished) {
-        if (finished->isError())
-            openFolder(folder);
-        finished->deleteLater();
-    });
-}
 }
 
 QString Engine::pidURL()
@@ -69,7 +40,7 @@ void Engine::revealLog()
     const QString folder = AppPaths::logs();
     const QString log = folder + QStringLiteral("/engine-output.log");
     if (QFileInfo::exists(log))
-        showInFileManager(QStringLiteral("ShowItems"), log, folder);
+        FileManager::showItem(log);
     else
-        showInFileManager(QStringLiteral("ShowFolders"), folder, folder);
+        FileManager::showFolder(folder);
 }

@@ -5,6 +5,8 @@
 #include <libsecret/secret.h>
 
 namespace {
+bool writesFail = false;
+
 const SecretSchema *schema()
 {
     static const SecretSchema itemSchema = {
@@ -63,6 +65,8 @@ std::optional<QString> Keychain::get(Item item)
 
 bool Keychain::set(Item item, const QString &text)
 {
+    if (writesFail)
+        return false;
     // Storing replaces an item with the same attributes in one step, so a
     // failed store leaves the old secret in place.
     GHashTable *query = attributes(item);
@@ -87,4 +91,9 @@ void Keychain::remove(Item item)
     g_hash_table_unref(query);
     if (error)
         g_error_free(error);
+}
+
+void Keychain::failWritesForTests(bool fail)
+{
+    writesFail = fail;
 }

@@ -26,4 +26,7 @@ bool set(Item item, const QString &text);
 // Removes the item; a missing item is no failure.
 void remove(Item item);
 
+// Only tests make every later set() fail (as a locked or refusing keyring does), and undo it.
+void failWritesForTests(bool fail);
+
 }

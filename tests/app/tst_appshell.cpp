@@ -225,17 +225,14 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.model().mainWindowVisible());
     }
 
-    // The model opens the settings window through the callback the root view stores on showing;
-    // each opening refreshes billing.
+    // The model opens the settings window, also before the main window was ever shown; each opening
+    // refreshes billing.
     void settingsOpenFromTheModelAndRefreshBilling()
     {
         setUpProfile();
         QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         ModelRig rig;
         AppShell shell(rig.model());
-        QVERIFY(!rig.model().openSettings);
-        shell.showMainWindow();
-        QTRY_VERIFY(bool(rig.model().openSettings));
 
         const QString billing = QStringLiteral("GET /api/vl/billing");
         hub.clearRequests();

@@ -388,7 +388,7 @@ private Q_SLOTS:
         ModelRig rig;
         AppModel &model = rig.model();
         int opened = 0;
-        model.openSettings = [&] { ++opened; };
+        QObject::connect(&model, &AppModel::settingsRequested, [&] { ++opened; });
 
         // Before the engine answers: no status and no key stored (once looked at): on credit; the engine row waits.
         QCOMPARE(row(model.checks(), QStringLiteral("key"))->title, QStringLiteral("Checking the API key…"));

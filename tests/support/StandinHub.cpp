@@ -17,7 +17,7 @@ StandinHub::~StandinHub()
     stop();
 }
 
-bool StandinHub::start()
+bool StandinHub::start(const QJsonObject &seed)
 {
     stop();
     const QString script = TestEnvironment::standins() + QStringLiteral("/hub/hub.py");
@@ -29,7 +29,17 @@ bool StandinHub::start()
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vorlune-hub-XXXXXX"));
     m_process = std::make_unique<QProcess>();
     m_process->setStandardErrorFile(stateDir() + QStringLiteral("/stderr.log"));
-    m_process->start(python, {script, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), stateDir()});
+    QStringList arguments{script, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state-dir"), stateDir()};
+    if (!seed.isEmpty()) {
+        const QString seedFile = stateDir() + QStringLiteral("/seed.json");
+        QFile file(seedFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(seed).toJson()) < 0) {
+            qWarning("stand-in hub: cannot write %s", qPrintable(seedFile));
+            return false;
+        }
+        arguments << QStringLiteral("--seed") << seedFile;
+    }
+    m_process->start(python, arguments);
     // Python may take a while to start on a busy machine.
     QByteArray line;
     QDeadlineTimer deadline(60000);

@@ -34,8 +34,9 @@ public:
     StandinHub(const StandinHub &) = delete;
     StandinHub &operator=(const StandinHub &) = delete;
 
-    // False (with a warning saying why) when the stand-in did not come up.
-    bool start();
+    // False (with a warning saying why) when the stand-in did not come up. A seed is deep-merged
+    // into the stand-in's state before it answers (objects key by key, other values replace).
+    bool start(const QJsonObject &seed = {});
     void stop();
 
     int port() const { return m_port; }

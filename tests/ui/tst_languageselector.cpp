@@ -156,7 +156,7 @@ private Q_SLOTS:
         setUpProfile();
         ModelRig rig;
         int settingsOpened = 0;
-        rig.model().openSettings = [&settingsOpened] { ++settingsOpened; };
+        QObject::connect(&rig.model(), &AppModel::settingsRequested, [&settingsOpened] { ++settingsOpened; });
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
 

@@ -1,6 +1,7 @@
 #include "CardTesting.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/Preferences.h"
 #include "base/TimeScale.h"
 #include "ui/main/ConnectionBadge.h"
 #include "ui/kit/EngineFailedBanner.h"
@@ -403,11 +404,13 @@ private Q_SLOTS:
         ConsoleWindow console(rig.model());
         auto *gear = console.view->topBar()->findChild<QToolButton *>(QStringLiteral("settingsButton"));
         QCOMPARE(gear->toolTip(), QStringLiteral("Settings"));
-        QTest::mouseClick(gear, Qt::LeftButton); // unset: nothing happens
         int opened = 0;
-        rig.model().openSettings = [&] { ++opened; };
+        QObject::connect(&rig.model(), &AppModel::settingsRequested, [&] { ++opened; });
+        Preferences::settingsTab.set(QStringLiteral("glossary"));
         QTest::mouseClick(gear, Qt::LeftButton);
         QCOMPARE(opened, 1);
+        // The window opens on the tab it remembers.
+        QCOMPARE(Preferences::settingsTab.value(), QStringLiteral("glossary"));
     }
 
     // The window shrinks to its minimum width: the top bar's long labels give way.

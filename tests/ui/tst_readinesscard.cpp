@@ -151,7 +151,7 @@ private Q_SLOTS:
         patchStatus({ { "claude_access", "key" } });
         ModelRig rig;
         int opened = 0;
-        rig.model().openSettings = [&opened] { ++opened; };
+        QObject::connect(&rig.model(), &AppModel::settingsRequested, [&opened] { ++opened; });
         BeforeMeeting card(&rig.model());
         CardWindow window(&card);
         rig.model().launch();

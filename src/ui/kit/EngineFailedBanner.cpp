@@ -1,5 +1,6 @@
 #include "ui/kit/EngineFailedBanner.h"
 
+#include "core/AppModel.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
@@ -47,6 +48,18 @@ void EngineFailedBanner::setFailure(const std::optional<QString> &message)
         m_message->setText(*message);
     if (isHidden() == message.has_value())
         setVisible(message.has_value());
+}
+
+void EngineFailedBanner::follow(AppModel *model)
+{
+    const auto show = [this, model] {
+        const Engine::State &state = model->engine()->state();
+        setFailure(state.kind() == Engine::State::Failed ? std::optional<QString>(state.message()) : std::nullopt);
+    };
+    connect(model->engine(), &Engine::stateChanged, this, show);
+    connect(this, &EngineFailedBanner::restartRequested, model, &AppModel::restartEngine);
+    connect(this, &EngineFailedBanner::showLogRequested, this, [] { Engine::revealLog(); });
+    show();
 }
 
 QString EngineFailedBanner::message() const

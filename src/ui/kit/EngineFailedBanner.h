@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class AppModel;
 class QLabel;
 
 // The strip shown while the translation engine has failed: the failure text, "Restart engine"
@@ -16,6 +17,9 @@ public:
     // The engine's failure text, or none while the engine has not failed.
     void setFailure(const std::optional<QString> &message);
     QString message() const;
+    // Shows the model's engine failure as it comes and goes; "Restart engine" restarts the engine
+    // and "Show log" shows its log in the file manager.
+    void follow(AppModel *model);
 
 Q_SIGNALS:
     void restartRequested();

@@ -1,6 +1,5 @@
 #include "ui/kit/LanguageSelector.h"
 
-#include "base/Preferences.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/LanguageSection.h"
 #include "ui/kit/LinkButton.h"
@@ -158,9 +157,7 @@ void LanguageSelector::profileChanged()
 
 void LanguageSelector::openLanguageSettings()
 {
-    Preferences::settingsTab.set(QStringLiteral("languages"));
-    if (m_model->openSettings)
-        m_model->openSettings();
+    m_model->openSettings(SettingsPage::languages);
 }
 
 void LanguageSelector::showSection(Role role, const QList<OutputLanguage> &languages)

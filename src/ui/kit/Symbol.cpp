@@ -30,6 +30,7 @@ const Entry entries[] = {
     { "chevron.right", "chevron_right", 0xe5cc },
     { "circle", "radio_button_unchecked", 0xe836 },
     { "creditcard", "credit_card", 0xe870 },
+    { "envelope", "mail_outline", 0xe0e1 },
     { "envelope.circle.fill", "mail", 0xe158 },
     { "exclamationmark.circle.fill", "error", 0xe000 },
     { "exclamationmark.triangle.fill", "warning", 0xe002 },

@@ -59,8 +59,7 @@ MainView::MainView(AppModel *model, QWidget *parent)
     stack->addWidget(m_downloads);
     stack->addLayout(columns, 1);
 
-    connect(m_failure, &EngineFailedBanner::restartRequested, this, [this] { m_model->restartEngine(); });
-    connect(m_failure, &EngineFailedBanner::showLogRequested, this, [] { Engine::revealLog(); });
+    m_failure->follow(model);
     connect(m_downloads, &DownloadBar::retryRequested, this,
         [this] { m_model->engine()->download(m_model->neededDownloads()); });
     connect(model, &AppModel::changed, m_refresh, &QueuedRefresh::schedule);
@@ -86,8 +85,6 @@ TranscriptView *MainView::transcript() const
 void MainView::refresh()
 {
     m_micWarning->setWarning(m_model->micWarning());
-    const Engine::State &state = m_model->engine()->state();
-    m_failure->setFailure(state.kind() == Engine::State::Failed ? std::optional<QString>(state.message()) : std::nullopt);
     m_downloads->setDownloads(m_model->downloads());
     const bool running = m_model->meetingRunning();
     showPane(running);

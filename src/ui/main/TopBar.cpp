@@ -76,10 +76,7 @@ TopBar::TopBar(AppModel *model, QWidget *parent)
     gear->setAutoRaise(true);
     gear->setFocusPolicy(Qt::NoFocus);
     gear->setToolTip(QStringLiteral("Settings"));
-    connect(gear, &QToolButton::clicked, this, [this] {
-        if (m_model->openSettings)
-            m_model->openSettings();
-    });
+    connect(gear, &QToolButton::clicked, this, [this] { m_model->openSettings(); });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);

@@ -96,8 +96,18 @@ def seeded_state(now):
     }
 
 
+def deep_merge(base, seed):
+    """Merges seed into base: objects key by key, any other value replaces."""
+    for key, value in seed.items():
+        if isinstance(value, dict) and isinstance(base.get(key), dict):
+            deep_merge(base[key], value)
+        else:
+            base[key] = value
+    return base
+
+
 class Hub:
-    def __init__(self, state_dir):
+    def __init__(self, state_dir, seed=None):
         self.dir = state_dir
         self.lock = threading.Lock()
         self.sequence = 0
@@ -109,7 +119,9 @@ class Hub:
                 self.state = json.load(f)
         else:
             self.state = seeded_state(time.time())
-            self.save()
+        if seed:
+            deep_merge(self.state, seed)
+        self.save()
 
     def save(self):
         temporary = self.state_path + ".tmp"
@@ -450,6 +462,8 @@ class Routes:
         match = re.fullmatch(r"/standin/(pay|card|confirm)/(\w+)", path)
         if path == "/account":
             return 200, "<h1>Riverside</h1><p>The congregation's account page.</p>"
+        if path == "/start":
+            return 200, "<h1>Get started</h1><p>A new church signs up here.</p>"
         if not match:
             return None
         kind, ident = match.groups()
@@ -612,11 +626,16 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
     parser.add_argument("--state-dir", help="folder for state.json, control.json and requests.jsonl")
     parser.add_argument("--verbose", action="store_true", help="log every request on standard error")
+    parser.add_argument("--seed", help="JSON file deep-merged into the state before the first request")
     args = parser.parse_args()
     state_dir = args.state_dir or tempfile.mkdtemp(prefix="vorlune-standin-hub-")
     os.makedirs(state_dir, exist_ok=True)
     server = Server((args.host, args.port), Handler)
-    server.hub = Hub(state_dir)
+    seed = None
+    if args.seed:
+        with open(args.seed, encoding="utf-8") as f:
+            seed = json.load(f)
+    server.hub = Hub(state_dir, seed)
     server.host = f"{args.host}:{server.server_address[1]}"
     server.verbose = args.verbose
     port = server.server_address[1]

@@ -1,4 +1,4 @@
-#include "app/PlaceholderView.h"
+#include "ui/kit/PlaceholderView.h"
 
 #include "ui/kit/ColorRole.h"
 

@@ -1,0 +1,29 @@
+// Connecting this computer to its congregation with a redeemed sign-in code.
+#include "core/AppModel.h"
+
+#include "core/Slug.h"
+#include "hub/Keychain.h"
+
+bool AppModel::join(const HubClient::Joined &joined)
+{
+    if (!Keychain::set(Keychain::Item::deviceToken, joined.token))
+        return false;
+    Keychain::remove(Keychain::Item::connectCode);
+
+    Profile profile = m_profile;
+    profile.slug = Slug::isValid(joined.slug) ? joined.slug : QString();
+    if (!joined.name.isEmpty())
+        profile.name = joined.name;
+    if (!joined.church.isEmpty())
+        profile.church = joined.church;
+    if (!joined.unitType.isEmpty())
+        profile.unitType = joined.unitType;
+    profile.stake = joined.stake;
+    if (!joined.address.isEmpty())
+        profile.address = joined.address;
+    profile.approved = true;
+    profile.claim.clear();
+    saveProfile(profile);
+    pushChurch();
+    return true;
+}

@@ -1,0 +1,18 @@
+#include "ui/settings/SettingsPanes.h"
+
+#include "ui/kit/PlaceholderView.h"
+
+QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
+{
+    Q_UNUSED(model);
+    switch (page) {
+    case SettingsPage::general: return new PlaceholderView(QStringLiteral("General"));
+    case SettingsPage::ai: return new PlaceholderView(QStringLiteral("AI"));
+    case SettingsPage::billing: return new PlaceholderView(QStringLiteral("Billing"));
+    case SettingsPage::languages: return new PlaceholderView(QStringLiteral("Languages"));
+    case SettingsPage::voices: return new PlaceholderView(QStringLiteral("Speaking"));
+    case SettingsPage::glossary: return new PlaceholderView(QStringLiteral("Glossary"));
+    case SettingsPage::congregation: return new PlaceholderView(QStringLiteral("Congregation"));
+    }
+    return nullptr;
+}
