@@ -3,7 +3,14 @@
 # runs the stand-in engine, and a stand-in hub is started here on a free loopback port. The console
 # gets a throw-away home (removed on exit) in which set-up is already done, so it comes up as the
 # console of a congregation connected to the stand-in hub, ready to run a simulated meeting.
+# With --new the console starts as a brand-new installation instead (no profile, no device token):
+# the first-run flow signs in to the stand-in hub, which prints every code it e-mails here.
 set -euo pipefail
+new=false
+if [ "${1:-}" = "--new" ]; then
+  new=true
+  shift
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUNE_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
@@ -25,11 +32,16 @@ trap 'exit 143' TERM HUP
 
 # The stand-in hub; it prints its port on the first line.
 mkdir -p "$scratch/hub"
-python3 "$root/tests/standin/hub/hub.py" --port 0 --state-dir "$scratch/hub" >"$scratch/hub/stdout" 2>"$scratch/hub/stderr" &
+# A new installation signs in by hand: the hub's messages (with the codes it "e-mails") go to the terminal.
+hub_errors="$scratch/hub/stderr"
+if $new; then
+  hub_errors=/dev/stderr
+fi
+python3 "$root/tests/standin/hub/hub.py" --port 0 --state-dir "$scratch/hub" >"$scratch/hub/stdout" 2>"$hub_errors" &
 hub_pid=$!
 for _ in $(seq 100); do
   [ -s "$scratch/hub/port" ] && break
-  kill -0 "$hub_pid" 2>/dev/null || { cat "$scratch/hub/stderr" >&2; echo "run.sh: the stand-in hub did not start" >&2; exit 1; }
+  kill -0 "$hub_pid" 2>/dev/null || { $new || cat "$scratch/hub/stderr" >&2; echo "run.sh: the stand-in hub did not start" >&2; exit 1; }
   sleep 0.1
 done
 hub_port=$(cat "$scratch/hub/port")
@@ -41,9 +53,11 @@ export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$XDG_DATA_HOME/Vorlune" "$XDG_CONFIG_HOME/Vorlune"
 # The stand-in hub's seeded congregation, with set-up done: English spoken, French and Spanish out.
-cat >"$XDG_DATA_HOME/Vorlune/profile.json" <<'EOF'
+if ! $new; then
+  cat >"$XDG_DATA_HOME/Vorlune/profile.json" <<'EOF'
 {"church":"Riverside Community Church","unitType":"ward","name":"Riverside","stake":"Hillview","address":"","meetingTimes":[{"day":"sun","time":"10:00"}],"languages":["fr","es"],"email":"clerk@riverside.example","approved":true,"slug":"riverside","claim":"","languagesPicked":true,"setupDone":true,"speakers":["en"],"targets":["fr","es"],"meetingPicked":true,"extraEmails":["music@riverside.example"],"shareLogs":true}
 EOF
+fi
 printf '[General]\nHubURL=http://127.0.0.1:%s\n' "$hub_port" >"$XDG_CONFIG_HOME/Vorlune/Vorlune.conf"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -52,19 +66,25 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   export QT_QPA_PLATFORM=offscreen
 fi
 echo "run.sh: stand-in hub on http://127.0.0.1:$hub_port; throw-away home $HOME" >&2
+if $new; then
+  echo "run.sh: a new installation: sign in with the e-mail clerk@riverside.example; the code the hub" \
+       "\"e-mails\" is printed here (\"standin hub: sign-in code for ...\")." >&2
+fi
 
 # A private session bus with an unlocked throw-away keyring holding this computer's device token
 # of the stand-in hub ("Meeting room"). Ctrl+C, or a SIGTERM to this script, quits the console in
 # order (it stops the engine first); then the stand-in hub is ended and the home removed.
 dbus-run-session -- bash -c '
-  build=$0 pidfile=$1
-  shift
+  build=$0 pidfile=$1 new=$2
+  shift 2
   echo -n vorlune-run | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  echo -n standin-meeting-room-token | "$build/bin/vorlune-store-secret" device-token \
-    || echo "run.sh: no device token stored; the console runs without its hub connection" >&2
+  if ! $new; then
+    echo -n standin-meeting-room-token | "$build/bin/vorlune-store-secret" device-token \
+      || echo "run.sh: no device token stored; the console runs without its hub connection" >&2
+  fi
   "$build/bin/vorlune" "$@" &
   echo $! >"$pidfile"
-  wait $!' "$build" "$scratch/console.pid" "$@" &
+  wait $!' "$build" "$scratch/console.pid" "$new" "$@" &
 session=$!
 stop_console() {
   if [ -s "$scratch/console.pid" ]; then

@@ -2,10 +2,10 @@
 
 #include "core/AppModel.h"
 #include "ui/kit/DownloadBar.h"
-#include "ui/kit/PlaceholderView.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WindowVisibility.h"
 #include "ui/main/MainView.h"
+#include "ui/onboarding/OnboardingView.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -54,7 +54,7 @@ void RootView::refresh()
 {
     const bool settingUp = !m_model.profile().setupDone;
     if (settingUp && !m_firstRun) {
-        m_firstRun = new PlaceholderView(QStringLiteral("First-run set-up"));
+        m_firstRun = new OnboardingView(&m_model);
         m_firstRunLayout->addWidget(m_firstRun, 1);
     } else if (!settingUp && m_firstRun) {
         m_firstRun->hide();

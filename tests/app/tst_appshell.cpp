@@ -8,10 +8,12 @@
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
+#include "base/Preferences.h"
 #include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"
+#include "ui/onboarding/OnboardingView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,15 +42,6 @@ QStringList entries(const QMenu &menu)
             found.append(action->isEnabled() ? action->text() : u'[' + action->text() + u']');
     }
     return found;
-}
-
-QString shownText(const RootView &root)
-{
-    for (const QLabel *label : root.findChildren<QLabel *>(QStringLiteral("placeholder"))) {
-        if (label->isVisibleTo(const_cast<RootView *>(&root)))
-            return label->text();
-    }
-    return {};
 }
 
 // hubCaptions: none for no hub link, -1 for a link without a count.
@@ -180,6 +173,8 @@ private Q_SLOTS:
 
     void windowsAndRootView()
     {
+        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        Preferences::onboardingStep.set(QStringLiteral("microphone"));
         ModelRig rig;
         AppShell shell(rig.model());
         MainWindow *main = shell.mainWindow();
@@ -190,26 +185,32 @@ private Q_SLOTS:
         QCOMPARE(shell.settingsWindow()->windowTitle(), QStringLiteral("Settings"));
         QVERIFY(!QApplication::quitOnLastWindowClosed());
 
-        // Before set-up the first-run flow, after it the console, and back after a sign-out.
+        // Before set-up the first-run flow, here resumed past its first step; after it the console.
         RootView *root = main->rootView();
         shell.showMainWindow();
-        QTRY_COMPARE(shownText(*root), QStringLiteral("First-run set-up"));
+        QPointer<OnboardingView> flow = qobject_cast<OnboardingView *>(root->firstRun());
+        QVERIFY(flow);
+        QCOMPARE(flow->step(), OnboardingFlow::Step::microphone);
+        QTRY_VERIFY(flow->isVisible());
         QVERIFY(!root->showsConsole());
-        Profile profile = rig.model().profile();
-        profile.setupDone = true;
-        rig.model().setProfile(profile);
+        flow->next();
         QTRY_VERIFY(root->showsConsole());
+        QVERIFY(rig.model().profile().setupDone);
+        QTRY_VERIFY(!flow);
+        QVERIFY(!root->firstRun());
         QVERIFY(qobject_cast<MainView *>(root->console()));
         QVERIFY(root->console()->isVisible());
 
-        // Another view takes the console's place.
+        // Another view takes the console's place. A sign-out brings a new flow, at its first step.
         auto *console = new QLabel(QStringLiteral("the console"));
         root->setConsole(console);
         QTRY_VERIFY(console->isVisible());
-        profile.setupDone = false;
-        rig.model().setProfile(profile);
+        rig.model().signOut();
         QTRY_VERIFY(!console->isVisible());
-        QCOMPARE(shownText(*root), QStringLiteral("First-run set-up"));
+        flow = qobject_cast<OnboardingView *>(root->firstRun());
+        QVERIFY(flow);
+        QTRY_VERIFY(flow->isVisible());
+        QCOMPARE(flow->step(), OnboardingFlow::Step::welcome);
     }
 
     void mainWindowVisibilityReachesTheModel()

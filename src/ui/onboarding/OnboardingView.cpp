@@ -1,0 +1,212 @@
+#include "ui/onboarding/OnboardingView.h"
+
+#include "base/Preferences.h"
+#include "core/AppModel.h"
+#include "core/OnboardingProgress.h"
+#include "hub/Keychain.h"
+#include "system/LoginItem.h"
+#include "system/MicMonitor.h"
+#include "ui/kit/Divider.h"
+#include "ui/kit/EngineFailedBanner.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/onboarding/OnboardingFooter.h"
+#include "ui/onboarding/OnboardingSteps.h"
+#include "ui/onboarding/ReturnKeyButton.h"
+#include "ui/onboarding/SignInStep.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+std::optional<QString> storedStep()
+{
+    if (!Preferences::onboardingStep.isSet())
+        return std::nullopt;
+    return Preferences::onboardingStep.value();
+}
+
+bool hasDeviceToken()
+{
+    const std::optional<QString> token = Keychain::get(Keychain::Item::deviceToken);
+    return token && !token->isEmpty();
+}
+}
+
+OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_ownKey(Preferences::onboardingOwnKey.value())
+    , m_scroll(new QScrollArea(this))
+    , m_column(new QVBoxLayout)
+    , m_bottom(new QStackedWidget(this))
+    , m_back(new QPushButton(QStringLiteral("Back"), this))
+    , m_main(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("onboarding"));
+    m_step = OnboardingFlow::resumed(storedStep(), hasDeviceToken(), m_ownKey);
+
+    auto *banner = new EngineFailedBanner(this);
+    banner->follow(model);
+
+    // The step's column: at most 620 wide, centred, 32 inside every edge, 16 between items.
+    auto *page = new QWidget;
+    auto *centred = new QHBoxLayout(page);
+    centred->setContentsMargins(0, 0, 0, 0);
+    auto *columnWidget = new QWidget(page);
+    columnWidget->setObjectName(QStringLiteral("stepColumn"));
+    columnWidget->setMaximumWidth(620);
+    columnWidget->setLayout(m_column);
+    m_column->setContentsMargins(32, 32, 32, 32);
+    m_column->setSpacing(16);
+    m_column->addStretch(1);
+    centred->addStretch(1);
+    centred->addWidget(columnWidget, 100);
+    centred->addStretch(1);
+    m_scroll->setObjectName(QStringLiteral("stepScroll"));
+    m_scroll->setWidget(page);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *footer = new OnboardingFooter(model, m_bottom);
+    auto *buttons = new QWidget(m_bottom);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_main->setObjectName(QStringLiteral("continue"));
+    m_main->setDefault(true);
+    row->addWidget(m_back);
+    row->addStretch(1);
+    row->addWidget(m_main);
+    m_bottom->addWidget(footer);
+    m_bottom->addWidget(buttons);
+    auto *bottomBar = new QWidget(this);
+    auto *inset = new QVBoxLayout(bottomBar);
+    inset->setContentsMargins(16, 16, 16, 16);
+    inset->addWidget(m_bottom);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(banner);
+    stack->addWidget(m_scroll, 1);
+    stack->addWidget(Divider::line(this));
+    stack->addWidget(bottomBar);
+
+    new ReturnKeyButton(this, m_main);
+    connect(m_back, &QPushButton::clicked, this, [this] { move(-1); });
+    connect(m_main, &QPushButton::clicked, this, &OnboardingView::next);
+    connect(m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_model, &AppModel::keyStateChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_model->mic(), &MicMonitor::permissionChanged, m_refresh, &QueuedRefresh::schedule);
+    showStep();
+}
+
+QList<OnboardingView::Step> OnboardingView::steps() const
+{
+    return OnboardingFlow::steps(m_ownKey);
+}
+
+bool OnboardingView::isLast() const
+{
+    return m_step == steps().constLast();
+}
+
+bool OnboardingView::canContinue() const
+{
+    switch (m_step) {
+    case Step::languages:
+        return !m_model->profile().speakers.isEmpty() && !m_model->profile().targets.isEmpty();
+    case Step::claude:
+        return m_model->keyState().kind() == KeyState::Kind::Ok;
+    case Step::welcome:
+    case Step::microphone:
+        return true;
+    }
+    return true;
+}
+
+QString OnboardingView::buttonTitle() const
+{
+    if (isLast())
+        return QStringLiteral("Open Vorlune");
+    if (m_step == Step::microphone && m_model->mic()->permission() != MicMonitor::Permission::Authorized)
+        return QStringLiteral("Skip for now");
+    return QStringLiteral("Continue");
+}
+
+void OnboardingView::move(int offset)
+{
+    const QList<Step> list = steps();
+    const qsizetype index = list.indexOf(m_step);
+    if (index < 0)
+        return;
+    const qsizetype wanted = std::max<qsizetype>(1, std::min<qsizetype>(index + offset, list.size() - 1));
+    setStep(list.at(wanted));
+    m_model->saveProfile(m_model->profile());
+}
+
+void OnboardingView::next()
+{
+    if (m_finished)
+        return;
+    if (!isLast()) {
+        move(+1);
+        return;
+    }
+    m_finished = true;
+    m_main->setEnabled(false);
+    if (!LoginItem::isOn())
+        LoginItem::set(true);
+    OnboardingProgress::clear();
+    m_model->finishSetup();
+}
+
+void OnboardingView::setStep(Step step)
+{
+    if (step == m_step)
+        return;
+    m_step = step;
+    Preferences::onboardingStep.set(OnboardingFlow::rawValue(step));
+    showStep();
+}
+
+void OnboardingView::signedIn(bool ownKey)
+{
+    if (ownKey != m_ownKey) {
+        m_ownKey = ownKey;
+        Preferences::onboardingOwnKey.set(ownKey);
+    }
+    setStep(Step::languages);
+}
+
+void OnboardingView::showStep()
+{
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = OnboardingSteps::create(m_step, m_model);
+    m_content->setObjectName(QStringLiteral("step-") + OnboardingFlow::rawValue(m_step));
+    if (auto *signIn = qobject_cast<SignInStep *>(m_content.data()))
+        connect(signIn, &SignInStep::signedIn, this, &OnboardingView::signedIn);
+    m_column->insertWidget(0, m_content);
+    m_bottom->setCurrentIndex(m_step == Step::welcome ? 0 : 1);
+    refresh();
+}
+
+void OnboardingView::refresh()
+{
+    const QList<Step> list = steps();
+    WidgetSync::setVisible(m_back, m_step != list.at(1));
+    if (m_main->text() != buttonTitle())
+        m_main->setText(buttonTitle());
+    m_main->setEnabled(canContinue() && !m_finished);
+}
