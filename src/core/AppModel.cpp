@@ -126,8 +126,13 @@ void AppModel::followRunning(const std::optional<EngineStatus> &status)
     if (pipeline.running) {
         if (!m_meetingStarted && pipeline.started_at)
             setMeetingStarted(QDateTime::fromMSecsSinceEpoch(std::llround(*pipeline.started_at * 1000), Qt::UTC));
-    } else if (m_meetingStarted) {
-        setMeetingStarted(std::nullopt);
+    } else {
+        if (m_meetingStarted)
+            setMeetingStarted(std::nullopt);
+        if (m_restartAfterMeeting) {
+            m_restartAfterMeeting = false;
+            restartEngine();
+        }
     }
 }
 

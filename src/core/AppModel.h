@@ -226,5 +226,9 @@ private:
     std::optional<EngineStatus::Meeting> m_lastEngineMeeting;
     bool m_mainWindowVisible = false;
     int m_meterViews = 0;
+    // Key saves and launch-time checks started so far; only the newest may set the key state.
+    int m_keyChecks = 0;
+    // A key was stored during a meeting: the engine takes it once the meeting has ended.
+    bool m_restartAfterMeeting = false;
     bool m_screensAsleep = false;
 };

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QString> deviceToken()
@@ -23,6 +25,7 @@ std::optional<QString> deviceToken()
 
 QCoro::Task<> AppModel::checkKey()
 {
+    const int check = ++m_keyChecks;
     const std::optional<QString> key = Keychain::get(Keychain::Item::apiKey);
     if (!key) {
         setKeyState(KeyState::missing());
@@ -31,7 +34,8 @@ QCoro::Task<> AppModel::checkKey()
     setKeyState(KeyState::checking());
     const QPointer<AppModel> self(this);
     const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(*key);
-    if (self)
+    // A key saved meanwhile has the last word.
+    if (self && check == m_keyChecks)
         setKeyState(failure ? KeyState::bad(failure->message()) : KeyState::ok());
 }
 
@@ -102,26 +106,36 @@ QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
 {
     const QString trimmed = key.trimmed();
     const QString prefix = QString::fromLatin1(Deployment::apiKeyPrefix);
-    if (!trimmed.startsWith(prefix))
+    // A key goes into an HTTP header and the engine's environment: nothing but printable,
+    // unspaced characters may reach either.
+    const bool printable = std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isPrint() && !c.isSpace(); });
+    if (!trimmed.startsWith(prefix) || !printable)
         co_return QStringLiteral("That doesn't look like an API key (they start with ") + prefix + QStringLiteral(").");
+    // Only the newest save (or launch-time check) may write the Keychain and the key state, so
+    // an older key never replaces a newer one, nor "bad" an "ok".
+    const int check = ++m_keyChecks;
     setKeyState(KeyState::checking());
     const QPointer<AppModel> self(this);
     const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(trimmed);
+    const bool newest = self && check == m_keyChecks;
     if (failure) {
-        if (self)
+        if (newest)
             setKeyState(KeyState::bad(failure->message()));
         co_return failure->message();
     }
+    if (!newest)
+        co_return std::nullopt;
     // Stored only once the vendor has accepted it.
     if (!Keychain::set(Keychain::Item::apiKey, trimmed)) {
-        if (self)
-            setKeyState(KeyState::missing());
+        setKeyState(KeyState::missing());
         co_return QStringLiteral("Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.");
     }
-    if (self) {
-        setKeyState(KeyState::ok());
+    setKeyState(KeyState::ok());
+    // Restarting now would cut every listener off: a running meeting gets the key when it ends.
+    if (meetingRunning())
+        m_restartAfterMeeting = true;
+    else
         restartEngine();
-    }
     co_return std::nullopt;
 }
 

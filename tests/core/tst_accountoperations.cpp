@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -109,6 +110,10 @@ private Q_SLOTS:
         QTest::newRow("prefix cut short") << QStringLiteral("sk-ant");
         QTest::newRow("prefix in other case") << QStringLiteral("SK-ANT-api03-standin-valid-key");
         QTest::newRow("only white space") << QStringLiteral(" \n\t");
+        // It would otherwise reach an HTTP header and the engine's environment.
+        QTest::newRow("space inside") << QStringLiteral("sk-ant-api03-standin valid-key");
+        QTest::newRow("line break inside") << QStringLiteral("sk-ant-api03-standin\r\nX-Other: 1");
+        QTest::newRow("control character inside") << QStringLiteral("sk-ant-api03-standin\x01-valid-key");
     }
     void keyWithoutTheVendorPrefixIsRefusedUnasked()
     {
@@ -180,6 +185,77 @@ private Q_SLOTS:
             QTest::qWait(300);
             QCOMPARE(launches(), launchesBefore);
         }
+    }
+
+    // Two saves overlap and the older one ends last: it changes nothing, whichever way it ended.
+    void olderOfTwoOverlappingSavesChangesNothing_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::newRow("accepted older key after a refused newer one") << StandinHub::validKey() << StandinHub::forbiddenKey();
+        QTest::newRow("refused older key after an accepted newer one") << StandinHub::forbiddenKey() << StandinHub::validKey();
+    }
+    void olderOfTwoOverlappingSavesChangesNothing()
+    {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        const QString oldKey = QStringLiteral("sk-ant-api03-the-old-key");
+        store(Keychain::Item::apiKey, oldKey);
+        ModelRig rig;
+        AppModel &model = rig.model();
+
+        // The older check is held back by the stand-in, within the check's unscaled time-out.
+        TimeScale::setFactor(1);
+        const auto restoreScale = qScopeGuard([] { TimeScale::setFactor(0.05); });
+        hub.setAnswer(QStringLiteral("GET /v1/models"), {{QStringLiteral("delay"), 1.5}});
+        auto olderSave = model.saveKey(older);
+        QTRY_COMPARE(hub.requests(QStringLiteral("GET /v1/models")).size(), 1);
+        hub.clearAnswers();
+        const auto newerOutcome = runTask(model.saveKey(newer));
+        QVERIFY(newerOutcome.finished);
+        const KeyState settled = model.keyState();
+        const std::optional<QString> stored = Keychain::get(Keychain::Item::apiKey);
+        QCOMPARE(stored, std::optional<QString>(newer == StandinHub::validKey() ? newer : oldKey));
+
+        const auto olderOutcome = runTask(std::move(olderSave));
+        QVERIFY(olderOutcome.finished);
+        QCOMPARE(*olderOutcome.value, older == StandinHub::forbiddenKey()
+                ? std::optional<QString>(QStringLiteral("This key is not allowed to use the API (check the workspace)."))
+                : std::nullopt);
+        QCOMPARE(model.keyState(), settled);
+        QCOMPARE(Keychain::get(Keychain::Item::apiKey), stored);
+    }
+
+    // A key accepted while a meeting runs is stored at once; the engine takes it only when the
+    // meeting has ended, so no listener is cut off.
+    void keySavedDuringAMeetingReachesTheEngineAfterIt()
+    {
+        setUpProfile();
+        seedReady();
+        ModelRig rig;
+        AppModel &model = rig.model();
+        model.launch();
+        WAIT_RUNNING(rig.engine());
+        runTask(model.startMeeting());
+        QTRY_VERIFY(model.meetingRunning());
+        const qsizetype launchesBefore = launches();
+
+        const auto outcome = runTask(model.saveKey(StandinHub::validKey()));
+        QCOMPARE(*outcome.value, std::nullopt);
+        QCOMPARE(model.keyState(), KeyState::ok());
+        QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
+        // Status answers keep coming during the meeting: none of them restarts the engine.
+        const qsizetype polled = StandinEngine::requests().size();
+        QTRY_VERIFY(StandinEngine::requests().size() > polled + 2);
+        QVERIFY(model.meetingRunning());
+        QCOMPARE(launches(), launchesBefore);
+
+        runTask(model.stopMeeting());
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 1, 30000);
+        QCOMPARE(lastLaunchEnvironment().value(QStringLiteral("ANTHROPIC_API_KEY")).toString(), StandinHub::validKey());
+        WAIT_RUNNING(rig.engine());
+        QTest::qWait(300);
+        QCOMPARE(launches(), launchesBefore + 1);
     }
 
     // Which side pays the AI vendor, by the first source that knows.

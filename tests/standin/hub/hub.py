@@ -538,9 +538,10 @@ class Handler(BaseHTTPRequestHandler):
         hub = self.server.hub
         length = int(self.headers.get("Content-Length") or 0)
         raw = self.rfile.read(length) if length > 0 else b""
-        hub.record(method, self.path, self.headers, raw)
         path = urlsplit(self.path).path
+        # Read before the request is recorded: a test that sees the request may change the answers.
         override = hub.override(method, path)
+        hub.record(method, self.path, self.headers, raw)
         if override and override.get("delay"):
             time.sleep(float(override["delay"]))
         if override and override.get("drop"):
