@@ -1,13 +1,14 @@
 #include "ui/settings/SettingsPanes.h"
 
 #include "ui/kit/PlaceholderView.h"
+#include "ui/onboarding/AISettings.h"
 
 QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
 {
     Q_UNUSED(model);
     switch (page) {
     case SettingsPage::general: return new PlaceholderView(QStringLiteral("General"));
-    case SettingsPage::ai: return new PlaceholderView(QStringLiteral("AI"));
+    case SettingsPage::ai: return new AISettings(model);
     case SettingsPage::billing: return new PlaceholderView(QStringLiteral("Billing"));
     case SettingsPage::languages: return new PlaceholderView(QStringLiteral("Languages"));
     case SettingsPage::voices: return new PlaceholderView(QStringLiteral("Speaking"));

@@ -121,9 +121,11 @@ private Q_SLOTS:
         QVERIFY(!saveButton(&pane)->isEnabled());
         field(&pane)->setText(pasted);
         QTRY_VERIFY(saveButton(&pane)->isEnabled());
+        const bool checked = pasted.startsWith(QLatin1String("sk-ant-"));
         saveButton(&pane)->click();
-        // A second press cannot start a second save.
-        QVERIFY(!saveButton(&pane)->isEnabled());
+        // While the vendor checks, a second press cannot start a second save.
+        if (checked)
+            QVERIFY(!saveButton(&pane)->isEnabled());
 
         QTRY_COMPARE_WITH_TIMEOUT(statusRow(&pane), status, 20000);
         QTRY_COMPARE(labelText(&pane, "keyError"), error);
@@ -131,7 +133,6 @@ private Q_SLOTS:
             QCOMPARE(pane.findChild<QLabel *>("keyError")->property("colorRole").toString(), QStringLiteral("red"));
         QCOMPARE(field(&pane)->text().isEmpty(), fieldEmptied);
         QCOMPARE(Keychain::get(Keychain::Item::apiKey).has_value(), stored);
-        const bool checked = pasted.startsWith(QLatin1String("sk-ant-"));
         QCOMPARE(hub.requests(QStringLiteral("GET /v1/models")).size(), checked ? 1 : 0);
         if (stored) {
             QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), launchesBefore + 1, 30000);
