@@ -50,9 +50,22 @@ MicMonitor::~MicMonitor()
     m_input->close();
 }
 
+namespace {
+std::function<MicMonitor::Permission()> &permissionSource()
+{
+    static std::function<MicMonitor::Permission()> source = [] { return MicMonitor::Permission::Authorized; };
+    return source;
+}
+}
+
+void MicMonitor::setPermissionSource(std::function<Permission()> source)
+{
+    permissionSource() = std::move(source);
+}
+
 MicMonitor::Permission MicMonitor::systemPermission()
 {
-    return Permission::Authorized;
+    return permissionSource()();
 }
 
 void MicMonitor::readPermission()

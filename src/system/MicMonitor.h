@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,10 @@ public:
     void stop();
     // Re-reads the microphone access into `permission`; never starts the preview.
     void requestPermission();
+
+    // Where the access is read from: this platform's source always reads Authorized; tests
+    // hand in their own to reach the other states.
+    static void setPermissionSource(std::function<Permission()> source);
 
 Q_SIGNALS:
     void permissionChanged();
