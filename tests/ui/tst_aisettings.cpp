@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QToolButton>
 
@@ -99,6 +100,9 @@ private Q_SLOTS:
         QTest::newRow("white space only") << "   " << "No key yet." << refusal << false << false;
         QTest::newRow("forbidden") << StandinHub::forbiddenKey() << forbidden << forbidden << false << false;
         QTest::newRow("accepted") << StandinHub::validKey() << "Saved in the Keychain and working." << QString() << true << true;
+        QTest::newRow("accepted, Keychain refuses")
+            << StandinHub::validKey() << "No key yet."
+            << "Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again." << false << false;
     }
     void keyOutcomes()
     {
@@ -119,6 +123,9 @@ private Q_SLOTS:
         hub.clearRequests();
 
         QVERIFY(!saveButton(&pane)->isEnabled());
+        const bool refusing = QByteArray(QTest::currentDataTag()).contains("Keychain refuses");
+        Keychain::failWritesForTests(refusing);
+        const auto restoreKeychain = qScopeGuard([] { Keychain::failWritesForTests(false); });
         field(&pane)->setText(pasted);
         QTRY_VERIFY(saveButton(&pane)->isEnabled());
         const bool checked = pasted.startsWith(QLatin1String("sk-ant-"));
@@ -134,6 +141,10 @@ private Q_SLOTS:
         QCOMPARE(field(&pane)->text().isEmpty(), fieldEmptied);
         QCOMPARE(Keychain::get(Keychain::Item::apiKey).has_value(), stored);
         QCOMPARE(hub.requests(QStringLiteral("GET /v1/models")).size(), checked ? 1 : 0);
+        if (refusing) {
+            QTest::qWait(300);
+            QCOMPARE(StandinEngine::launches().size(), launchesBefore);
+        }
         if (stored) {
             QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), launchesBefore + 1, 30000);
             QCOMPARE(StandinEngine::launches().last().value("env").toObject().value("ANTHROPIC_API_KEY").toString(), pasted);
