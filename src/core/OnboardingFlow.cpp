@@ -12,18 +12,6 @@ constexpr std::array<std::pair<Step, const char *>, 4> rawValues{{
     {Step::microphone, "microphone"},
     {Step::claude, "claude"},
 }};
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (first < last && blank(text.at(first)))
-        ++first;
-    while (last > first && blank(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
-}
 }
 
 QString OnboardingFlow::rawValue(Step step)
@@ -63,9 +51,21 @@ OnboardingFlow::Step OnboardingFlow::resumed(const std::optional<QString> &store
     return named;
 }
 
+QString OnboardingFlow::trimmedAddress(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (first < last && blank(text.at(first)))
+        ++first;
+    while (last > first && blank(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
 bool OnboardingFlow::isEmail(const QString &text)
 {
-    const QString trimmed = trimmedOfSpacesAndTabs(text);
+    const QString trimmed = trimmedAddress(text);
     const qsizetype at = trimmed.indexOf(u'@');
     if (at <= 0)
         return false;

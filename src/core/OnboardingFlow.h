@@ -24,6 +24,8 @@ QList<Step> steps(bool ownKey);
 // not in the active list.
 Step resumed(const std::optional<QString> &stored, bool hasToken, bool ownKey);
 
+// An e-mail address as typed, without the spaces and tabs at both ends (line breaks stay).
+QString trimmedAddress(const QString &text);
 // A plausible e-mail address: trimmed of spaces and tabs, something before the first "@", a "."
 // somewhere after it, and no space inside.
 bool isEmail(const QString &text);

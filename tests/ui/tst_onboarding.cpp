@@ -201,8 +201,9 @@ private Q_SLOTS:
         model.setProfile(profile);
         QTRY_VERIFY(main->isEnabled());
 
-        // Microphone, and Back from it; each move writes the step and saves the profile.
-        main->click();
+        // Microphone (Return presses the main button), and Back from it; each move writes the step
+        // and saves the profile.
+        QTest::keyClick(&view, Qt::Key_Return);
         QCOMPARE(view.step(), Step::microphone);
         QCOMPARE(storedStep(), QStringLiteral("microphone"));
         QVERIFY(QFile::exists(AppPaths::support() + QStringLiteral("/profile.json")));
@@ -224,6 +225,9 @@ private Q_SLOTS:
             QCOMPARE(storedStep(), QStringLiteral("claude"));
             QTRY_COMPARE(main->text(), QStringLiteral("Open Vorlune"));
             QVERIFY(!main->isEnabled());
+            QTest::keyClick(&view, Qt::Key_Return);
+            QCOMPARE(view.step(), Step::claude);
+            QVERIFY(!model.profile().setupDone);
             const TaskOutcome<std::optional<QString>> saved = runTask(model.saveKey(StandinHub::validKey()));
             QVERIFY(saved.finished);
             QCOMPARE(*saved.value, std::nullopt);

@@ -40,15 +40,6 @@ QString deviceName()
     const QString host = QSysInfo::machineHostName();
     return host.isEmpty() ? QStringLiteral("Mac") : host;
 }
-
-QString trimmedOfSpacesAndTabs(QString text)
-{
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-        text.remove(0, 1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.chop(1);
-    return text;
-}
 }
 
 SignInStep::SignInStep(AppModel *model, QWidget *parent)
@@ -209,7 +200,7 @@ QString SignInStep::sent() const
 
 void SignInStep::send()
 {
-    const QString address = trimmedOfSpacesAndTabs(m_email->text());
+    const QString address = OnboardingFlow::trimmedAddress(m_email->text());
     // Repeated Return would send duplicate codes and use up the hourly limit.
     if (!OnboardingFlow::isEmail(address) || m_sending->busy())
         return;
