@@ -77,7 +77,7 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
         }
         auto wait = 500ms;
         if (m_state.kind() == State::Running)
-            wait = m_status && m_status->pipeline.running ? 1000ms : 2000ms;
+            wait = EngineStatus::meetingRunning(m_status) ? 1000ms : 2000ms;
         co_await QCoro::sleepFor(TimeScale::scaled(wait));
         if (!self)
             co_return;

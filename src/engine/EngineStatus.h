@@ -180,6 +180,8 @@ struct EngineStatus {
 
     // The status in one JSON document, or none when the document is not a readable status.
     static std::optional<EngineStatus> decode(const QByteArray &json);
+    // Whether a meeting is being translated: a status is held and its pipeline runs.
+    static bool meetingRunning(const std::optional<EngineStatus> &status) { return status && status->pipeline.running; }
 
     void read(JsonReader &r);
     bool operator==(const EngineStatus &) const = default;

@@ -14,8 +14,11 @@ bool JsonReader::readObject(JsonScanner &scanner)
     if (!read)
         return false;
     for (const Field &field : m_fields) {
-        if (field.required && !field.seen)
-            return false;
+        if (field.required && !field.seen) {
+            if (!field.partComplete)
+                return false;
+            *field.partComplete = false;
+        }
     }
     return true;
 }
@@ -41,6 +44,35 @@ QString JsonReader::keyText(std::string_view key)
     const auto size = qsizetype(key.size());
     const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return ascii ? QString::fromLatin1(key.data(), size) : QString::fromUtf8(key.data(), size);
+}
+
+bool JsonReader::readLooseText(JsonScanner &scanner, void *out)
+{
+    std::optional<QString> &field = *static_cast<std::optional<QString> *>(out);
+    field.reset();
+    if (!scanner.atString())
+        return scanner.skipValue();
+    return scanner.string(field.emplace());
+}
+
+bool JsonReader::readLooseTexts(JsonScanner &scanner, void *out)
+{
+    std::optional<QList<QString>> &field = *static_cast<std::optional<QList<QString>> *>(out);
+    field.reset();
+    if (!scanner.atArray())
+        return scanner.skipValue();
+    QList<QString> texts;
+    bool allTexts = true;
+    const bool read = scanner.elements([&] {
+        if (!scanner.atString()) {
+            allTexts = false;
+            return scanner.skipValue();
+        }
+        return scanner.string(texts.emplace_back());
+    });
+    if (read && allTexts)
+        field = std::move(texts);
+    return read;
 }
 
 bool JsonReader::readValue(JsonScanner &scanner, qint64 &out)

@@ -40,7 +40,7 @@ public:
     template <class T, std::size_t N>
     void required(const char (&key)[N], T &out)
     {
-        m_fields.append(Field{std::string_view(key, N - 1), &out, &readField<T>, true});
+        m_fields.append(Field{std::string_view(key, N - 1), &out, &readField<T>, true, m_part});
     }
 
     template <class T, std::size_t N>
@@ -49,12 +49,37 @@ public:
         m_fields.append(Field{std::string_view(key, N - 1), &out, &readOptional<T>, false});
     }
 
+    // A field taken only when its value has the type; a value of any other type (still well-formed
+    // JSON) is passed over and leaves the field empty.
+    template <std::size_t N>
+    void loose(const char (&key)[N], std::optional<QString> &out)
+    {
+        m_fields.append(Field{std::string_view(key, N - 1), &out, &readLooseText, false});
+    }
+    template <std::size_t N>
+    void loose(const char (&key)[N], std::optional<QList<QString>> &out)
+    {
+        m_fields.append(Field{std::string_view(key, N - 1), &out, &readLooseTexts, false});
+    }
+
+    // The fields of another record found in the same object. Its required fields missing does not
+    // fail the document; complete then turns false. Their types are as strict as ever.
+    template <class T>
+    void part(T &record, bool &complete)
+    {
+        complete = true;
+        m_part = &complete;
+        record.read(*this);
+        m_part = nullptr;
+    }
+
 private:
     struct Field {
         std::string_view key;
         void *out;
         bool (*read)(JsonScanner &scanner, void *out);
         bool required;
+        bool *partComplete = nullptr; // set for a required field of a part
         bool seen = false;
     };
 
@@ -82,6 +107,8 @@ private:
     }
 
     static QString keyText(std::string_view key);
+    static bool readLooseText(JsonScanner &scanner, void *out);
+    static bool readLooseTexts(JsonScanner &scanner, void *out);
     static bool readValue(JsonScanner &scanner, QString &out) { return scanner.string(out); }
     static bool readValue(JsonScanner &scanner, bool &out) { return scanner.boolean(out); }
     static bool readValue(JsonScanner &scanner, qint64 &out);
@@ -120,4 +147,5 @@ private:
 
     QVarLengthArray<Field, 24> m_fields;
     qsizetype m_next = 0; // where the next key is looked for first
+    bool *m_part = nullptr; // while a part lists its fields
 };

@@ -35,6 +35,9 @@ public:
     bool string(QString &out);
     // Any value, checked and passed over.
     bool skipValue();
+    // Whether the value that comes next is a string, or an array; nothing is consumed.
+    bool atString() { return at('"'); }
+    bool atArray() { return at('['); }
 
     // Calls member(key) for each member of the object that comes next, the
     // scanner standing at the member's value; member must read that value.
@@ -86,6 +89,12 @@ private:
             return false;
         ++m_p;
         return true;
+    }
+
+    bool at(char c)
+    {
+        skipSpace();
+        return m_p < m_end && *m_p == c;
     }
 
     bool enter(char bracket);

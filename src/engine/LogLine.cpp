@@ -1,11 +1,6 @@
 #include "engine/LogLine.h"
 
-#include <QJsonValue>
-
-LogLine LogLine::fromMessage(const QJsonObject &message)
+LogLine LogLine::create(const std::optional<QString> &level, const std::optional<QString> &text)
 {
-    const QJsonValue level = message.value(QLatin1StringView("level"));
-    const QJsonValue text = message.value(QLatin1StringView("text"));
-    return LogLine{QUuid::createUuid(), level.isString() ? level.toString() : QStringLiteral("info"),
-                   text.isString() ? text.toString() : QString()};
+    return LogLine{QUuid::createUuid(), level.value_or(QStringLiteral("info")), text.value_or(QString())};
 }

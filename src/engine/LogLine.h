@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 // One engine log line of the operator feed. Every line gets a fresh id, so
 // equal texts stay separate lines.
@@ -11,9 +12,9 @@ struct LogLine {
     QString level; // the engine's level word: "error", "warn", "info", ...
     QString text;
 
-    // The line of a feed message of type "log": its "level" and "text" members
-    // when they are text, else "info" and the empty text.
-    static LogLine fromMessage(const QJsonObject &message);
+    // The line of a feed message of type "log", from its "level" and "text" members where they
+    // were text: "info" and the empty text otherwise.
+    static LogLine create(const std::optional<QString> &level, const std::optional<QString> &text);
 
     bool operator==(const LogLine &) const = default;
 };

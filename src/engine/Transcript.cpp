@@ -1,48 +1,52 @@
 #include "engine/Transcript.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "engine/JsonReader.h"
 
 #include <algorithm>
 
 namespace {
 
-std::optional<QStringList> textList(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QStringList texts;
-    for (const QJsonValue &element : value.toArray()) {
-        if (!element.isString())
-            return std::nullopt;
-        texts.append(element.toString());
+// One message of the feed, read in a single pass: its type and the members each type carries.
+// A line's members keep the line's strict rules (a line is read whole or not at all); a meeting's
+// languages and a log line's level and text are taken only when they are text.
+struct FeedMessage {
+    std::optional<QString> type;
+    Chunk chunk; // chunk.meeting is also a "meeting" message's id
+    bool wholeChunk = false;
+    std::optional<QStringList> targets;
+    std::optional<QString> level;
+    std::optional<QString> text;
+
+    void read(JsonReader &r)
+    {
+        r.optional("type", type);
+        r.part(chunk, wholeChunk);
+        r.loose("targets", targets);
+        r.loose("level", level);
+        r.loose("text", text);
     }
-    return texts;
-}
+};
 
 } // namespace
 
 Transcript::Changes Transcript::handle(const QByteArray &message)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(message);
-    if (!document.isObject())
+    std::optional<FeedMessage> read = JsonReader::decode<FeedMessage>(message);
+    if (!read || !read->type)
         return {};
-    const QJsonObject object = document.object();
-    const QJsonValue type = object.value(QLatin1StringView("type"));
-    if (!type.isString())
-        return {};
-    const QString kind = type.toString();
+    const QString &kind = *read->type;
     if (kind == QLatin1StringView("meeting")) {
-        const QJsonValue id = object.value(QLatin1StringView("meeting"));
-        if (!id.isString())
+        if (!read->chunk.meeting)
             return {};
-        return newMeeting(id.toString(), textList(object.value(QLatin1StringView("targets"))));
+        return newMeeting(*read->chunk.meeting, read->targets);
     }
-    if (kind == QLatin1StringView("chunk"))
-        return addChunk(message);
+    if (kind == QLatin1StringView("chunk")) {
+        if (!read->wholeChunk)
+            return {};
+        return addChunk(std::move(read->chunk));
+    }
     if (kind == QLatin1StringView("log"))
-        return addLog(LogLine::fromMessage(object));
+        return addLog(LogLine::create(read->level, read->text));
     return {};
 }
 
@@ -61,32 +65,29 @@ Transcript::Changes Transcript::newMeeting(const QString &id, const std::optiona
     return changes;
 }
 
-Transcript::Changes Transcript::addChunk(const QByteArray &message)
+Transcript::Changes Transcript::addChunk(Chunk &&chunk)
 {
-    std::optional<Chunk> chunk = Chunk::decode(message);
-    if (!chunk)
-        return {};
     Changes changes;
-    if (chunk->meeting && !chunk->meeting->isEmpty()) {
+    if (chunk.meeting && !chunk.meeting->isEmpty()) {
         if (!m_meetingID) {
             // The lines already held stay: they were of this meeting before its id was known.
-            m_meetingID = *chunk->meeting;
+            m_meetingID = *chunk.meeting;
             changes.meetingID = true;
-        } else if (*m_meetingID != *chunk->meeting) {
+        } else if (*m_meetingID != *chunk.meeting) {
             return changes;
         }
-    } else if (!m_chunks.isEmpty() && chunk->seq < m_chunks.first().seq) {
+    } else if (!m_chunks.isEmpty() && chunk.seq < m_chunks.first().seq) {
         // Without a meeting id, a smaller number means the engine started counting again.
         m_chunks.clear();
     }
     changes.chunks = true;
     const auto same = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                   [&](const Chunk &held) { return held.seq == chunk->seq; });
+                                   [&](const Chunk &held) { return held.seq == chunk.seq; });
     if (same != m_chunks.end()) {
-        *same = std::move(*chunk);
+        *same = std::move(chunk);
         return changes;
     }
-    m_chunks.prepend(std::move(*chunk));
+    m_chunks.prepend(std::move(chunk));
     if (m_chunks.size() > maxChunks)
         m_chunks.resize(maxChunks);
     return changes;

@@ -39,7 +39,7 @@ public:
     Changes newMeeting(const QString &id, const std::optional<QStringList> &targets);
 
 private:
-    Changes addChunk(const QByteArray &message);
+    Changes addChunk(Chunk &&chunk);
     Changes addLog(const LogLine &line);
 
     QList<Chunk> m_chunks;

@@ -7,6 +7,7 @@
 #include "engine/EngineStatus.h"
 #include "engine/LogLine.h"
 #include "engine/PackageStatus.h"
+#include "engine/Transcript.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -657,14 +658,24 @@ private Q_SLOTS:
         QTest::newRow("not text") << QByteArray(R"({"type": "log", "level": 3, "text": ["a"]})") << QStringLiteral("info") << QString();
         QTest::newRow("level kept as sent") << QByteArray(R"({"type": "log", "level": "ERROR", "text": ""})")
                                             << QStringLiteral("ERROR") << QString();
+        QTest::newRow("objects and null") << QByteArray(R"({"level": {"a": [1, "b"]}, "text": null, "type": "log"})")
+                                          << QStringLiteral("info") << QString();
+        QTest::newRow("repeated member, last counts")
+            << QByteArray(R"({"type": "log", "text": "first", "level": "warn", "text": "second"})")
+            << QStringLiteral("warn") << QStringLiteral("second");
+        QTest::newRow("escaped text") << QByteArray("{\"type\": \"log\", \"text\": \"caf\\u00e9 \\\"ok\\\"\"}")
+                                      << QStringLiteral("info") << QStringLiteral("café \"ok\"");
     }
 
+    // Read as the feed reads it.
     void logLineFromMessage()
     {
         QFETCH(QByteArray, message);
         QFETCH(QString, level);
         QFETCH(QString, text);
-        const LogLine line = LogLine::fromMessage(QJsonDocument::fromJson(message).object());
+        Transcript transcript;
+        QVERIFY(transcript.handle(message).log);
+        const LogLine &line = transcript.log().first();
         QCOMPARE(line.level, level);
         QCOMPARE(line.text, text);
         QVERIFY(!line.id.isNull());
@@ -672,9 +683,8 @@ private Q_SLOTS:
 
     void logLinesWithEqualTextStaySeparate()
     {
-        const QJsonObject message = QJsonDocument::fromJson(R"({"type": "log", "text": "tick"})").object();
-        const LogLine first = LogLine::fromMessage(message);
-        const LogLine second = LogLine::fromMessage(message);
+        const LogLine first = LogLine::create(std::nullopt, QStringLiteral("tick"));
+        const LogLine second = LogLine::create(std::nullopt, QStringLiteral("tick"));
         QCOMPARE(first.text, second.text);
         QVERIFY(first.id != second.id);
         QVERIFY(!(first == second));

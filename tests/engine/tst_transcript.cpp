@@ -98,6 +98,11 @@ private Q_SLOTS:
         QTest::newRow("chunk seq as text") << QByteArray(R"({"type": "chunk", "seq": "41", "en": "x", "status": "done", "langs": {}})");
         QTest::newRow("chunk langs with null") << QByteArray(R"({"type": "chunk", "seq": 41, "en": "x", "status": "done", "langs": {"fr": null}})");
         QTest::newRow("meeting id is a number") << QByteArray(R"({"type": "meeting", "meeting": 7, "targets": ["es"]})");
+        QTest::newRow("meeting without id") << QByteArray(R"({"type": "meeting", "targets": ["es"]})");
+        QTest::newRow("meeting id null") << QByteArray(R"({"type": "meeting", "meeting": null})");
+        QTest::newRow("chunk type after a broken line") << QByteArray(R"({"seq": 41.5, "en": "x", "status": "done", "langs": {}, "type": "chunk"})");
+        QTest::newRow("chunk cut short") << QByteArray(R"({"type": "chunk", "seq": 41, "en": "x", "status": "done", "langs": {})");
+        QTest::newRow("trailing text") << QByteArray(R"({"type": "log", "text": "x"} {"type": "log"})");
     }
 
     void unreadableMessagesChangeNothing()
@@ -148,6 +153,13 @@ private Q_SLOTS:
         // Targets of another shape count as none.
         transcript.handle(R"({"type": "meeting", "meeting": "m2", "targets": ["es", 5]})");
         QCOMPARE(transcript.meetingTargets(), (QStringList{"es", "pt"}));
+        transcript.handle(R"({"type": "meeting", "meeting": "m2", "targets": {"es": true}})");
+        QCOMPARE(transcript.meetingTargets(), (QStringList{"es", "pt"}));
+
+        // The type may come last.
+        changes = transcript.handle(R"({"targets": ["it"], "meeting": "m2", "type": "meeting"})");
+        QVERIFY(changes.meetingTargets);
+        QCOMPARE(transcript.meetingTargets(), QStringList{"it"});
 
         // The old meeting's lines are now another meeting's.
         transcript.handle(chunkMessage(41, "m1"));

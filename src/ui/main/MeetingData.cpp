@@ -2,6 +2,5 @@
 
 bool MeetingData::meetingRunning() const
 {
-    const std::optional<EngineStatus> &current = status();
-    return current && current->pipeline.running;
+    return EngineStatus::meetingRunning(status());
 }
