@@ -1,6 +1,7 @@
 #include "app/AppShell.h"
 
 #include "app/CheckForUpdatesAction.h"
+#include "app/MainMenuBar.h"
 #include "app/MainWindow.h"
 #include "app/QuitGuard.h"
 #include "app/SettingsWindow.h"
@@ -23,6 +24,7 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     , m_signals(new TerminationSignals(this))
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    m_main->setMenuBar(new MainMenuBar(m_checkForUpdates));
 
     // "Quit Vorlune" (Ctrl+Q) works in both windows as it does in the menu.
     m_main->addAction(m_trayMenu->quitAction());

@@ -2,7 +2,14 @@
 
 #include "app/RootView.h"
 
+#include <QMenuBar>
 #include <QVBoxLayout>
+
+namespace {
+// The root view's sizes; a menu bar comes on top of them.
+constexpr QSize minimumContent(760, 560);
+constexpr QSize firstContent(1100, 780);
+}
 
 MainWindow::MainWindow(AppModel &model, QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -13,8 +20,17 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_root);
-    setMinimumSize(760, 560);
-    resize(1100, 780);
+    setMinimumSize(minimumContent);
+    resize(firstContent);
+}
+
+void MainWindow::setMenuBar(QMenuBar *menuBar)
+{
+    menuBar->setParent(this);
+    layout()->setMenuBar(menuBar);
+    const QSize bar(0, menuBar->sizeHint().height());
+    setMinimumSize(minimumContent + bar);
+    resize(size() + bar);
 }
 
 void MainWindow::bringForward()

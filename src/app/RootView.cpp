@@ -29,7 +29,8 @@ RootView::RootView(AppModel &model, QWidget *parent)
 
     connect(m_downloads, &DownloadBar::retryRequested, this,
             [this] { m_model.engine()->download(m_model.neededDownloads()); });
-    connect(&m_model, &AppModel::changed, m_refresh, &QueuedRefresh::schedule);
+    connect(&m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_model.engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
 
     auto *visibility = new WindowVisibility(this);
     connect(visibility, &WindowVisibility::changed, this,

@@ -4,11 +4,6 @@
 #include "ui/kit/QueuedRefresh.h"
 
 namespace {
-bool meetingRuns(const std::optional<EngineStatus> &status)
-{
-    return status && status->pipeline.running;
-}
-
 void setText(QAction *action, const QString &text)
 {
     if (action->text() != text)
@@ -39,19 +34,12 @@ TrayMenu::TrayMenu(AppModel &model, QAction *checkForUpdates, QWidget *parent)
     refresh();
 }
 
-QString TrayMenu::listenerText(const std::optional<EngineStatus> &status)
+QString TrayMenu::statusLine(bool meetingRunning, qint64 listeners)
 {
-    qint64 count = 0;
-    if (status && status->engine.client && status->engine.client->listeners)
-        count = status->engine.client->listeners->captions;
-    return count == 1 ? QStringLiteral("1 listener") : QStringLiteral("%1 listeners").arg(count);
-}
-
-QString TrayMenu::statusLine(const std::optional<EngineStatus> &status)
-{
-    if (!meetingRuns(status))
+    if (!meetingRunning)
         return QStringLiteral("Not translating");
-    return QStringLiteral("Translating \u00b7 ") + listenerText(status);
+    return QStringLiteral("Translating \u00b7 ")
+        + (listeners == 1 ? QStringLiteral("1 listener") : QStringLiteral("%1 listeners").arg(listeners));
 }
 
 void TrayMenu::refresh()
@@ -61,9 +49,8 @@ void TrayMenu::refresh()
         if (action->isVisible() != setupDone)
             action->setVisible(setupDone);
     }
-    const std::optional<EngineStatus> &status = m_model.engine()->status();
-    setText(m_status, statusLine(status));
-    const bool running = meetingRuns(status);
+    const bool running = m_model.meetingRunning();
+    setText(m_status, statusLine(running, m_model.listeners()));
     setText(m_startStop, running ? QStringLiteral("Stop") : QStringLiteral("Start"));
     const bool enabled = running || m_model.canStart();
     if (m_startStop->isEnabled() != enabled)
@@ -73,7 +60,7 @@ void TrayMenu::refresh()
 void TrayMenu::startOrStop()
 {
     // Stop from this menu asks for no confirmation, unlike the main window's.
-    if (meetingRuns(m_model.engine()->status()))
+    if (m_model.meetingRunning())
         m_model.stopMeeting();
     else if (m_model.canStart())
         m_model.startMeeting();

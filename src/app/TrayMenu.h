@@ -1,11 +1,7 @@
 #pragma once
 
-#include "engine/EngineStatus.h"
-
 #include <QMenu>
 #include <QString>
-
-#include <optional>
 
 class AppModel;
 class QueuedRefresh;
@@ -19,10 +15,8 @@ public:
     // checkForUpdates is shared with the main window's menu.
     TrayMenu(AppModel &model, QAction *checkForUpdates, QWidget *parent = nullptr);
 
-    // "Translating · 1 listener" while a meeting runs, else "Not translating".
-    static QString statusLine(const std::optional<EngineStatus> &status);
-    // The caption listeners of the engine's hub link: "1 listener", else "N listeners".
-    static QString listenerText(const std::optional<EngineStatus> &status);
+    // "Translating · 1 listener" (the model's listener count) while a meeting runs, else "Not translating".
+    static QString statusLine(bool meetingRunning, qint64 listeners);
 
     QAction *statusAction() const { return m_status; }
     QAction *startStopAction() const { return m_startStop; }

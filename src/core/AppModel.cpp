@@ -63,10 +63,9 @@ AppModel &AppModel::shared()
 
 void AppModel::subscribe()
 {
-    // Every change of the engine, the microphone monitor or the network is a change of the model.
-    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged,
-                        &Engine::chunksChanged, &Engine::meetingIDChanged, &Engine::meetingTargetsChanged,
-                        &Engine::logChanged})
+    // What the readiness list and the console's summary read. The transcript and the log are
+    // left out: they change with every line, and only the views showing them follow them.
+    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged})
         connect(m_engine, signal, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::permissionChanged, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::heardSoundChanged, this, &AppModel::changed);
@@ -140,12 +139,11 @@ void AppModel::micWarningChanged(const std::optional<EngineStatus> &status)
 {
     if (!status)
         return;
-    if (status->pipeline.running && status->mic_warning && !status->mic_warning->isEmpty()) {
+    if (const std::optional<QString> warning = micWarning()) {
         if (m_micWarningShown)
             return;
         m_micWarningShown = true;
-        m_notifier->post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"),
-                         *status->mic_warning);
+        m_notifier->post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"), *warning);
         return;
     }
     m_micWarningShown = false;
@@ -260,8 +258,7 @@ void AppModel::setBilling(const std::optional<HubClient::Billing> &billing)
 
 bool AppModel::meetingRunning() const
 {
-    const std::optional<EngineStatus> &status = m_engine->status();
-    return status && status->pipeline.running;
+    return EngineStatus::meetingRunning(m_engine->status());
 }
 
 std::optional<QString> AppModel::micWarning() const

@@ -34,9 +34,13 @@ class ScreenWatch;
 // keeps the computer awake during a meeting, probes the hub, and offers the
 // operations every window calls. Lives on the main thread for the whole run.
 //
-// Views bind to changed(), which fires on every change of a published value
-// and on every change the engine, the microphone monitor or the network
-// watcher announce; everything derived is computed afresh on each read.
+// Views bind to the signals of what they show: each published value has its
+// own, the engine announces its state, status, packages, settings, transcript
+// and log. changed() is for views of the readiness list and the meeting's
+// summary, which read nearly everything: it fires on every change of a
+// published value, of the engine's state, status, packages or settings, of the
+// microphone's permission or sound, and of the network; never for a transcript
+// line or a log line. Everything derived is computed afresh on each read.
 class AppModel final : public QObject {
     Q_OBJECT
 

@@ -32,17 +32,25 @@ QString SupportFacts::line(const QString &version, const QString &build, const Q
         + (meetingRuns ? QStringLiteral(", meeting running") : QString());
 }
 
-QString SupportFacts::line(const Engine::State &engine, bool meetingRuns)
+QString SupportFacts::version()
 {
 #ifdef VORLUNE_VERSION
-    const QString version = QStringLiteral(VORLUNE_VERSION);
+    return QStringLiteral(VORLUNE_VERSION);
 #else
-    const QString version;
+    return QString();
 #endif
+}
+
+QString SupportFacts::build()
+{
 #ifdef VORLUNE_BUILD
-    const QString build = QStringLiteral(VORLUNE_BUILD);
+    return QStringLiteral(VORLUNE_BUILD);
 #else
-    const QString build;
+    return QString();
 #endif
-    return line(version, build, QSysInfo::prettyProductName(), engine, meetingRuns);
+}
+
+QString SupportFacts::line(const Engine::State &engine, bool meetingRuns)
+{
+    return line(version(), build(), QSysInfo::prettyProductName(), engine, meetingRuns);
 }

@@ -12,4 +12,7 @@ QString line(const QString &version, const QString &build, const QString &system
              bool meetingRuns);
 // This build's version and build number and the name of the system it runs on.
 QString line(const Engine::State &engine, bool meetingRuns);
+// This build's version ("0.1.0") and build number; empty when the build did not say.
+QString version();
+QString build();
 }

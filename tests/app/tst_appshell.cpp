@@ -1,8 +1,10 @@
 #include "ModelTesting.h"
+#include "RunTask.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "app/AppShell.h"
+#include "app/MainMenuBar.h"
 #include "app/MainWindow.h"
 #include "app/RootView.h"
 #include "app/SettingsWindow.h"
@@ -17,6 +19,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -42,21 +46,6 @@ QStringList entries(const QMenu &menu)
             found.append(action->isEnabled() ? action->text() : u'[' + action->text() + u']');
     }
     return found;
-}
-
-// hubCaptions: none for no hub link, -1 for a link without a count.
-EngineStatus statusWith(bool running, std::optional<qint64> hubCaptions, qint64 localCaptions = 0)
-{
-    EngineStatus status;
-    status.pipeline.running = running;
-    status.listeners.captions = localCaptions;
-    if (hubCaptions) {
-        EngineStatus::Link link;
-        if (*hubCaptions >= 0)
-            link.listeners = EngineStatus::Listeners{0, *hubCaptions};
-        status.engine.client = link;
-    }
-    return status;
 }
 
 // Runs `step` every 20 ms inside the application's event loop until it returns true.
@@ -150,25 +139,21 @@ private Q_SLOTS:
 
     void statusLine_data()
     {
-        QTest::addColumn<std::optional<EngineStatus>>("status");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<qint64>("listeners");
         QTest::addColumn<QString>("line");
-        QTest::newRow("no status") << std::optional<EngineStatus>() << "Not translating";
-        QTest::newRow("idle with listeners") << std::optional(statusWith(false, 4)) << "Not translating";
-        QTest::newRow("running, no hub link") << std::optional(statusWith(true, std::nullopt))
-                                              << "Translating \u00b7 0 listeners";
-        QTest::newRow("running, link without count") << std::optional(statusWith(true, -1))
-                                                     << "Translating \u00b7 0 listeners";
-        QTest::newRow("one") << std::optional(statusWith(true, 1)) << "Translating \u00b7 1 listener";
-        QTest::newRow("two") << std::optional(statusWith(true, 2)) << "Translating \u00b7 2 listeners";
-        // The hub link's captions count also while sharing on this network.
-        QTest::newRow("local listeners are not counted") << std::optional(statusWith(true, 1, 7))
-                                                         << "Translating \u00b7 1 listener";
+        QTest::newRow("idle") << false << qint64(0) << "Not translating";
+        QTest::newRow("idle with listeners") << false << qint64(4) << "Not translating";
+        QTest::newRow("nobody") << true << qint64(0) << "Translating \u00b7 0 listeners";
+        QTest::newRow("one") << true << qint64(1) << "Translating \u00b7 1 listener";
+        QTest::newRow("two") << true << qint64(2) << "Translating \u00b7 2 listeners";
     }
     void statusLine()
     {
-        QFETCH(std::optional<EngineStatus>, status);
+        QFETCH(bool, running);
+        QFETCH(qint64, listeners);
         QFETCH(QString, line);
-        QCOMPARE(TrayMenu::statusLine(status), line);
+        QCOMPARE(TrayMenu::statusLine(running, listeners), line);
     }
 
     void windowsAndRootView()
@@ -180,14 +165,20 @@ private Q_SLOTS:
         MainWindow *main = shell.mainWindow();
         QCOMPARE(main->objectName(), QStringLiteral("main"));
         QCOMPARE(main->windowTitle(), QStringLiteral("Vorlune"));
-        QCOMPARE(main->size(), QSize(1100, 780));
-        QCOMPARE(main->minimumSize(), QSize(760, 560));
+        // The root view's sizes, below the menu bar.
+        const auto *menuBar = main->findChild<QMenuBar *>();
+        QVERIFY(menuBar);
+        const QSize bar(0, menuBar->sizeHint().height());
+        QVERIFY(bar.height() > 0);
+        QCOMPARE(main->size(), QSize(1100, 780) + bar);
+        QCOMPARE(main->minimumSize(), QSize(760, 560) + bar);
         QCOMPARE(shell.settingsWindow()->windowTitle(), QStringLiteral("Settings"));
         QVERIFY(!QApplication::quitOnLastWindowClosed());
 
         // Before set-up the first-run flow, here resumed past its first step; after it the console.
         RootView *root = main->rootView();
         shell.showMainWindow();
+        QTRY_COMPARE(root->size(), QSize(1100, 780));
         QPointer<OnboardingView> flow = qobject_cast<OnboardingView *>(root->firstRun());
         QVERIFY(flow);
         QCOMPARE(flow->step(), OnboardingFlow::Step::microphone);
@@ -211,6 +202,42 @@ private Q_SLOTS:
         QVERIFY(flow);
         QTRY_VERIFY(flow->isVisible());
         QCOMPARE(flow->step(), OnboardingFlow::Step::welcome);
+    }
+
+    // The window's commands: "About Vorlune" names the build, "Check for Updates…" is the tray's command.
+    void mainWindowMenu()
+    {
+        ModelRig rig;
+        AppShell shell(rig.model());
+        auto *menuBar = shell.mainWindow()->findChild<MainMenuBar *>();
+        QVERIFY(menuBar);
+        const QList<QAction *> menus = menuBar->actions();
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first()->text(), QStringLiteral("Vorlune"));
+        QMenu *application = menus.first()->menu();
+        QVERIFY(application);
+        QCOMPARE(entries(*application), QStringList({QStringLiteral("About Vorlune"), QStringLiteral("--"),
+                                                     QStringLiteral("[Check for Updates…]")}));
+        QAction *checkForUpdates = application->actions().last();
+        QVERIFY(shell.trayMenu()->actions().contains(checkForUpdates));
+
+        shell.showMainWindow();
+        menuBar->aboutAction()->trigger();
+        QTRY_VERIFY(menuBar->aboutBox() && menuBar->aboutBox()->isVisible());
+        QMessageBox *about = menuBar->aboutBox();
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Vorlune"));
+        QCOMPARE(about->text(), QStringLiteral("Vorlune"));
+        QVERIFY(!QStringLiteral(VORLUNE_VERSION).isEmpty());
+        QCOMPARE(about->informativeText(),
+                 QStringLiteral("Version " VORLUNE_VERSION " (" VORLUNE_BUILD ")"));
+        QVERIFY(!QApplication::activeModalWidget()); // the console stays usable
+
+        // Asking again brings the same box forward.
+        menuBar->aboutAction()->trigger();
+        QCOMPARE(menuBar->aboutBox(), about);
+        QCOMPARE(shell.mainWindow()->findChildren<QMessageBox *>().size(), 1);
+        about->close();
+        QTRY_VERIFY(!menuBar->aboutBox());
     }
 
     void mainWindowVisibilityReachesTheModel()
@@ -300,6 +327,19 @@ private Q_SLOTS:
                                                                                          {QStringLiteral("captions"), 1}}}}}}}}}});
         QTRY_COMPARE(menu.statusAction()->text(), QStringLiteral("Translating \u00b7 1 listener"));
         QCOMPARE(menu.actions(), before);
+
+        // Sharing on this network, the phones on this network count, as in the main window.
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"),
+              QJsonObject{{QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 7}}},
+                          {QStringLiteral("engine"),
+                           QJsonObject{{QStringLiteral("client"),
+                                        QJsonObject{{QStringLiteral("listeners"),
+                                                     QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 1}}}}}}}}}});
+        runTask(model.setSharing(true));
+        QTRY_VERIFY(model.localSharing());
+        QTRY_COMPARE(menu.statusAction()->text(), QStringLiteral("Translating \u00b7 7 listeners"));
+        QCOMPARE(model.listeners(), 7);
 
         // Stop from the menu asks nothing.
         const qsizetype seen = StandinEngine::requests().size();

@@ -327,7 +327,8 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 2);
     }
 
-    // changed() re-announces what the engine and the monitor announce.
+    // changed() re-announces what the engine and the monitor announce, except the transcript and
+    // the log, which change with every line.
     void changedForwardsTheParts()
     {
         ModelRig rig;
@@ -337,6 +338,11 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
         rig.model().setMessage(QStringLiteral("Something."));
         rig.model().setMessage(QStringLiteral("Something."));
+        QCOMPARE(changed.size(), 3);
+        Q_EMIT rig.engine().chunksChanged();
+        Q_EMIT rig.engine().logChanged();
+        Q_EMIT rig.engine().meetingIDChanged();
+        Q_EMIT rig.engine().meetingTargetsChanged();
         QCOMPARE(changed.size(), 3);
     }
 };

@@ -9,7 +9,6 @@
 #include "ui/kit/LevelMeter.h"
 #include "ui/main/MainView.h"
 #include "ui/main/MeetingState.h"
-#include "ui/kit/MicWarningBanner.h"
 #include "ui/main/Sidebar.h"
 #include "ui/main/StartButton.h"
 #include "ui/kit/SymbolLabel.h"
@@ -369,7 +368,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig.engine().state().kind(), Engine::State::Failed, 30000);
         EngineFailedBanner *banner = view.failureBanner();
         QTRY_VERIFY(banner->isVisible());
-        QCOMPARE(banner->message(), rig.engine().state().message());
+        QCOMPARE(banner->text(), rig.engine().state().message());
         QCOMPARE(readiness(view), QStringLiteral("Starting…"));
         QVERIFY(!startButton(view)->isEnabled());
         QCOMPARE(startButton(view)->toolTip(), StartButton::blockedToolTip);

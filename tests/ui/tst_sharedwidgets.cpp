@@ -5,6 +5,7 @@
 #include "system/MicLevel.h"
 #include "system/MicMonitor.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/Banner.h"
 #include "ui/kit/CheckRow.h"
 #include "ui/kit/DownloadBar.h"
 #include "ui/kit/EngineFailedBanner.h"
@@ -389,10 +390,10 @@ private Q_SLOTS:
     {
         EngineFailedBanner banner;
         QVERIFY(banner.isHidden());
-        banner.setFailure(QStringLiteral("The translation engine stopped. ") + markup);
+        banner.setText(QStringLiteral("The translation engine stopped. ") + markup);
         QVERIFY(!banner.isHidden());
-        QCOMPARE(banner.message(), QStringLiteral("The translation engine stopped. ") + markup);
-        QCOMPARE(child(&banner, QStringLiteral("message"))->textFormat(), Qt::PlainText);
+        QCOMPARE(banner.text(), QStringLiteral("The translation engine stopped. ") + markup);
+        QCOMPARE(child(&banner, QStringLiteral("text"))->textFormat(), Qt::PlainText);
         banner.resize(760, banner.heightForWidth(760) > 0 ? banner.heightForWidth(760) : banner.sizeHint().height());
         banner.show();
         saveGrab(&banner, QStringLiteral("enginefailedbanner"));
@@ -404,9 +405,44 @@ private Q_SLOTS:
         QCOMPARE(showLog.count(), 1);
         QCOMPARE(child<QPushButton>(&banner, QStringLiteral("restartEngine"))->text(), QStringLiteral("Restart engine"));
         QCOMPARE(child<QPushButton>(&banner, QStringLiteral("showLog"))->text(), QStringLiteral("Show log"));
-        banner.setFailure(std::nullopt);
+        banner.setText(std::nullopt);
         QVERIFY(banner.isHidden());
-        QCOMPARE(banner.message(), QString());
+        QCOMPARE(banner.text(), QString());
+    }
+
+    // The two red banners: the microphone warning solid red with white text, the engine failure
+    // pale red with ordinary text; both hidden without a text and showing markup literally.
+    void bannerTones_data()
+    {
+        QTest::addColumn<Banner::Tone>("tone");
+        QTest::addColumn<QString>("textRole");
+        QTest::addColumn<bool>("solid");
+        QTest::newRow("strong") << Banner::Tone::Strong << QStringLiteral("white") << true;
+        QTest::newRow("light") << Banner::Tone::Light << QString() << false;
+    }
+    void bannerTones()
+    {
+        QFETCH(Banner::Tone, tone);
+        QFETCH(QString, textRole);
+        QFETCH(bool, solid);
+        Banner banner(QStringLiteral("mic.slash.fill"), tone, TextStyle::Headline);
+        QVERIFY(banner.isHidden());
+        banner.setText(markup);
+        QVERIFY(!banner.isHidden());
+        QCOMPARE(banner.text(), markup);
+        QLabel *text = child(&banner, QStringLiteral("text"));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(text->property("colorRole").toString(), textRole);
+        banner.resize(600, banner.sizeHint().height());
+        const QImage picture = banner.grab().toImage();
+        const QColor corner = picture.pixelColor(2, 2);
+        const QColor red = ColorRoles::color(ColorRole::Red);
+        QCOMPARE(corner == red, solid);
+        if (!solid) // a tint of red over the window's background
+            QVERIFY(corner.red() > corner.green() && corner.red() > corner.blue());
+        banner.setText(std::nullopt);
+        QVERIFY(banner.isHidden());
+        QCOMPARE(banner.text(), QString());
     }
 
     void beforeMeetingCardPicture()

@@ -5,6 +5,7 @@
 #include "ui/main/DelayColor.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 
@@ -22,17 +23,6 @@ QString seconds(const std::optional<double> &value)
     return value ? Format::fixed(*value, 1) + QStringLiteral(" s") : QStringLiteral("–");
 }
 
-QLabel *captionLabel(const QString &name, ColorRole role, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Typography::apply(label, TextStyle::Caption);
-    ColorRoles::apply(label, role);
-    label->hide();
-    return label;
-}
 }
 
 LanguageStats::LanguageStats(const QString &code, QWidget *parent)
@@ -40,11 +30,11 @@ LanguageStats::LanguageStats(const QString &code, QWidget *parent)
     , m_code(code)
     , m_name(new QLabel(OutputLanguage::name(code), this))
     , m_phones(new SymbolLabel(QStringLiteral("person.fill"), QString(), ColorRole::Secondary, TextStyle::Caption, this))
-    , m_behind(captionLabel(QStringLiteral("behind"), ColorRole::Secondary, this))
-    , m_delays(captionLabel(QStringLiteral("delays"), ColorRole::Secondary, this))
-    , m_current(captionLabel(QStringLiteral("current"), ColorRole::Orange, this))
-    , m_problems(captionLabel(QStringLiteral("problems"), ColorRole::Secondary, this))
-    , m_voiceError(captionLabel(QStringLiteral("voiceError"), ColorRole::Red, this))
+    , m_behind(textLine(this, QStringLiteral("behind"), TextStyle::Caption, ColorRole::Secondary))
+    , m_delays(textLine(this, QStringLiteral("delays"), TextStyle::Caption, ColorRole::Secondary))
+    , m_current(textLine(this, QStringLiteral("current"), TextStyle::Caption, ColorRole::Orange))
+    , m_problems(textLine(this, QStringLiteral("problems"), TextStyle::Caption, ColorRole::Secondary))
+    , m_voiceError(textLine(this, QStringLiteral("voiceError"), TextStyle::Caption, ColorRole::Red))
 {
     setObjectName(QStringLiteral("languageStats:") + code);
     m_name->setObjectName(QStringLiteral("name"));
@@ -53,6 +43,9 @@ LanguageStats::LanguageStats(const QString &code, QWidget *parent)
     m_phones->setObjectName(QStringLiteral("phones"));
     m_phones->setToolTip(plainToolTip(QStringLiteral("Phones on ") + OutputLanguage::name(code) + QStringLiteral(" now")));
     m_phones->hide();
+    // Each line shows once it has something to say.
+    for (QLabel *line : {m_behind, m_delays, m_current, m_problems, m_voiceError})
+        line->hide();
     m_behind->setWordWrap(false);
     m_behind->setToolTip(plainToolTip(QStringLiteral("The latest line's delay behind the speaker")));
     m_delays->setToolTip(plainToolTip(

@@ -7,6 +7,7 @@
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 
@@ -15,34 +16,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QLabel *captionLine(QWidget *parent, const QString &name, ColorRole role)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Typography::apply(label, TextStyle::Caption);
-    ColorRoles::apply(label, role);
-    label->hide();
-    return label;
-}
-}
-
 LanguagesSection::LanguagesSection(AppModel *model, QWidget *parent)
     : SectionCard(QStringLiteral("Languages"), parent)
     , m_model(model)
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_selector(new LanguageSelector(model, { .compact = true, .showTitle = false, .everyLanguage = false }, this))
     , m_bannerList(new QVBoxLayout)
-    , m_speakingNow(captionLine(this, QStringLiteral("speakingNow"), ColorRole::Secondary))
-    , m_failure(captionLine(this, QStringLiteral("packageFailure"), ColorRole::Orange))
+    , m_speakingNow(textLine(this, QStringLiteral("speakingNow"), TextStyle::Caption, ColorRole::Secondary))
+    , m_failure(textLine(this, QStringLiteral("packageFailure"), TextStyle::Caption, ColorRole::Orange))
 {
     setObjectName(QStringLiteral("languagesSection"));
     addWidget(m_selector);
     m_bannerList->setContentsMargins(0, 0, 0, 0);
     m_bannerList->setSpacing(6);
     addLayout(m_bannerList);
+    m_speakingNow->hide();
+    m_failure->hide();
     addWidget(m_speakingNow);
     addWidget(m_failure);
 

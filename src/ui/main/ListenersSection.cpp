@@ -6,6 +6,7 @@
 #include "ui/kit/LinkButton.h"
 #include "ui/main/QRCodeView.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 
@@ -20,17 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *calloutLine(QWidget *parent, const QString &name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Typography::apply(label, TextStyle::Callout);
-    ColorRoles::apply(label, ColorRole::Secondary);
-    return label;
-}
-
 QPushButton *segment(QWidget *parent, const QString &name, const QString &text)
 {
     auto *button = new QPushButton(text, parent);
@@ -71,8 +61,8 @@ ListenersSection::ListenersSection(AppModel *model, QWidget *parent)
     , m_sharing(new QWidget(this))
     , m_public(segment(m_sharing, QStringLiteral("sharingPublic"), websiteDomain()))
     , m_local(segment(m_sharing, QStringLiteral("sharingLocal"), QStringLiteral("This Wi-Fi only")))
-    , m_explanation(calloutLine(this, QStringLiteral("explanation")))
-    , m_waiting(calloutLine(this, QStringLiteral("waiting")))
+    , m_explanation(textLine(this, QStringLiteral("explanation"), TextStyle::Callout, ColorRole::Secondary))
+    , m_waiting(textLine(this, QStringLiteral("waiting"), TextStyle::Callout, ColorRole::Secondary))
     , m_access(new QWidget(this))
     , m_code(new QRCodeView(m_access))
     , m_link(new LinkButton(QString(), TextStyle::Callout, m_access))
@@ -94,7 +84,7 @@ ListenersSection::ListenersSection(AppModel *model, QWidget *parent)
     connect(m_local, &QPushButton::clicked, this, [this] { choose(true); });
 
     m_code->setObjectName(QStringLiteral("qrCode"));
-    QLabel *scan = calloutLine(m_access, QStringLiteral("membersScan"));
+    QLabel *scan = textLine(m_access, QStringLiteral("membersScan"), TextStyle::Callout, ColorRole::Secondary);
     scan->setText(QStringLiteral("Members scan this, or open:"));
     m_link->setObjectName(QStringLiteral("link"));
     m_link->setMaxLines(2);

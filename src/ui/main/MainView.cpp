@@ -2,10 +2,10 @@
 
 #include "core/AppModel.h"
 #include "system/MicMonitor.h"
+#include "ui/kit/Banner.h"
 #include "ui/kit/DownloadBar.h"
 #include "ui/kit/EngineFailedBanner.h"
 #include "ui/main/IdlePane.h"
-#include "ui/kit/MicWarningBanner.h"
 #include "ui/main/ModelMeetingData.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/main/Sidebar.h"
@@ -32,7 +32,7 @@ MainView::MainView(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_data(new ModelMeetingData(model, this))
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
-    , m_micWarning(new MicWarningBanner(this))
+    , m_micWarning(new Banner(QStringLiteral("mic.slash.fill"), Banner::Tone::Strong, TextStyle::Headline, this))
     , m_failure(new EngineFailedBanner(this))
     , m_topBar(new TopBar(model, this))
     , m_downloads(new DownloadBar(this))
@@ -40,6 +40,7 @@ MainView::MainView(AppModel *model, QWidget *parent)
     , m_pane(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("mainView"));
+    m_micWarning->setObjectName(QStringLiteral("micWarning"));
     m_pane->setContentsMargins(0, 0, 0, 0);
     m_pane->setSpacing(0);
 
@@ -62,7 +63,8 @@ MainView::MainView(AppModel *model, QWidget *parent)
     m_failure->follow(model);
     connect(m_downloads, &DownloadBar::retryRequested, this,
         [this] { m_model->engine()->download(m_model->neededDownloads()); });
-    connect(model, &AppModel::changed, m_refresh, &QueuedRefresh::schedule);
+    for (auto signal : {&Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged})
+        connect(model->engine(), signal, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 
@@ -84,7 +86,7 @@ TranscriptView *MainView::transcript() const
 
 void MainView::refresh()
 {
-    m_micWarning->setWarning(m_model->micWarning());
+    m_micWarning->setText(m_model->micWarning());
     m_downloads->setDownloads(m_model->downloads());
     const bool running = m_model->meetingRunning();
     showPane(running);

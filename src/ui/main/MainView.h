@@ -6,11 +6,11 @@
 #include <optional>
 
 class AppModel;
+class Banner;
 class DownloadBar;
 class EngineFailedBanner;
 class IdlePane;
 class MeetingData;
-class MicWarningBanner;
 class QVBoxLayout;
 class QueuedRefresh;
 class Sidebar;
@@ -32,7 +32,7 @@ public:
 
     TopBar *topBar() const { return m_topBar; }
     EngineFailedBanner *failureBanner() const { return m_failure; }
-    MicWarningBanner *micWarning() const { return m_micWarning; }
+    Banner *micWarning() const { return m_micWarning; }
     DownloadBar *downloadBar() const { return m_downloads; }
     Sidebar *sidebar() const { return m_sidebar; }
     // The right-hand pane's views; null while the other one shows.
@@ -50,7 +50,7 @@ private:
     AppModel *m_model;
     MeetingData *m_data;
     QueuedRefresh *m_refresh;
-    MicWarningBanner *m_micWarning;
+    Banner *m_micWarning;
     EngineFailedBanner *m_failure;
     TopBar *m_topBar;
     DownloadBar *m_downloads;
