@@ -45,6 +45,7 @@ bool isAnswer(QNetworkReply::NetworkError error)
     switch (error) {
     case QNetworkReply::NoError:
     case QNetworkReply::ProtocolInvalidOperationError: // Qt's name for a 400 answer
+    case QNetworkReply::ProxyAuthenticationRequiredError: // a 407 answer
     case QNetworkReply::InsecureRedirectError:
     case QNetworkReply::TooManyRedirectsError:
         return true;
@@ -54,9 +55,12 @@ bool isAnswer(QNetworkReply::NetworkError error)
     }
 }
 
-void prepare(QNetworkRequest &request, std::chrono::milliseconds timeout)
+void prepare(QNetworkRequest &request, std::chrono::milliseconds timeout,
+             HttpExchange::Redirects redirects = HttpExchange::Redirects::SameOrigin)
 {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         redirects == HttpExchange::Redirects::AnyOrigin ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                         : QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(std::max(1, TimeScale::scaledMs(int(timeout.count()))));
 }
 
@@ -75,9 +79,9 @@ QCoro::Task<HttpOutcome> finish(std::unique_ptr<QNetworkReply, DeleteLater> repl
 }
 }
 
-QCoro::Task<HttpOutcome> HttpExchange::get(QNetworkRequest request, std::chrono::milliseconds timeout)
+QCoro::Task<HttpOutcome> HttpExchange::get(QNetworkRequest request, std::chrono::milliseconds timeout, Redirects redirects)
 {
-    prepare(request, timeout);
+    prepare(request, timeout, redirects);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
     co_return co_await finish(std::move(reply));
 }

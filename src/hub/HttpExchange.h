@@ -8,8 +8,8 @@
 #include <chrono>
 
 // One HTTP exchange of the hub client or the key check. Every request gets a
-// transfer time-out and follows a redirect only to the same origin, since these
-// requests carry the device token or a key.
+// transfer time-out and, since most carry the device token or a key, follows a
+// redirect only to the same origin unless told otherwise.
 struct HttpOutcome {
     // An HTTP answer arrived (of any status); false for a transport failure.
     bool answered = false;
@@ -18,6 +18,14 @@ struct HttpOutcome {
 };
 
 namespace HttpExchange {
-QCoro::Task<HttpOutcome> get(QNetworkRequest request, std::chrono::milliseconds timeout);
+enum class Redirects {
+    SameOrigin,
+    // As a plain GET follows them: to any origin, never from https to http. Only for requests
+    // that carry nothing secret.
+    AnyOrigin,
+};
+
+QCoro::Task<HttpOutcome> get(QNetworkRequest request, std::chrono::milliseconds timeout,
+                             Redirects redirects = Redirects::SameOrigin);
 QCoro::Task<HttpOutcome> post(QNetworkRequest request, QByteArray body, std::chrono::milliseconds timeout);
 }

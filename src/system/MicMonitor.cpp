@@ -31,8 +31,12 @@ MicMonitor::MicMonitor(std::unique_ptr<AudioInput> input, QObject *parent)
     // Levels may be measured on an audio thread: always take them through the event loop.
     connect(m_input.get(), &AudioInput::measured, this, &MicMonitor::push, Qt::QueuedConnection);
     connect(m_input.get(), &AudioInput::broke, this, [this] {
-        release();
-        retryLater();
+        // A capture that worked and then broke starts over at once, with a fresh count of
+        // retries: only openings that fail use them up.
+        const bool wanted = m_wanted;
+        stop();
+        if (wanted)
+            start();
     });
     connect(m_input.get(), &AudioInput::devicesChanged, this, [this] {
         // Follow an input that came or went; the stored device name stays.

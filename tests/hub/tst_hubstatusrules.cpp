@@ -119,6 +119,9 @@ private Q_SLOTS:
         row("general: 403 signs out", "slug", json(403, QJsonObject{{"detail", "Token revoked."}}), "SignedOut", signedOut);
         row("general: 401 is a failure", "slug", json(401, QJsonObject{{"detail", "Not authenticated"}}), "Failure", "Not authenticated");
         row("general: bare 401", "slug", bare(401), "Failure", "Server error 401.");
+        row("general: 407 with text", "slug", json(407, QJsonObject{{"detail", "Sign in to the proxy."}}), "Failure", "Sign in to the proxy.");
+        row("general: bare 407", "slug", bare(407), "Failure", "Server error 407.");
+        row("top-up: 407", "topUp", bare(407), "Failure", "Server error 407.");
         row("general: 500 HTML page", "slug", html(500), "Failure", "Server error 500.");
         row("general: message wins over detail", "slug", json(400, QJsonObject{{"message", "M."}, {"detail", "D."}}), "Failure", "M.");
         row("general: message not a text", "slug", json(400, QJsonObject{{"message", 5}, {"detail", "D."}}), "Failure", "D.");

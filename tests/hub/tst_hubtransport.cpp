@@ -110,6 +110,35 @@ private Q_SLOTS:
         QCOMPARE(result, reachable);
     }
 
+    // The probe carries no token: it follows a redirect to another origin, and the answer there counts.
+    void probeFollowsRedirectsElsewhere_data()
+    {
+        QTest::addColumn<QJsonObject>("answerThere");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("200 there") << QJsonObject{{"status", 200}, {"body", "up"}} << true;
+        QTest::newRow("503 there") << QJsonObject{{"status", 503}} << false;
+    }
+    void probeFollowsRedirectsElsewhere()
+    {
+        QFETCH(QJsonObject, answerThere);
+        QFETCH(bool, reachable);
+        // Same server, other origin: "localhost" is not "127.0.0.1".
+        hub.setAnswer(QStringLiteral("GET /health"), {{"redirect", QStringLiteral("http://localhost:%1/status/up").arg(hub.port())}});
+        hub.setAnswer(QStringLiteral("GET /status/up"), answerThere);
+        HUB_VALUE(result, HubClient::reachable());
+        QCOMPARE(result, reachable);
+        QCOMPARE(hub.requests(QStringLiteral("GET /status/up")).size(), 1);
+    }
+
+    // A proxy's or server's 407 is an answer, read by the status rules, not a lost connection.
+    void proxyAuthenticationIsAnAnswer()
+    {
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), {{"status", 407}, {"json", QJsonObject{{"detail", "Proxy sign-in needed."}}}});
+        const Thrown thrown = thrownBy(HubClient::billing(token));
+        QCOMPARE(thrown.kind, QStringLiteral("Failure"));
+        QCOMPARE(thrown.text, QStringLiteral("Proxy sign-in needed."));
+    }
+
     void probeOfAClosedPort()
     {
         setHubURL(QStringLiteral("http://127.0.0.1:1"));

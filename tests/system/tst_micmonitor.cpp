@@ -218,7 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE(input->opened.size(), 4 + 2 * MicMonitor::maxRetries);
     }
 
-    // A capture that ends by itself shows −80 and is retried like a failed start.
+    // A capture that ends by itself shows −80 and is started again at once.
     void brokenCaptureRetried()
     {
         monitor->start();
@@ -229,6 +229,37 @@ private Q_SLOTS:
         QCOMPARE(monitor->level()->db(), -80.0f);
         QTRY_COMPARE(input->opened.size(), 2);
         QVERIFY(input->capturing);
+    }
+
+    // However often a capture breaks in one preview, it starts again and the meter moves; a break
+    // uses up none of the retries a failed opening has.
+    void everyBreakStartsAgain()
+    {
+        monitor->start(QStringLiteral("USB Mic"));
+        const int breaks = 3 * MicMonitor::maxRetries;
+        for (int i = 1; i <= breaks; ++i) {
+            input->capturing = false;
+            Q_EMIT input->broke();
+            QCOMPARE(input->opened.size(), 1 + i);
+            QVERIFY(input->capturing);
+        }
+        QCOMPARE(input->opened.last(), 1); // the chosen input, not the default
+        measure(-20.0f);
+        QCOMPARE(monitor->level()->db(), -20.0f);
+
+        // The opening after a break fails: the five retries are all there.
+        input->outcome = AudioInput::Opening::Failed;
+        input->capturing = false;
+        Q_EMIT input->broke();
+        QTRY_COMPARE(input->opened.size(), 2 + breaks + MicMonitor::maxRetries);
+        QTest::qWait(100); // ten more retry intervals
+        QCOMPARE(input->opened.size(), 2 + breaks + MicMonitor::maxRetries);
+
+        // A break reported after the preview stopped opens nothing.
+        monitor->stop();
+        input->outcome = AudioInput::Opening::Started;
+        Q_EMIT input->broke();
+        QCOMPARE(input->opened.size(), 2 + breaks + MicMonitor::maxRetries);
     }
 
     // Without a sound server the system's input list is empty and opening fails

@@ -70,6 +70,40 @@ private Q_SLOTS:
         QCOMPARE(pixelsOf(image, ColorRoles::color(ColorRole::Green)), 0);
     }
 
+    // The meeting's tray icon is the idle icon filled: the same circle, the same waveform cut out of it.
+    void filledWaveformIsTheOutlinedOneFilled()
+    {
+        const int size = 44;
+        const QImage outlined = Symbol::pixmap(QStringLiteral("waveform.circle"), ColorRole::Primary, size).toImage();
+        const QImage filled = Symbol::pixmap(QStringLiteral("waveform.circle.fill"), ColorRole::Primary, size).toImage();
+        const QPointF centre(size / 2.0, size / 2.0);
+        int ring = 0, ringFilled = 0, wave = 0, waveCut = 0, inside = 0, insideFilled = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const qreal distance = QLineF(centre, QPointF(x + 0.5, y + 0.5)).length();
+                const bool drawn = outlined.pixelColor(x, y).alpha() > 200;
+                const bool covered = filled.pixelColor(x, y).alpha() > 200;
+                if (distance > size / 2.0 - 1.5 && distance < size / 2.0 - 0.5) {
+                    ring += drawn;
+                    ringFilled += drawn && covered;
+                } else if (distance < size / 2.0 - 4) {
+                    if (drawn) {
+                        ++wave;
+                        waveCut += filled.pixelColor(x, y).alpha() < 60;
+                    } else if (outlined.pixelColor(x, y).alpha() == 0) {
+                        ++inside;
+                        insideFilled += covered;
+                    }
+                }
+            }
+        }
+        QVERIFY2(ring > size, qPrintable(QStringLiteral("%1 ring pixels").arg(ring)));
+        QCOMPARE(ringFilled, ring);
+        QVERIFY2(wave > 20, qPrintable(QStringLiteral("%1 waveform pixels").arg(wave)));
+        QVERIFY2(waveCut * 10 >= wave * 9, qPrintable(QStringLiteral("%1 of %2 cut out").arg(waveCut).arg(wave)));
+        QVERIFY2(insideFilled * 10 >= inside * 9, qPrintable(QStringLiteral("%1 of %2 filled").arg(insideFilled).arg(inside)));
+    }
+
     void unknownNamesDrawNothing()
     {
         QVERIFY(!Symbol::glyph(QStringLiteral("no.such.symbol")));

@@ -4,13 +4,20 @@
 #include <QHash>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 const char *const fontFile = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+// What a glyph is drawn inside. The font has no circled waveform: the pair is drawn here, so that
+// the filled form is the outlined one's circle filled, with the same waveform cut out of it.
+enum class Enclosure { None, Ring, Disc };
 
 struct Entry {
     const char *name;
     const char *material; // the glyph's own name in the font, for the reader
     char32_t codePoint;
+    Enclosure enclosure = Enclosure::None;
 };
 
 const Entry entries[] = {
@@ -57,20 +64,20 @@ const Entry entries[] = {
     { "tag", "local_offer", 0xe54e },
     { "text.bubble", "chat", 0xe0b7 },
     { "waveform", "graphic_eq", 0xe1b8 },
-    { "waveform.circle", "graphic_eq", 0xe1b8 },
-    { "waveform.circle.fill", "record_voice_over", 0xe91f },
+    { "waveform.circle", "graphic_eq", 0xe1b8, Enclosure::Ring },
+    { "waveform.circle.fill", "graphic_eq", 0xe1b8, Enclosure::Disc },
     { "wifi", "wifi", 0xe63e },
     { "wifi.slash", "wifi_off", 0xe648 },
     { "xmark", "close", 0xe5cd },
     { "xmark.circle.fill", "cancel", 0xe5c9 },
 };
 
-const QHash<QString, char32_t> &table()
+const QHash<QString, const Entry *> &table()
 {
-    static const QHash<QString, char32_t> byName = [] {
-        QHash<QString, char32_t> hash;
+    static const QHash<QString, const Entry *> byName = [] {
+        QHash<QString, const Entry *> hash;
         for (const Entry &entry : entries)
-            hash.insert(QString::fromLatin1(entry.name), entry.codePoint);
+            hash.insert(QString::fromLatin1(entry.name), &entry);
         return hash;
     }();
     return byName;
@@ -89,10 +96,10 @@ QString family()
 
 std::optional<char32_t> Symbol::glyph(const QString &name)
 {
-    const auto found = table().constFind(name);
-    if (found == table().constEnd())
+    const Entry *entry = table().value(name);
+    if (!entry)
         return std::nullopt;
-    return *found;
+    return entry->codePoint;
 }
 
 QFont Symbol::font(int pixelSize)
@@ -105,8 +112,8 @@ QFont Symbol::font(int pixelSize)
 
 QPixmap Symbol::pixmap(const QString &name, ColorRole role, int pixelSize, qreal devicePixelRatio)
 {
-    const std::optional<char32_t> codePoint = glyph(name);
-    if (!codePoint) {
+    const Entry *entry = table().value(name);
+    if (!entry) {
         qWarning("Symbol: no glyph for \"%s\"", qPrintable(name));
         return QPixmap();
     }
@@ -114,11 +121,24 @@ QPixmap Symbol::pixmap(const QString &name, ColorRole role, int pixelSize, qreal
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font(pixelSize));
-    painter.setPen(ColorRoles::color(role));
-    const char32_t text[] = { *codePoint };
-    painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, QString::fromUcs4(text, 1));
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QColor color = ColorRoles::color(role);
+    const QRectF square(0, 0, pixelSize, pixelSize);
+    int glyphSize = pixelSize;
+    if (entry->enclosure != Enclosure::None) {
+        const qreal stroke = std::max(1.0, pixelSize / 12.0);
+        const QRectF circle = square.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+        glyphSize = std::max(1, qRound(pixelSize * 0.6));
+        painter.setPen(QPen(color, stroke));
+        painter.setBrush(entry->enclosure == Enclosure::Disc ? QBrush(color) : QBrush(Qt::NoBrush));
+        painter.drawEllipse(circle);
+        if (entry->enclosure == Enclosure::Disc)
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    }
+    painter.setFont(font(glyphSize));
+    painter.setPen(color);
+    const char32_t text[] = { entry->codePoint };
+    painter.drawText(square, Qt::AlignCenter, QString::fromUcs4(text, 1));
     return pixmap;
 }
 
