@@ -4,21 +4,19 @@
 // ticking every 2 ms notes the longest gap between its ticks.
 //
 // Run from the build tree (bin/feed_burst); it uses a throw-away home folder.
+#include "StandinFeed.h"
+
 #include "engine/Engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 const QStringList targets{"fr", "es", "pt", "ru", "uk", "fa", "zh", "vi"};
@@ -36,33 +34,6 @@ QJsonObject line(int seq)
     return {{"type", "chunk"}, {"seq", seq}, {"meeting", "m-bench"}, {"audio_dur_s", 3.2}, {"stt_ms", 412.0},
             {"cut_reason", "pause"}, {"en", QStringLiteral("The words heard in line %1, as the speaker said them.").arg(seq)},
             {"src", "en"}, {"status", "done"}, {"wall_time", 1767000000.0 + seq}, {"langs", langs}};
-}
-
-bool waitUntil(const std::function<bool()> &done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QEventLoop pause;
-        QTimer::singleShot(5, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    return true;
-}
-
-// Asks the stand-in to send the messages to the connected console; the number of connections reached.
-int push(int port, const QJsonArray &messages)
-{
-    static QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/standin/feed").arg(port)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(10000);
-    QNetworkReply *reply = network.post(request, QJsonDocument(QJsonObject{{"messages", messages}}).toJson(QJsonDocument::Compact));
-    waitUntil([reply] { return reply->isFinished(); }, 11000);
-    reply->deleteLater();
-    return QJsonDocument::fromJson(reply->readAll()).object().value("delivered").toInt();
 }
 }
 

@@ -10,6 +10,7 @@
 //   view_refresh_bench [lines]      (default 30)
 
 #include "SimulatedMeeting.h"
+#include "StandinFeed.h"
 #include "StandinEngine.h"
 
 #include "app/TrayMenu.h"
@@ -21,48 +22,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMap>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
-bool waitUntil(const std::function<bool()> &done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QEventLoop pause;
-        QTimer::singleShot(5, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    return true;
-}
-
-// Asks the stand-in to send the messages to the connected console; the number of connections reached.
-int push(int port, const QJsonArray &messages)
-{
-    static QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/standin/feed").arg(port)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(10000);
-    QNetworkReply *reply = network.post(request, QJsonDocument(QJsonObject{{"messages", messages}}).toJson(QJsonDocument::Compact));
-    waitUntil([reply] { return reply->isFinished(); }, 11000);
-    reply->deleteLater();
-    return QJsonDocument::fromJson(reply->readAll()).object().value("delivered").toInt();
-}
-
 // Counts the queued refreshes that run, by the class of the view owning them.
 class RefreshCounter : public QObject {
 public:

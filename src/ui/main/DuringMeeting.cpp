@@ -6,6 +6,7 @@
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 
@@ -16,18 +17,6 @@
 #include <cmath>
 
 namespace {
-QLabel *line(QWidget *parent, const QString &name, TextStyle style, ColorRole role)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Typography::apply(label, style);
-    ColorRoles::apply(label, role);
-    label->hide();
-    return label;
-}
-
 // The text when there is one to show, else the label hides.
 void showLine(QLabel *label, const std::optional<QString> &text)
 {
@@ -60,15 +49,18 @@ DuringMeeting::DuringMeeting(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_rowList(new QVBoxLayout)
-    , m_backlog(line(this, QStringLiteral("backlog"), TextStyle::Callout, ColorRole::Orange))
-    , m_pipelineError(line(this, QStringLiteral("pipelineError"), TextStyle::Callout, ColorRole::Red))
-    , m_notice(line(this, QStringLiteral("notice"), TextStyle::Callout, ColorRole::Orange))
+    , m_backlog(textLine(this, QStringLiteral("backlog"), TextStyle::Callout, ColorRole::Orange))
+    , m_pipelineError(textLine(this, QStringLiteral("pipelineError"), TextStyle::Callout, ColorRole::Red))
+    , m_notice(textLine(this, QStringLiteral("notice"), TextStyle::Callout, ColorRole::Orange))
     , m_mic(new SymbolLabel(QStringLiteral("mic"), QString(), ColorRole::Secondary, TextStyle::Caption, this))
 {
     setObjectName(QStringLiteral("duringMeeting"));
     m_rowList->setContentsMargins(0, 0, 0, 0);
     m_rowList->setSpacing(6);
     addLayout(m_rowList);
+    // Each line shows once it has something to say.
+    for (QLabel *hidden : {m_backlog, m_pipelineError, m_notice})
+        hidden->hide();
     addWidget(m_backlog);
     addWidget(m_pipelineError);
     addWidget(m_notice);
@@ -78,9 +70,8 @@ DuringMeeting::DuringMeeting(AppModel *model, QWidget *parent)
     m_mic->hide();
     addWidget(m_mic);
 
-    QLabel *lid = line(this, QStringLiteral("lidNote"), TextStyle::Callout, ColorRole::Secondary);
+    QLabel *lid = textLine(this, QStringLiteral("lidNote"), TextStyle::Callout, ColorRole::Secondary);
     lid->setText(QStringLiteral("Keep the lid open and the Mac plugged in until the meeting ends."));
-    lid->show();
     addWidget(lid);
 
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
@@ -99,7 +90,8 @@ DuringMeeting::Row DuringMeeting::makeRow(const QString &code)
     row.state = new QLabel(row.box);
     row.state->setObjectName(QStringLiteral("state"));
     row.state->setTextFormat(Qt::PlainText);
-    row.error = line(row.box, QStringLiteral("error"), TextStyle::Caption, ColorRole::Orange);
+    row.error = textLine(row.box, QStringLiteral("error"), TextStyle::Caption, ColorRole::Orange);
+    row.error->hide();
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
