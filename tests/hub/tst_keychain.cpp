@@ -9,13 +9,13 @@
 
 using Keychain::Item;
 
-// The Keychain against a real Secret Service (gnome-keyring in a private D-Bus
-// session, as ./scripts/test.sh starts it).
+// The Keychain against a real Secret Service (an unlocked gnome-keyring on the
+// private D-Bus session every test program gets from ctest, started on demand).
 class KeychainTest : public QObject {
     Q_OBJECT
 
-    // Whether a Secret Service answers on the session bus, asked with a short time-out.
-    static bool secretServiceRunning(QString &why)
+    // Whether a Secret Service runs on the session bus or starts when asked.
+    static bool secretServiceAvailable(QString &why)
     {
         GError *error = nullptr;
         GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -24,20 +24,18 @@ class KeychainTest : public QObject {
             g_error_free(error);
             return false;
         }
+        // A loaded machine can take seconds to start the keyring daemon.
         GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                      "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
-                                                      G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+                                                      "StartServiceByName", g_variant_new("(su)", "org.freedesktop.secrets", 0u),
+                                                      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 60000, nullptr, &error);
         g_object_unref(bus);
         if (!reply) {
             why = QString::fromUtf8(error->message);
             g_error_free(error);
             return false;
         }
-        gboolean owned = false;
-        g_variant_get(reply, "(b)", &owned);
         g_variant_unref(reply);
-        why = QStringLiteral("no org.freedesktop.secrets on the session bus");
-        return owned;
+        return true;
     }
 
     // The labels of the stored items of one name, found independently of Keychain.
@@ -65,10 +63,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
-        if (secretServiceRunning(why))
+        if (secretServiceAvailable(why))
             return;
-        const QString message = QStringLiteral("No Secret Service to test against: %1. Run under dbus-run-session with an unlocked "
-                                               "gnome-keyring, as ./scripts/test.sh does.").arg(why);
+        const QString message = QStringLiteral("No Secret Service to test against: %1. Run it with ctest, which gives it a "
+                                               "D-Bus session with an unlocked keyring of its own.").arg(why);
         if (!qEnvironmentVariableIsEmpty("CI"))
             QFAIL(qPrintable(message));
         QSKIP(qPrintable(message));

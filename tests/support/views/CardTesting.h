@@ -28,47 +28,16 @@ inline constexpr int sidebarWidth = 300;
 // gives it back when it goes.
 class CardWindow {
 public:
-    CardWindow(QWidget *card, int width = sidebarWidth)
-        : m_window(std::make_unique<QWidget>())
-        , m_card(card)
-        , m_width(width)
-    {
-        auto *stack = new QVBoxLayout(m_window.get());
-        stack->setContentsMargins(14, 14, 14, 14);
-        stack->addWidget(card);
-        stack->addStretch(1);
-        m_window->setFixedWidth(width);
-        m_window->show();
-        fit();
-    }
-
-    ~CardWindow()
-    {
-        if (m_card)
-            m_card->setParent(nullptr);
-    }
+    explicit CardWindow(QWidget *card, int width = sidebarWidth);
+    ~CardWindow();
     CardWindow(const CardWindow &) = delete;
     CardWindow &operator=(const CardWindow &) = delete;
 
     QWidget *window() const { return m_window.get(); }
 
     // Lays the window out at the height its content needs.
-    void fit()
-    {
-        QApplication::processEvents();
-        QLayout *layout = m_window->layout();
-        layout->activate();
-        const int height = layout->hasHeightForWidth() ? layout->heightForWidth(m_width) : layout->sizeHint().height();
-        m_window->setFixedHeight(std::max(height, 40));
-        layout->activate();
-        QApplication::processEvents();
-    }
-
-    void grab(const QString &name)
-    {
-        fit();
-        saveGrab(m_window.get(), name);
-    }
+    void fit();
+    void grab(const QString &name);
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -77,45 +46,19 @@ private:
 };
 
 // The bodies the stand-in engine received as POSTs to `path`, oldest first, after the first `skip` records.
-inline QList<QJsonObject> posted(const QString &path, qsizetype skip = 0)
-{
-    QList<QJsonObject> bodies;
-    const QList<QJsonObject> requests = StandinEngine::requests();
-    for (qsizetype i = skip; i < requests.size(); ++i) {
-        const QJsonObject &request = requests.at(i);
-        if (request.value(QStringLiteral("method")).toString() != QLatin1String("POST")
-            || request.value(QStringLiteral("path")).toString() != path)
-            continue;
-        bodies.append(QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8()).object());
-    }
-    return bodies;
-}
+QList<QJsonObject> posted(const QString &path, qsizetype skip = 0);
 
 // How many records the stand-in engine holds: a mark to count later requests from.
-inline qsizetype requestMark()
-{
-    return StandinEngine::requests().size();
-}
+qsizetype requestMark();
 
 // A status answer patched into every status the stand-in engine gives, and its other behaviours.
-inline void patchStatus(const QJsonObject &patch, QJsonObject behaviour = {})
-{
-    behaviour.insert(QStringLiteral("status_patch"), patch);
-    StandinEngine::setBehaviour(behaviour);
-}
+void patchStatus(const QJsonObject &patch, QJsonObject behaviour = {});
 
-inline QString labelText(const QWidget *parent, const QString &name)
-{
-    const QLabel *label = parent->findChild<QLabel *>(name);
-    return label && !label->isHidden() ? label->text() : QString();
-}
+// The text of the named label while it is shown, else empty.
+QString labelText(const QWidget *parent, const QString &name);
 
 // The label is shown and holds the text literally.
-inline bool showsPlainText(const QWidget *parent, const QString &name, const QString &text)
-{
-    const QLabel *label = parent->findChild<QLabel *>(name);
-    return label && !label->isHidden() && label->textFormat() == Qt::PlainText && label->text() == text;
-}
+bool showsPlainText(const QWidget *parent, const QString &name, const QString &text);
 }
 
 // Waits until the engine runs, has published its settings and packages, and the model's requests
