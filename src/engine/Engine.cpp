@@ -180,6 +180,9 @@ void Engine::exited(QProcess *process)
     if (process != m_process)
         return; // an older process, replaced by a newer launch
     m_process = nullptr;
+    // An answer the process gave just before it went must not count as the
+    // first answer of the next launch.
+    cancel(m_pollTask);
     setStatus(std::nullopt);
     m_feed.reset();
     QFile::remove(pidURL());

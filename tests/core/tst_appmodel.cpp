@@ -117,7 +117,7 @@ private Q_SLOTS:
 
         // Reachable: about every sixth tick, 2 in 3 s.
         hub.clearAnswers();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.model().hubReachable(), std::optional<bool>(true), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().hubReachable(), std::optional<bool>(true), conditionDeadline);
         hub.clearRequests();
         QTest::qWait(3000);
         QVERIFY2(probes() >= 1 && probes() <= 3, qPrintable(QString::number(probes())));
@@ -139,7 +139,7 @@ private Q_SLOTS:
                  qint64(*rig.engine().status()->pipeline.started_at));
 
         rig.engine().stop();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 0, conditionDeadline);
     }
 
     // One notification per microphone-warning episode.

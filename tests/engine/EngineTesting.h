@@ -22,6 +22,10 @@ inline char *toString(const Engine::State &state)
 }
 
 namespace EngineTesting {
+// How long a test waits for the stand-in engine to start and answer: long, since a loaded machine
+// can take seconds to start a Python program.
+inline constexpr int startDeadline = 30000;
+
 inline QString pidFile() { return AppPaths::support() + QStringLiteral("/engine.pid"); }
 inline QString logFile() { return AppPaths::logs() + QStringLiteral("/engine-output.log"); }
 

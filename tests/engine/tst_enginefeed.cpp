@@ -133,7 +133,7 @@ private Q_SLOTS:
         QElapsedTimer sinceDrop;
         sinceDrop.start();
         QCOMPARE(control(engine.port(), "standin/feed/drop", {}).value("dropped").toInt(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(feedEvents("open").size(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(feedEvents("open").size(), 2, conditionDeadline);
         QVERIFY2(sinceDrop.elapsed() >= 500 && sinceDrop.elapsed() < 1300, qPrintable(QString::number(sinceDrop.elapsed())));
 
         // The new connection carries on with the same transcript.
@@ -159,12 +159,12 @@ private Q_SLOTS:
         StandinEngine::setBehaviour(behaviour);
         Engine &engine = running(behaviour);
         // Failure after failure, one attempt every 0.1 s (scaled from 1 s).
-        QTRY_VERIFY_WITH_TIMEOUT(feedEvents(event).size() >= 4, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(feedEvents(event).size() >= 4, conditionDeadline);
         QCOMPARE(engine.state(), Engine::State::running());
         QVERIFY(engine.chunks().isEmpty());
 
         StandinEngine::setBehaviour({});
-        QTRY_VERIFY_WITH_TIMEOUT(push(engine, {chunk(1, "m1")}), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(push(engine, {chunk(1, "m1")}), conditionDeadline);
         QTRY_COMPARE(engine.chunks().size(), 1);
     }
 

@@ -115,7 +115,7 @@ void EngineLaunchTest::commandLineAndEnvironment()
 
     Engine &engine = makeEngine();
     engine.start(model);
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
 
     const QList<QJsonObject> launches = StandinEngine::launches();
     QCOMPARE(launches.size(), 1);
@@ -152,7 +152,7 @@ void EngineLaunchTest::pidFileFollowsTheProcess()
     StandinEngine::setBehaviour({{QStringLiteral("exit_after"), 0.6}});
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     const qint64 pid = pidOf(StandinEngine::launches().value(0));
     QCOMPARE(readFile(pidFile()), QByteArray::number(pid));
 
@@ -162,7 +162,7 @@ void EngineLaunchTest::pidFileFollowsTheProcess()
     QCOMPARE(StandinEngine::launches().size(), 1);
 
     // The relaunch writes the new engine's id.
-    QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, conditionDeadline);
     const qint64 second = pidOf(StandinEngine::launches().value(1));
     QTRY_COMPARE(readFile(pidFile()), QByteArray::number(second));
 
@@ -197,7 +197,7 @@ void EngineLaunchTest::logHeaderAndTrim()
 
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     const QByteArray serving = QStringLiteral("stand-in engine serving 127.0.0.1:%1\n").arg(engine.port()).toUtf8();
     QTRY_VERIFY(readFile(logFile()).endsWith(serving));
     engine.stop();
@@ -254,7 +254,7 @@ void EngineLaunchTest::emptyEngineDirUsesResources()
     preferences().setValue(QStringLiteral("EngineDir"), QString());
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     QCOMPARE(StandinEngine::launches().value(0).value(QStringLiteral("cmdline")).toArray().first().toString(),
              TestEnvironment::resources() + QStringLiteral("/python/bin/python3"));
 }
@@ -278,7 +278,7 @@ void EngineLaunchTest::engineDirRunsThroughPackageRunner()
 
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     const QString source = home + QStringLiteral("/engine-source");
     const QStringList arguments = QString::fromUtf8(readFile(home + QStringLiteral("/runner-arguments"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(QFileInfo(arguments.value(0)).canonicalFilePath(), QFileInfo(source).canonicalFilePath());

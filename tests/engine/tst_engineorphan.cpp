@@ -130,7 +130,7 @@ void EngineOrphanTest::leftOverProcess()
     engine.start({});
     // Cleared before the new engine starts, within launch.
     QCOMPARE(alive(m_orphan), !ended);
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     QCOMPARE(readFile(pidFile()), QByteArray::number(pidOf(StandinEngine::launches().value(0))));
     QCOMPARE(alive(m_orphan), !ended);
     engine.stop();
@@ -151,7 +151,7 @@ void EngineOrphanTest::unreadablePidFile()
     writeFile(pidFile(), content);
     Engine engine(TestEnvironment::resources());
     engine.start({});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     QCOMPARE(readFile(pidFile()), QByteArray::number(pidOf(StandinEngine::launches().value(0))));
     engine.stop();
 }

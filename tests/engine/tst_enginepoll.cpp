@@ -123,7 +123,7 @@ private Q_SLOTS:
         QSignalSpy states(&engine, &Engine::stateChanged);
 
         StandinEngine::setBehaviour(behaviour);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), conditionDeadline);
         QTest::qWait(300);
         QCOMPARE(engine.state(), Engine::State::running());
         QCOMPARE(states.size(), 0);
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
         // Readable again: the status comes back.
         StandinEngine::setBehaviour({});
-        QTRY_VERIFY_WITH_TIMEOUT(engine.status(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.status(), conditionDeadline);
     }
 
     void cadenceFollowsStateAndMeeting()
@@ -200,7 +200,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({{"download_mb_per_s", 60}});
         const int answersBefore = requestsTo("GET", "api/status").size();
         run(engine.download({"fr"}));
-        QTRY_VERIFY_WITH_TIMEOUT(engine.packages().value(1).state == "ready", 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.packages().value(1).state == "ready", conditionDeadline);
         QList<int> during;
         for (int point : refreshPoints()) {
             if (point > answersBefore)
@@ -218,7 +218,7 @@ private Q_SLOTS:
 
         // Then back to every tenth answer.
         const int answersAfter = requestsTo("GET", "api/status").size();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= answersAfter + 12, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= answersAfter + 12, conditionDeadline);
         int later = 0;
         for (int point : refreshPoints())
             later += point > answersAfter && point <= answersAfter + 12 ? 1 : 0;
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         engine.start({});
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, conditionDeadline);
         QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(engine.state().message(),
                  QString("The translation engine did not start within 90 seconds. Restart it, and if that does not help, show the log."));
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
         TimeScale::setFactor(0.01); // the start limit becomes 0.9 s, the request limit 0.6 s
         StandinEngine::setBehaviour({{"never_answer", true}});
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), conditionDeadline);
         QTest::qWait(1500); // past the start limit
         QCOMPARE(engine.state(), Engine::State::running());
     }

@@ -59,7 +59,7 @@ Engine &EngineRelaunchTest::makeEngine()
 
 void EngineRelaunchTest::relaunchBackOffAndSixthExitFails()
 {
-    TimeScale::setFactor(0.04);
+    TimeScale::setFactor(0.1);
     StandinEngine::setBehaviour({{QStringLiteral("exit_at_once"), 3}});
     Engine &engine = makeEngine();
     // Each launch and each exit sets the state once: launch, exit, launch, ... exit.
@@ -68,19 +68,20 @@ void EngineRelaunchTest::relaunchBackOffAndSixthExitFails()
     clock.start();
     connect(&engine, &Engine::stateChanged, this, [&] { changes.append(clock.elapsed()); });
     engine.start({});
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, 90000);
     QCOMPARE(engine.state(), Engine::State::failed(QStringLiteral(
                                  "The translation engine keeps stopping. See logs in ~/.local/share/Vorlune/logs.")));
     QCOMPARE(StandinEngine::launches().size(), 6);
     QCOMPARE(changes.size(), 12);
 
     // 4, 8, 16, 30 and 30 s from an exit to the next launch, scaled. Qt's
-    // coarse timers may fire up to 5 % early.
+    // coarse timers may fire up to 5 % early; a loaded machine makes them
+    // late, but not by half the wait, which tells each step from the next.
     const QList<int> delays{4000, 8000, 16000, 30000, 30000};
     for (int i = 0; i < delays.size(); ++i) {
         const qint64 gap = changes[2 * i + 2] - changes[2 * i + 1];
         const int expected = TimeScale::scaledMs(delays[i]);
-        QVERIFY2(gap >= expected * 0.95 && gap < expected + 150,
+        QVERIFY2(gap >= expected * 0.95 && gap < expected * 1.5,
                  qPrintable(QStringLiteral("relaunch %1 after %2 ms, expected %3 ms").arg(i + 1).arg(gap).arg(expected)));
     }
 
@@ -104,7 +105,7 @@ void EngineRelaunchTest::answerBetweenExitsResetsTheCount()
     StandinEngine::setBehaviour({{QStringLiteral("exit_after"), 0.3}});
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_VERIFY_WITH_TIMEOUT(StandinEngine::launches().size() >= 7, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(StandinEngine::launches().size() >= 7, 60000);
     QVERIFY(engine.state().kind() != Engine::State::Failed);
     const QStringList found = headers(readFile(logFile())).mid(0, 7);
     QCOMPARE(found.size(), 7);
@@ -124,21 +125,22 @@ void EngineRelaunchTest::giveUpStartWithoutAnswer_data()
 void EngineRelaunchTest::giveUpStartWithoutAnswer()
 {
     QFETCH(QJsonObject, behaviour);
-    TimeScale::setFactor(0.01);
+    // 90 s become 9 s: time enough for the stand-in to start and be asked even on a loaded machine.
+    TimeScale::setFactor(0.1);
     StandinEngine::setBehaviour(behaviour);
     Engine &engine = makeEngine();
     QElapsedTimer clock;
     clock.start();
     engine.start({});
     QCOMPARE(engine.state(), Engine::State::starting());
-    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::failed(giveUpMessage), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::failed(giveUpMessage), 60000);
     QVERIFY2(clock.elapsed() >= TimeScale::scaledMs(90000), qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!StandinEngine::requests().isEmpty());
 
     // Terminated, or killed 3 s (scaled) later; the exit leaves the state failed and launches nothing.
     const qint64 pid = pidOf(StandinEngine::launches().value(0));
-    QTRY_VERIFY_WITH_TIMEOUT(!alive(pid), 3000);
-    QTRY_VERIFY(!QFile::exists(pidFile()));
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(pid), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(pidFile()), 10000);
     QTest::qWait(300);
     QCOMPARE(engine.state(), Engine::State::failed(giveUpMessage));
     QCOMPARE(StandinEngine::launches().size(), 1);

@@ -77,19 +77,19 @@ void EngineRestartTest::restartRelaunchesAfterFirstBackOff()
         StandinEngine::setBehaviour({{QStringLiteral("ignore_sigterm"), true}});
     Engine &engine = makeEngine();
     engine.start({{QStringLiteral("VORLUNE_FIRST"), QStringLiteral("1")}});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     const qint64 first = pidOf(StandinEngine::launches().value(0));
 
     QElapsedTimer clock;
     clock.start();
     engine.restart({{QStringLiteral("VORLUNE_SECOND"), QStringLiteral("2")}});
-    QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, startDeadline);
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!alive(first));
     // The back-off of the first exit, after the forced kill where SIGTERM did not end it.
     const int expected = TimeScale::scaledMs(4000) + (ignoresTerminate ? TimeScale::scaledMs(5000) : 0);
     QVERIFY2(elapsed >= expected * 0.95, qPrintable(QStringLiteral("%1 ms, expected %2 ms").arg(elapsed).arg(expected)));
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
 
     // The new map replaces the old one.
     const QJsonObject env = StandinEngine::launches().value(1).value(QStringLiteral("env")).toObject();
@@ -106,16 +106,16 @@ void EngineRestartTest::restartWhileRelaunchPending()
     StandinEngine::setBehaviour({{QStringLiteral("exit_at_once"), 3}, {QStringLiteral("exit_at_once_launches"), 1}});
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_VERIFY(StandinEngine::launches().size() == 1 && !QFile::exists(pidFile()));
+    QTRY_VERIFY_WITH_TIMEOUT(StandinEngine::launches().size() == 1 && !QFile::exists(pidFile()), startDeadline);
     QCOMPARE(engine.state(), Engine::State::starting());
 
-    QElapsedTimer clock;
-    clock.start();
+    // Launched there and then, as a first attempt, not when the pending relaunch is due.
     engine.restart({});
     QCOMPARE(engine.state(), Engine::State::starting());
-    QTRY_COMPARE(StandinEngine::launches().size(), 2);
-    QVERIFY2(clock.elapsed() < TimeScale::scaledMs(4000), qPrintable(QString::number(clock.elapsed())));
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QCOMPARE(headers(readFile(logFile())),
+             (QStringList{QStringLiteral("launch #1 (attempt 1)"), QStringLiteral("launch #2 (attempt 1)")}));
+    QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, startDeadline);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
 
     // The pending relaunch finds a process and does nothing.
     QTest::qWait(TimeScale::scaledMs(4000) + 300);
@@ -129,9 +129,12 @@ void EngineRestartTest::exitOfReplacedProcessChangesNothing()
     // The second start replaces the first process; clearing the left-over engine ends it.
     engine.start({});
     engine.start({});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     const QByteArray current = readFile(pidFile());
     QVERIFY(alive(current.toLongLong()));
+    // The stand-in records its launch only once it has loaded: the replaced process may record its
+    // own after the current one, or never.
+    QTRY_VERIFY_WITH_TIMEOUT(pids(StandinEngine::launches()).contains(current.toLongLong()), startDeadline);
 
     // Its exit must neither clear the current process nor schedule a relaunch.
     QTest::qWait(TimeScale::scaledMs(4000) + 400);
@@ -140,9 +143,11 @@ void EngineRestartTest::exitOfReplacedProcessChangesNothing()
     QVERIFY(alive(current.toLongLong()));
     const QList<qint64> launched = pids(StandinEngine::launches());
     QVERIFY(launched.size() <= 2);
-    QCOMPARE(launched.last(), current.toLongLong());
-    for (qint64 pid : launched.mid(0, launched.size() - 1))
-        QVERIFY(!alive(pid));
+    QVERIFY(launched.contains(current.toLongLong()));
+    for (qint64 pid : launched) {
+        if (pid != current.toLongLong())
+            QVERIFY(!alive(pid));
+    }
 }
 
 void EngineRestartTest::stopKillsEngineIgnoringTerminate()
@@ -150,7 +155,7 @@ void EngineRestartTest::stopKillsEngineIgnoringTerminate()
     StandinEngine::setBehaviour({{QStringLiteral("ignore_sigterm"), true}});
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_COMPARE(engine.state(), Engine::State::running());
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     const qint64 pid = pidOf(StandinEngine::launches().value(0));
 
     QElapsedTimer clock;

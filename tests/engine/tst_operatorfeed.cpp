@@ -120,7 +120,7 @@ private Q_SLOTS:
         TimeScale::setFactor(0.01); // the 60 s limit becomes 0.6 s
         OperatorFeed feed(silent.serverPort());
         QTRY_COMPARE(accepted.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, conditionDeadline);
         QTRY_COMPARE(accepted.first()->state(), QAbstractSocket::UnconnectedState);
     }
 

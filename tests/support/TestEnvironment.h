@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTest>
 
 // Every test process gets its own throw-away home: HOME and the XDG data,
 // config and runtime folders point into one temporary folder, so preferences,
@@ -31,3 +32,13 @@ QString standins();
 #define VORLUNE_TEST_MAIN(TestObject) VORLUNE_TEST_MAIN_WITH(QCoreApplication, TestObject)
 // Widget tests (the test links Qt6::Widgets and includes <QApplication>).
 #define VORLUNE_WIDGET_TEST_MAIN(TestObject) VORLUNE_TEST_MAIN_WITH(QApplication, TestObject)
+
+// A condition wait without a deadline of its own gets a generous one: on a loaded machine a test
+// can run ten times slower than on an idle one, and a met condition ends the wait at once anyway.
+inline constexpr int conditionDeadline = 30000;
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, conditionDeadline)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, conditionDeadline)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, conditionDeadline)

@@ -237,7 +237,7 @@ private Q_SLOTS:
         meter.show();
         meter.setDb(0);
         QVERIFY(meter.shownFraction() < 1);
-        QTRY_COMPARE_WITH_TIMEOUT(meter.shownFraction(), 1.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(meter.shownFraction(), 1.0, conditionDeadline);
         // Without animation a level shows at once.
         meter.setAnimated(false);
         meter.setDb(-30);
