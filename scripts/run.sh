@@ -14,7 +14,8 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUNE_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "run.sh: configuring and building into $build" >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$(nproc)" --target vorlune vorlune-store-secret
 
 scratch=$(mktemp -d)
@@ -86,6 +87,31 @@ dbus-run-session -- bash -c '
   echo $! >"$pidfile"
   wait $!' "$build" "$scratch/console.pid" "$new" "$@" &
 session=$!
+
+# Once the engine the console launched answers, say where everything is: without a window that
+# is the only sign that the console is up.
+announce() {
+  local support="$XDG_DATA_HOME/Vorlune" pid port
+  for _ in $(seq 1200); do
+    kill -0 "$session" 2>/dev/null || return 0
+    pid=$(cat "$support/engine.pid" 2>/dev/null || true)
+    port=$( (tr '\0' '\n' <"/proc/$pid/cmdline") 2>/dev/null | sed -n '/^--port$/{n;p;q;}' || true)
+    if [ -n "$port" ] && python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=2)' \
+        "http://127.0.0.1:$port/api/status" 2>/dev/null; then
+      {
+        echo "run.sh: the console is up."
+        echo "  engine (stand-in): http://127.0.0.1:$port, log $support/logs/engine-output.log"
+        echo "  hub (stand-in):    http://127.0.0.1:$hub_port, log $scratch/hub/stderr"
+        echo "  Ctrl+C quits the console."
+      } >&2
+      return 0
+    fi
+    sleep 0.25
+  done
+  echo "run.sh: the engine has not answered for five minutes; its log: $support/logs/engine-output.log" >&2
+}
+announce &
+
 stop_console() {
   if [ -s "$scratch/console.pid" ]; then
     kill -TERM "$(cat "$scratch/console.pid")" 2>/dev/null || true
