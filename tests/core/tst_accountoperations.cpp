@@ -51,13 +51,6 @@ qint64 now()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-// The "lines" of the last log upload the stand-in hub received.
-QJsonArray uploadedLines(const StandinHub &hub)
-{
-    const QList<StandinRequest> uploads = hub.requests(QStringLiteral("POST /api/vl/logs"));
-    return uploads.isEmpty() ? QJsonArray() : uploads.last().json.toObject().value(QStringLiteral("lines")).toArray();
-}
-
 qsizetype launches()
 {
     return StandinEngine::launches().size();
@@ -367,7 +360,7 @@ private Q_SLOTS:
         runTask(model.refreshBilling());
         const std::optional<HubClient::Billing> billing = model.billing();
         QVERIFY(billing.has_value());
-        for (const QString route : {QStringLiteral("GET /api/vl/billing"), QStringLiteral("GET /api/vl/account")})
+        for (const QString &route : {QStringLiteral("GET /api/vl/billing"), QStringLiteral("GET /api/vl/account")})
             hub.setAnswer(route, {{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("<html>down</html>")}});
         runTask(model.refreshBilling());
         runTask(model.checkDevice());

@@ -71,7 +71,7 @@ private Q_SLOTS:
         const QJsonObject otherMeeting{
             {QStringLiteral("meeting"), meeting({QStringLiteral("de")}, {QStringLiteral("fr"), QStringLiteral("uk")})}};
         QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/settings"), otherMeeting), 200);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}), conditionDeadline);
         QCOMPARE(rig.model().profile().speakers, QStringList{QStringLiteral("de")});
         QCOMPARE(Profile::load().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}));
         QCOMPARE(saves, 1);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         rig.model().launch();
         WAIT_RUNNING(rig.engine());
         QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 2, conditionDeadline);
         // The clock starts at the engine's own start instant.
         QVERIFY(rig.model().meetingStarted().has_value());
         QCOMPARE(rig.model().meetingStarted()->toSecsSinceEpoch(),
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(rig.model().micWarning(), std::nullopt);
 
         QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.notifications().shown.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notifications().shown.size(), 1, conditionDeadline);
         QCOMPARE(rig.notifications().shown.first().title, QStringLiteral("Vorlune: check the microphone"));
         QCOMPARE(rig.notifications().shown.first().body, QStringLiteral("No sound for 30 s."));
         QCOMPARE(rig.model().micWarning(), std::optional<QString>(QStringLiteral("No sound for 30 s.")));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({});
         QTRY_COMPARE(rig.model().micWarning(), std::nullopt);
         StandinEngine::setBehaviour({{QStringLiteral("mic_warning"), QStringLiteral("Sound stopped again.")}});
-        QTRY_COMPARE_WITH_TIMEOUT(rig.notifications().shown.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.notifications().shown.size(), 2, conditionDeadline);
         QCOMPARE(rig.notifications().shown.last().body, QStringLiteral("Sound stopped again."));
     }
 

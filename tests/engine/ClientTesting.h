@@ -4,6 +4,7 @@
 // feed against the stand-in engine.
 
 #include "StandinEngine.h"
+#include "TestEnvironment.h"
 
 #include "engine/Engine.h"
 #include "engine/EngineRequests.h"
@@ -96,7 +97,7 @@ inline bool push(const Engine &engine, const QJsonArray &messages)
 }
 
 // Waits until the console's feed connection is subscribed at the stand-in.
-inline bool feedConnected(const Engine &engine, int milliseconds = 10000)
+inline bool feedConnected(const Engine &engine, int milliseconds = conditionDeadline)
 {
     return QTest::qWaitFor([&] { return push(engine, {}); }, milliseconds);
 }

@@ -427,7 +427,7 @@ private:
         StandinEngine::setBehaviour(behaviour);
         m_engine = std::make_unique<Engine>(TestEnvironment::resources());
         m_engine->start({});
-        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running() && m_engine->settings(); }, 10000))
+        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running() && m_engine->settings(); }, conditionDeadline))
             qFatal("the stand-in engine did not answer");
         return *m_engine;
     }

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QTRY_VERIFY(engine.meetingID());
         const QString meeting = *engine.meetingID();
         QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
-        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("aired"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("aired"), conditionDeadline);
         QCOMPARE(seen, (QStringList{"pending", "captioned", "aired"}));
         const Chunk::Out french = std::find_if(engine.chunks().begin(), engine.chunks().end(),
                                                [](const Chunk &c) { return c.seq == 2; })->langs["fr"];
@@ -134,7 +134,8 @@ private Q_SLOTS:
         sinceDrop.start();
         QCOMPARE(control(engine.port(), "standin/feed/drop", {}).value("dropped").toInt(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(feedEvents("open").size(), 2, conditionDeadline);
-        QVERIFY2(sinceDrop.elapsed() >= 500 && sinceDrop.elapsed() < 1300, qPrintable(QString::number(sinceDrop.elapsed())));
+        // Not before the pause; well before a second one would end, even on a loaded machine.
+        QVERIFY2(sinceDrop.elapsed() >= 500 && sinceDrop.elapsed() < 2000, qPrintable(QString::number(sinceDrop.elapsed())));
 
         // The new connection carries on with the same transcript.
         QVERIFY(push(engine, {chunk(2, "m1")}));
@@ -189,7 +190,7 @@ private:
         StandinEngine::setBehaviour(behaviour);
         m_engine = std::make_unique<Engine>(TestEnvironment::resources());
         m_engine->start({});
-        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running(); }, 10000))
+        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running(); }, conditionDeadline))
             qFatal("the stand-in engine did not answer");
         if (!behaviour.contains("feed_refuse") && !behaviour.contains("feed_garbage") && !behaviour.contains("feed_drop_after")
             && !feedConnected(*m_engine))

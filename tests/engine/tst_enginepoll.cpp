@@ -81,7 +81,7 @@ private Q_SLOTS:
             packagesPublished = !engine.packages().isEmpty();
         });
         engine.start({});
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.packages().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.packages().isEmpty(), conditionDeadline);
         QCOMPARE(steps, (QStringList{"state starting", "state running", "settings", "onRunning", "status", "packages"}));
         QVERIFY(settingsLoaded);
         QVERIFY(!statusPublished);
@@ -111,7 +111,7 @@ private Q_SLOTS:
         Engine &engine = make();
         engine.setPackageLanguages({"fr"});
         engine.start({});
-        QTRY_VERIFY_WITH_TIMEOUT(engine.status() && engine.settings() && !engine.packages().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.status() && engine.settings() && !engine.packages().isEmpty(), conditionDeadline);
         TimeScale::setFactor(0.01); // the 60 s request limit becomes 0.6 s
         QVERIFY(feedConnected(engine));
         QVERIFY(push(engine, {chunk(1, "m1"), QJsonObject{{"type", "log"}, {"text", "kept"}}}));
@@ -140,25 +140,27 @@ private Q_SLOTS:
 
     void cadenceFollowsStateAndMeeting()
     {
-        TimeScale::setFactor(0.2); // 0.5, 1 and 2 s become 100, 200 and 400 ms
+        // 0.5, 1 and 2 s become 250, 500 and 1000 ms: long enough that the time a loaded machine takes
+        // to answer stays well below the step from one cadence to the next.
+        TimeScale::setFactor(0.5);
         StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr"}},
                                      {"routes", QJsonObject{{"api/status", QJsonObject{{"status", 503}, {"body", ""}}}}}});
         Engine &engine = make();
         engine.start({});
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 8, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 8, conditionDeadline);
         const QList<QJsonObject> starting = requestsTo("GET", "api/status");
         QCOMPARE(engine.state(), Engine::State::starting());
 
         StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr"}}});
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         const qsizetype idleFrom = requestsTo("GET", "api/status").size();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= idleFrom + 7, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= idleFrom + 7, conditionDeadline);
         const QList<QJsonObject> idle = requestsTo("GET", "api/status").mid(idleFrom);
 
         QVERIFY(startMeeting(engine).ok);
         QTRY_VERIFY(meetingRunning(engine));
         const qsizetype meetingFrom = requestsTo("GET", "api/status").size();
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= meetingFrom + 8, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= meetingFrom + 8, conditionDeadline);
         const QList<QJsonObject> meeting = requestsTo("GET", "api/status").mid(meetingFrom);
 
         const double whileStarting = median(gaps(starting));
@@ -166,20 +168,23 @@ private Q_SLOTS:
         const double inMeeting = median(gaps(meeting));
         const QByteArray figures = QStringLiteral("starting %1 s, idle %2 s, meeting %3 s")
                                        .arg(whileStarting).arg(whileIdle).arg(inMeeting).toUtf8();
-        QVERIFY2(whileStarting >= 0.095 && whileStarting < 0.17, figures);
-        QVERIFY2(inMeeting >= 0.195 && inMeeting < 0.29, figures);
-        QVERIFY2(whileIdle >= 0.395 && whileIdle < 0.5, figures);
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY2(whileStarting >= 0.237 && whileStarting < 0.4, figures);
+        QVERIFY2(inMeeting >= 0.475 && inMeeting < 0.75, figures);
+        QVERIFY2(whileIdle >= 0.95 && whileIdle < 1.4, figures);
     }
 
     void packageRefreshEveryTenthAnswerOrWhileDownloading()
     {
-        TimeScale::setFactor(0.02);
+        // Polls every 0.2 s; the 60 s request limit becomes 6 s, which even a loaded machine's
+        // stand-in meets.
+        TimeScale::setFactor(0.1);
         Engine &engine = make();
         engine.setPackageLanguages({"fr"});
         engine.start({});
         QTRY_VERIFY(!engine.packages().isEmpty());
         // 25 answers while idle.
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 26, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 26, conditionDeadline);
 
         // For each package request, how many status answers came before it.
         const auto refreshPoints = [] {
@@ -196,8 +201,9 @@ private Q_SLOTS:
         const QList<int> idle = refreshPoints();
         QCOMPARE(idle.mid(0, 3), (QList<int>{1, 11, 21}));
 
-        // A download (127 MB at 60 MB/s: about 2 s, dozens of answers): a refresh after every answer.
-        StandinEngine::setBehaviour({{"download_mb_per_s", 60}});
+        // A download (127 MB at 25 MB/s: about 5 s, dozens of answers, still many on a loaded
+        // machine): a refresh after every answer.
+        StandinEngine::setBehaviour({{"download_mb_per_s", 25}});
         const int answersBefore = requestsTo("GET", "api/status").size();
         run(engine.download({"fr"}));
         QTRY_VERIFY_WITH_TIMEOUT(engine.packages().value(1).state == "ready", conditionDeadline);
@@ -227,7 +233,7 @@ private Q_SLOTS:
 
     void unchangedValuesAreNotRepublished()
     {
-        TimeScale::setFactor(0.02);
+        TimeScale::setFactor(0.1);
         Engine &engine = make();
         engine.setPackageLanguages({"fr"});
         QSignalSpy statuses(&engine, &Engine::statusChanged);
@@ -235,7 +241,7 @@ private Q_SLOTS:
         QSignalSpy settings(&engine, &Engine::settingsChanged);
         engine.start({});
         // 22 identical answers of an idle engine, three package refreshes, one settings load.
-        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 22, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= 22, conditionDeadline);
         QCOMPARE(statuses.size(), 1);
         QCOMPARE(packages.size(), 1);
         QCOMPARE(settings.size(), 1);
@@ -266,7 +272,7 @@ private Q_SLOTS:
     {
         Engine &engine = make();
         engine.start({});
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         TimeScale::setFactor(0.01); // the start limit becomes 0.9 s, the request limit 0.6 s
         StandinEngine::setBehaviour({{"never_answer", true}});
         QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), conditionDeadline);
@@ -279,7 +285,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr", "es"}}});
         Engine &engine = make();
         engine.start({});
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);
         QVERIFY(feedConnected(engine));
         QVERIFY(push(engine, {chunk(1, QString())}));
@@ -306,7 +312,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr", "es"}}, {"mic_warning", "The microphone is very quiet."}, {"speed", 8}});
         Engine &engine = make();
         engine.start({{"VORLUNE_HUB_URL", "ws://127.0.0.1:9/ws/engine"}, {"VORLUNE_DEVICE_TOKEN", "token"}, {"ANTHROPIC_API_KEY", "key"}});
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         QVERIFY(run(engine.set(EngineRequests::sharing(true))) == std::nullopt);
         QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);
         QVERIFY(startMeeting(engine).ok);

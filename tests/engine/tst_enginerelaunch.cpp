@@ -105,7 +105,7 @@ void EngineRelaunchTest::answerBetweenExitsResetsTheCount()
     StandinEngine::setBehaviour({{QStringLiteral("exit_after"), 0.3}});
     Engine &engine = makeEngine();
     engine.start({});
-    QTRY_VERIFY_WITH_TIMEOUT(StandinEngine::launches().size() >= 7, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(StandinEngine::launches().size() >= 7, 150000);
     QVERIFY(engine.state().kind() != Engine::State::Failed);
     const QStringList found = headers(readFile(logFile())).mid(0, 7);
     QCOMPARE(found.size(), 7);

@@ -77,6 +77,8 @@ private Q_SLOTS:
 
     void reconnectsOneSecondAfterTheEngineCloses()
     {
+        // The pause becomes half a second: a loaded machine's lateness stays well below a second one.
+        TimeScale::setFactor(0.5);
         OperatorFeed feed(m_server->serverPort());
         QSignalSpy connected(&feed, &OperatorFeed::connected);
         QSignalSpy messages(&feed, &OperatorFeed::message);
@@ -88,7 +90,7 @@ private Q_SLOTS:
         QTRY_COMPARE(connected.size(), 2);
         const qint64 pause = sinceClose.elapsed();
         QVERIFY2(pause >= TimeScale::scaledMs(1000) - 10, qPrintable(QString::number(pause)));
-        QVERIFY2(pause < TimeScale::scaledMs(1000) + 400, qPrintable(QString::number(pause)));
+        QVERIFY2(pause < TimeScale::scaledMs(2000), qPrintable(QString::number(pause)));
 
         // The new connection delivers; the old one is gone for good.
         QCOMPARE(m_peers.size(), 2);

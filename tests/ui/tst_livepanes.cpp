@@ -70,7 +70,7 @@ private Q_SLOTS:
         WAIT_ENGINE_READY(rig);
         QTRY_VERIFY_WITH_TIMEOUT(rig.engine().status() && rig.engine().status()->meeting
                 && rig.engine().status()->meeting->targets == profile.targets,
-            10000);
+            conditionDeadline);
 
         ModelMeetingData data(&rig.model());
         QWidget window;
@@ -100,8 +100,8 @@ private Q_SLOTS:
         QCOMPARE(french.data(TranscriptModel::SeqRole).toLongLong(), followed);
         QVERIFY(newestFirst(lines));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!lines->header(1).lag.isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!statsValue(stats, "Heard").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lines->header(1).lag.isEmpty(), conditionDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!statsValue(stats, "Heard").isEmpty(), conditionDeadline);
         QVERIFY(statsValue(stats, "Heard").endsWith(QStringLiteral(" of speech")));
         QVERIFY(stats->findChild<QWidget *>(QStringLiteral("languageStats:es")));
         QVERIFY(transcript->findChild<QLabel *>(QStringLiteral("summary"))->text().contains(QStringLiteral(" sentences")));
@@ -112,7 +112,7 @@ private Q_SLOTS:
                                        {"meeting", *rig.engine().meetingID()}, {"en", markup}, {"status", "done"},
                                        {"langs", QJsonObject{}}}}}}),
             200);
-        QTRY_VERIFY_WITH_TIMEOUT(lines->rowOf(100000) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lines->rowOf(100000) >= 0, conditionDeadline);
         QCOMPARE(lines->index(lines->rowOf(100000), 0).data().toString(), markup);
         saveGrab(&window, QStringLiteral("livepanes-meeting"));
 

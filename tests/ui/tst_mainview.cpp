@@ -166,8 +166,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("toolTip");
-        const Link connected{true, true, std::nullopt, QStringLiteral("Listeners on the page")};
-        const Link failing{false, false, QStringLiteral("Hub refused the token"), QStringLiteral("retrying")};
+        Link connected;
+        connected.connected = true;
+        connected.live = true;
+        connected.notice = QStringLiteral("Listeners on the page");
+        Link failing;
+        failing.connected = false;
+        failing.live = false;
+        failing.error = QStringLiteral("Hub refused the token");
+        failing.notice = QStringLiteral("retrying");
         const Link bare{};
         const QString linked = "antenna.radiowaves.left.and.right", unlinked = linked + ".slash";
         QTest::newRow("offline beats local sharing") << false << true << true << std::optional(failing) << "Offline" << "wifi.slash" << "red" << "Hub refused the token";
@@ -287,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(startButton(view)->busy());
         QVERIFY(!startButton(view)->isEnabled());
         QTRY_COMPARE(posted("api/start", mark).size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!startButton(view)->busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!startButton(view)->busy(), conditionDeadline);
         QCOMPARE(rig.model().message(), std::nullopt);
         // The engine accepted the start, but its status says the pipeline is stopped: still idle.
         QTest::qWait(300);
@@ -299,7 +306,7 @@ private Q_SLOTS:
 
         // The status reports the pipeline running: the live console.
         StandinEngine::setBehaviour({{"speed", 20}});
-        QTRY_VERIFY_WITH_TIMEOUT(showsLive(view), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(view), conditionDeadline);
         QCOMPARE(startButton(view)->text(), QStringLiteral("Stop meeting"));
         QVERIFY(startButton(view)->isEnabled());
         QVERIFY(startButton(view)->toolTip().isEmpty());
@@ -342,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->buttonRole(stop), QMessageBox::DestructiveRole);
         stop->click();
         QTRY_COMPARE(posted("api/stop", beforeStop).size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(view.idlePane() && view.idlePane()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view.idlePane() && view.idlePane()->isVisible(), conditionDeadline);
         QVERIFY(!showsLive(view));
         QCOMPARE(startButton(view)->text(), QStringLiteral("Start meeting"));
         QTRY_VERIFY(!view.transcript());

@@ -7,6 +7,7 @@
 #include "ModelRig.h"
 #include "ModelTesting.h"
 #include "StandinEngine.h"
+#include "TestEnvironment.h"
 #include "WidgetGrab.h"
 
 #include <QApplication>
@@ -79,4 +80,4 @@ bool showsPlainText(const QWidget *parent, const QString &name, const QString &t
     QTRY_VERIFY_WITH_TIMEOUT((rig).engine().status() && (rig).engine().status()->meeting \
             && (rig).engine().status()->meeting->speakers == (rig).model().profile().speakers \
             && (rig).engine().status()->meeting->targets == (rig).model().profile().targets, \
-        10000)
+        conditionDeadline)
