@@ -2,7 +2,9 @@
 // congregation, the billing state and the listener page address.
 #include "core/AppModel.h"
 
+#include "core/DeviceToken.h"
 #include "core/OnboardingProgress.h"
+#include "core/Slug.h"
 #include "base/Deployment.h"
 #include "base/Preferences.h"
 #include "hub/HubClient.h"
@@ -11,17 +13,6 @@
 #include <QPointer>
 
 #include <algorithm>
-
-namespace {
-
-std::optional<QString> deviceToken()
-{
-    std::optional<QString> token = Keychain::get(Keychain::Item::deviceToken);
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
-}
-}
 
 QCoro::Task<> AppModel::checkKey()
 {
@@ -158,11 +149,13 @@ QCoro::Task<std::optional<QString>> AppModel::changeSlug(QString slug)
         co_return QStringLiteral("This Mac isn't connected to a congregation.");
     const QPointer<AppModel> self(this);
     try {
-        const QString stored = co_await HubClient::changeSlug(slug, *token);
+        const QString answered = co_await HubClient::changeSlug(slug, *token);
         if (!self)
             co_return std::nullopt;
         Profile profile = m_profile;
-        profile.slug = stored;
+        // The slug becomes a path of the listener link and of the engine's environment: an answer
+        // that is no slug is not taken, the one sent is kept.
+        profile.slug = Slug::isValid(answered) ? answered : slug;
         saveProfile(profile);
         // The listener address reaches the engine through its environment; a meeting keeps the old one.
         if (!meetingRunning())

@@ -1,11 +1,11 @@
 // Log sharing and the support logs.
 #include "core/AppModel.h"
 
+#include "core/DeviceToken.h"
 #include "core/DiagnosticLog.h"
 #include "core/SupportFacts.h"
 #include "engine/EngineRequests.h"
 #include "hub/HubClient.h"
-#include "hub/Keychain.h"
 
 void AppModel::setShareLogs(bool on)
 {
@@ -20,8 +20,8 @@ void AppModel::setShareLogs(bool on)
 
 QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
 {
-    const std::optional<QString> token = Keychain::get(Keychain::Item::deviceToken);
-    if (!token || token->isEmpty())
+    const std::optional<QString> token = deviceToken();
+    if (!token)
         throw HubClient::Failure(QStringLiteral("Sign in to your congregation first."));
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
     co_return co_await HubClient::sendLogs(DiagnosticLog::lastDays(7), facts, note, *token);

@@ -504,6 +504,39 @@ private Q_SLOTS:
         QVERIFY(hub.requests(QStringLiteral("POST /api/vl/slug")).isEmpty());
     }
 
+    // The hub's answer becomes a path of the listener link and of the engine's environment: only
+    // a slug is taken from it, anything else leaves the one sent.
+    void slugAnswerTakenOnlyWhenItIsASlug_data()
+    {
+        QTest::addColumn<QJsonValue>("answered");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("another slug") << QJsonValue(QStringLiteral("hillside-2")) << QStringLiteral("hillside-2");
+        QTest::newRow("shortest slug") << QJsonValue(QStringLiteral("a-b")) << QStringLiteral("a-b");
+        QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << QStringLiteral("hillside");
+        QTest::newRow("empty") << QJsonValue(QString()) << QStringLiteral("hillside");
+        QTest::newRow("too short") << QJsonValue(QStringLiteral("hs")) << QStringLiteral("hillside");
+        QTest::newRow("capitals") << QJsonValue(QStringLiteral("Hillside")) << QStringLiteral("hillside");
+        QTest::newRow("path") << QJsonValue(QStringLiteral("../api/vl")) << QStringLiteral("hillside");
+        QTest::newRow("query") << QJsonValue(QStringLiteral("hill?side=1")) << QStringLiteral("hillside");
+        QTest::newRow("trailing hyphen") << QJsonValue(QStringLiteral("hillside-")) << QStringLiteral("hillside");
+    }
+    void slugAnswerTakenOnlyWhenItIsASlug()
+    {
+        QFETCH(QJsonValue, answered);
+        QFETCH(QString, stored);
+        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        setUpProfile();
+        ModelRig rig;
+        QJsonObject body;
+        if (!answered.isUndefined())
+            body.insert(QStringLiteral("slug"), answered);
+        hub.setAnswer(QStringLiteral("POST /api/vl/slug"), {{QStringLiteral("status"), 200}, {QStringLiteral("json"), body}});
+        const auto outcome = runTask(rig.model().changeSlug(QStringLiteral("hillside")));
+        QCOMPARE(*outcome.value, std::nullopt);
+        QCOMPARE(rig.model().profile().slug, stored);
+        QCOMPARE(Profile::load().slug, stored);
+    }
+
     // --- log sharing ------------------------------------------------------------------------
 
     void shareLogsGoesToTheEngineWithoutRestart()
