@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class AccountState;
+class AppModel;
+class DevicesSection;
+class EmailsSection;
+class ListenerLinkSection;
+class ProblemLabel;
+class QFormLayout;
+class QLabel;
+class QPushButton;
+class QueuedRefresh;
+
+// The settings window's "Congregation" tab: what this computer knows of its congregation, and
+// once it is set up, the account at the hub (listener link, e-mail addresses, connected
+// computers with pairing codes) with one problem line, and signing this computer out.
+class CongregationSettings final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CongregationSettings(AppModel *model, QWidget *parent = nullptr);
+
+    // Loads the account from the hub; runs each time the pane is shown.
+    QCoro::Task<> load();
+    // Asks whether to sign this computer out of its congregation.
+    void confirmSignOut();
+
+    AccountState *state() const { return m_state; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void buildConnected();
+
+    AppModel *m_model;
+    AccountState *m_state;
+    QueuedRefresh *m_refresh;
+    QFormLayout *m_facts;
+    QLabel *m_name;
+    QLabel *m_stake;
+    QLabel *m_address;
+    QLabel *m_server;
+    QWidget *m_stack;
+    // The parts shown while set-up is done, made afresh each time it becomes done.
+    QPointer<QWidget> m_connected;
+    ListenerLinkSection *m_listenerLink = nullptr;
+    ProblemLabel *m_problem = nullptr;
+    QWidget *m_spinner = nullptr;
+    QPushButton *m_signOut;
+};

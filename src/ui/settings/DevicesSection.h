@@ -1,0 +1,72 @@
+#pragma once
+
+#include "hub/AccountRecords.h"
+#include "ui/settings/FormSection.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class AccountState;
+class AppModel;
+class DeviceRow;
+class QLabel;
+class QPushButton;
+class QueuedRefresh;
+
+// "Devices": the computers connected to the congregation, this one marked; any other can be
+// revoked after a confirmation. "Add device" asks the hub for a one-time pairing code that another
+// computer types in to join; it is shown large with what is left of its lifetime. The code is
+// never written anywhere and is gone with the section.
+class DevicesSection final : public FormSection {
+    Q_OBJECT
+public:
+    DevicesSection(AppModel *model, AccountState *state, QWidget *parent = nullptr);
+
+    // The grey line under a computer's name: its version and when it was last seen (or added).
+    static QString detail(const HubClient::Device &device, const QDateTime &now);
+
+    // Asks the hub for a pairing code; a refusal keeps the code shown before.
+    QCoro::Task<> addDevice();
+    // Revokes the computer with this id (captured when its "Revoke…" was pressed).
+    QCoro::Task<> revoke(qint64 id);
+    // Asks to revoke `device`, with a confirmation.
+    void confirmRevoke(const HubClient::Device &device);
+
+    bool busy() const { return m_busy > 0; }
+    const std::optional<QString> &code() const { return m_pairingCode; }
+    // The time the countdown and the detail lines are told against; the system clock unless a test sets another.
+    void setClock(std::function<QDateTime()> clock);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+    void showRows();
+    void showCountdown();
+
+    AppModel *m_model;
+    QPointer<AccountState> m_state;
+    QueuedRefresh *m_refresh;
+    QWidget *m_rowsBox;
+    QWidget *m_countdown;
+    QLabel *m_code;
+    QLabel *m_note;
+    QLabel *m_expired;
+    QPushButton *m_add;
+    QWidget *m_spinner;
+    QTimer m_tick;
+    QMap<qint64, DeviceRow *> m_rows;
+    std::optional<QString> m_pairingCode;
+    QDateTime m_expires;
+    int m_busy = 0;
+    std::function<QDateTime()> m_clock;
+};

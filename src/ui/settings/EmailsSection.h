@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/settings/AccountChange.h"
+#include "ui/settings/FormSection.h"
+
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
+
+class AccountState;
+class AppModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QueuedRefresh;
+class EmailRow;
+
+// "E-mails": the congregation's addresses with their main one, and a field to add one more (up to
+// ten). Each change goes to the hub; its answer becomes the pane's account, and the profile's main
+// address follows the hub's.
+class EmailsSection final : public FormSection {
+    Q_OBJECT
+public:
+    EmailsSection(AppModel *model, AccountState *state, QWidget *parent = nullptr);
+
+    // Adds the address typed in the field, unless it is no plausible address or an add is still
+    // waiting for the hub (Return can be pressed again meanwhile).
+    void add();
+    // Starts `change` with the device token; after a success performs `then` and copies the hub's
+    // main address into the profile.
+    void run(AccountOperation change, std::function<void()> then = {});
+
+    bool busy() const { return m_busy > 0; }
+
+private:
+    QCoro::Task<> change(AccountOperation change, std::function<void()> then);
+    QCoro::Task<> addAddress(QString address);
+    void refresh();
+    void showRows();
+
+    AppModel *m_model;
+    QPointer<AccountState> m_state;
+    QueuedRefresh *m_refresh;
+    QLabel *m_loading;
+    QWidget *m_rowsBox;
+    QWidget *m_addRow;
+    QLineEdit *m_newEmail;
+    QPushButton *m_add;
+    QMap<QString, EmailRow *> m_rows;
+    int m_busy = 0;
+    bool m_adding = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+// One section of a settings form in the grouped style: an optional header, the rows on a rounded
+// panel, and an optional footer in small grey letters.
+class FormSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormSection(const QString &header, const QString &footer = QString(), QWidget *parent = nullptr);
+
+    // Appends a row to the panel.
+    void addRow(QWidget *row);
+    void addRow(QLayout *row);
+    QVBoxLayout *rows() const { return m_rows; }
+
+private:
+    QFrame *m_panel;
+    QVBoxLayout *m_rows;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/settings/FormSection.h"
+
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class AppModel;
+class LinkButton;
+class ProblemLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QueuedRefresh;
+class SymbolLabel;
+
+// "Listener link": the congregation's public listener page on the hub, and an editor that turns
+// free text into a page address, shows what it becomes and saves it at the hub.
+class ListenerLinkSection final : public FormSection {
+    Q_OBJECT
+public:
+    explicit ListenerLinkSection(AppModel *model, QWidget *parent = nullptr);
+
+    // The listener page on the hub, also while the meeting is shared on this network only.
+    QUrl url() const;
+    // The editor's text in page-address form.
+    QString cleaned() const;
+    // The hub's host name, or the website's when the hub address has none.
+    static QString pageHost();
+
+    // Opens the editor on the present address.
+    void change();
+    void cancel();
+    // Saves the cleaned text as the new address; nothing when it is too short, unchanged, or a
+    // save is still waiting for the hub.
+    QCoro::Task<> save();
+
+    bool editing() const { return m_editing; }
+    bool saving() const { return m_saving; }
+
+private:
+    void refresh();
+
+    AppModel *m_model;
+    QueuedRefresh *m_refresh;
+    QWidget *m_viewing;
+    LinkButton *m_link;
+    QPushButton *m_change;
+    SymbolLabel *m_saved;
+    QWidget *m_editor;
+    QLabel *m_prefix;
+    QLineEdit *m_slug;
+    QLabel *m_preview;
+    QPushButton *m_save;
+    QWidget *m_spinner;
+    ProblemLabel *m_problem;
+    bool m_editing = false;
+    bool m_saving = false;
+    bool m_savedNote = false;
+    std::optional<QString> m_problemText;
+};
