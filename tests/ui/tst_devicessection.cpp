@@ -362,7 +362,7 @@ private Q_SLOTS:
         auto *field = pane->findChild<QLineEdit *>(QStringLiteral("slugField"));
         field->setText(typed);
         QTest::keyClick(field, Qt::Key_Return);
-        auto *line = pane->findChild<ProblemLabel *>(QStringLiteral("slugProblem"));
+        auto *line = pane->findChild<QLabel *>(QStringLiteral("slugProblem"));
         QTRY_VERIFY(line->isVisible());
         QCOMPARE(line->text(), text);
         QCOMPARE(line->property("colorRole").toString(), color);

@@ -10,14 +10,13 @@
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/ProblemLabel.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,7 +37,8 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     , m_preview(new QLabel(m_editor))
     , m_save(new QPushButton(QStringLiteral("Save"), m_editor))
     , m_spinner(new ActivitySpinner(14, m_editor))
-    , m_problem(new ProblemLabel(m_editor))
+    , m_problem(new QLabel(m_editor))
+    , m_saving(new ViewOperation(this))
 {
     setObjectName(QStringLiteral("listenerLinkSection"));
 
@@ -72,6 +72,7 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     m_save->setObjectName(QStringLiteral("saveSlug"));
     m_spinner->setObjectName(QStringLiteral("slugSpinner"));
     m_problem->setObjectName(QStringLiteral("slugProblem"));
+    m_saving->setErrorLabel(m_problem);
     auto *field = new QHBoxLayout;
     field->setSpacing(2);
     field->addWidget(m_prefix);
@@ -94,8 +95,16 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     connect(m_link, &LinkButton::clicked, this, [this] { QDesktopServices::openUrl(url()); });
     connect(m_change, &QPushButton::clicked, this, &ListenerLinkSection::change);
     connect(cancel, &QPushButton::clicked, this, &ListenerLinkSection::cancel);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_slug, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, &ListenerLinkSection::save);
+    connect(m_slug, &QLineEdit::returnPressed, this, &ListenerLinkSection::save);
+    connect(m_saving, &ViewOperation::busyChanged, this, &ListenerLinkSection::refresh);
+    connect(m_saving, &ViewOperation::finished, this, [this](const std::optional<QString> &problem) {
+        if (problem)
+            return;
+        m_editing = false;
+        m_savedNote = true;
+        refresh();
+    });
     connect(m_slug, &QLineEdit::textChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
@@ -121,7 +130,7 @@ QString ListenerLinkSection::pageHost()
 void ListenerLinkSection::change()
 {
     m_slug->setText(m_model->profile().slug);
-    m_problemText.reset();
+    m_saving->showError(std::nullopt);
     m_savedNote = false;
     m_editing = true;
     refresh();
@@ -131,28 +140,23 @@ void ListenerLinkSection::change()
 void ListenerLinkSection::cancel()
 {
     m_editing = false;
-    m_problemText.reset();
+    m_saving->showError(std::nullopt);
     refresh();
 }
 
-QCoro::Task<> ListenerLinkSection::save()
+bool ListenerLinkSection::saving() const
+{
+    return m_saving->busy();
+}
+
+void ListenerLinkSection::save()
 {
     const QString slug = cleaned();
-    if (m_saving || slug.size() < Slug::minimumLength || slug == m_model->profile().slug)
-        co_return;
-    const QPointer<ListenerLinkSection> self(this);
-    m_saving = true;
-    refresh();
-    const std::optional<QString> problem = co_await m_model->changeSlug(slug);
-    if (!self)
-        co_return;
-    m_problemText = problem;
-    if (!problem) {
-        m_editing = false;
-        m_savedNote = true;
-    }
-    m_saving = false;
-    refresh();
+    if (slug.size() < Slug::minimumLength || slug == m_model->profile().slug)
+        return;
+    // Refused while a save waits for the hub: Return in the field would send the slug again
+    // (and a second success would restart the engine again).
+    m_saving->start([model = m_model, slug] { return model->changeSlug(slug); });
 }
 
 void ListenerLinkSection::refresh()
@@ -175,9 +179,8 @@ void ListenerLinkSection::refresh()
     const QString slug = cleaned();
     WidgetSync::setVisible(m_preview, !typed.isEmpty() && slug != typed);
     WidgetSync::setText(m_preview, QStringLiteral("Becomes ") + host + u'/' + slug);
-    const bool savable = slug.size() >= Slug::minimumLength && slug != m_model->profile().slug && !m_saving;
+    const bool savable = slug.size() >= Slug::minimumLength && slug != m_model->profile().slug && !saving();
     if (m_save->isEnabled() != savable)
         m_save->setEnabled(savable);
-    WidgetSync::setVisible(m_spinner, m_saving);
-    m_problem->setProblem(m_problemText);
+    WidgetSync::setVisible(m_spinner, saving());
 }

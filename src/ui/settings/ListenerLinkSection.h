@@ -4,18 +4,14 @@
 
 #include <QUrl>
 
-#include <QCoro/QCoroTask>
-
-#include <optional>
-
 class AppModel;
 class LinkButton;
-class ProblemLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QueuedRefresh;
 class SymbolLabel;
+class ViewOperation;
 
 // "Listener link": the congregation's public listener page on the hub, and an editor that turns
 // free text into a page address, shows what it becomes and saves it at the hub.
@@ -36,10 +32,10 @@ public:
     void cancel();
     // Saves the cleaned text as the new address; nothing when it is too short, unchanged, or a
     // save is still waiting for the hub.
-    QCoro::Task<> save();
+    void save();
 
     bool editing() const { return m_editing; }
-    bool saving() const { return m_saving; }
+    bool saving() const;
 
 private:
     void refresh();
@@ -56,9 +52,8 @@ private:
     QLabel *m_preview;
     QPushButton *m_save;
     QWidget *m_spinner;
-    ProblemLabel *m_problem;
+    QLabel *m_problem;
+    ViewOperation *m_saving;
     bool m_editing = false;
-    bool m_saving = false;
     bool m_savedNote = false;
-    std::optional<QString> m_problemText;
 };

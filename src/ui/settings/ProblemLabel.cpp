@@ -1,7 +1,7 @@
 #include "ui/settings/ProblemLabel.h"
 
-#include "hub/HubErrors.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 
 ProblemLabel::ProblemLabel(QWidget *parent)
@@ -19,6 +19,5 @@ void ProblemLabel::setProblem(const std::optional<QString> &problem)
     if (!problem)
         return;
     WidgetSync::setText(this, *problem);
-    const bool notYet = *problem == HubClient::NotAvailable().text();
-    ColorRoles::apply(this, notYet ? ColorRole::Secondary : ColorRole::Red);
+    ColorRoles::apply(this, ViewOperation::isNotice(*problem) ? ColorRole::Secondary : ColorRole::Red);
 }
