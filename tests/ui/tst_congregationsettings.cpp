@@ -1,5 +1,4 @@
-#include "ModelRig.h"
-#include "ModelTesting.h"
+#include "PaneTesting.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
@@ -21,19 +20,12 @@
 #include <memory>
 
 using namespace ModelTesting;
+using namespace PaneTesting;
 
 namespace {
 const QString clerk = QStringLiteral("clerk@riverside.example");
 const QString music = QStringLiteral("music@riverside.example");
 const QString notConnected = QStringLiteral("This Mac isn't connected to a congregation.");
-
-QJsonObject answer(int status, const QJsonValue &json = QJsonValue())
-{
-    QJsonObject chosen{{QStringLiteral("status"), status}};
-    if (!json.isNull())
-        chosen.insert(QStringLiteral("json"), json);
-    return chosen;
-}
 
 QWidget *row(const QWidget *pane, const QString &address)
 {
@@ -61,11 +53,6 @@ QStringList requestLines(const StandinHub &hub)
     return lines;
 }
 
-bool shown(const QWidget *parent, const QString &name)
-{
-    const QWidget *widget = parent ? parent->findChild<QWidget *>(name) : nullptr;
-    return widget && widget->isVisible();
-}
 }
 
 // The congregation pane against the stand-in hub and the real keyring: the account's load, the
@@ -81,38 +68,15 @@ class TestCongregationSettings : public QObject {
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
     }
 
-    // A set-up congregation with this computer's token, and the pane shown with its account loaded.
-    std::unique_ptr<CongregationSettings> openPane(ModelRig &rig, bool waitForAccount = true)
-    {
-        auto pane = std::make_unique<CongregationSettings>(&rig.model());
-        pane->resize(600, 520);
-        pane->show();
-        if (waitForAccount)
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(pane->state()->account().has_value(), 20000); }();
-        return pane;
-    }
-
-    ProblemLabel *problem(const QWidget *pane) { return pane->findChild<ProblemLabel *>(QStringLiteral("accountProblem")); }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-    }
-
     void init()
     {
-        resetWorld();
-        hub = std::make_unique<StandinHub>();
-        QVERIFY(hub->start());
-        hub->useAsHub();
-        Profile profile = setUpProfile();
+        PREPARE_PANE_WORLD(hub);
+        Profile profile = Profile::load();
         profile.name = QStringLiteral("Riverside");
         profile.stake = QStringLiteral("Hillview Stake");
         profile.address = QStringLiteral("1 River Road");
         profile.save();
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
     }
 
     void cleanup()

@@ -1,5 +1,4 @@
-#include "ModelRig.h"
-#include "ModelTesting.h"
+#include "PaneTesting.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
@@ -23,30 +22,11 @@
 #include <memory>
 
 using namespace ModelTesting;
+using namespace PaneTesting;
 
 namespace {
 const QString notConnected = QStringLiteral("This Mac isn't connected to a congregation.");
 const QString expiredText = QStringLiteral("That code has expired.");
-
-QJsonObject answer(int status, const QJsonValue &json = QJsonValue())
-{
-    QJsonObject chosen{{QStringLiteral("status"), status}};
-    if (!json.isNull())
-        chosen.insert(QStringLiteral("json"), json);
-    return chosen;
-}
-
-bool shown(const QWidget *parent, const QString &name)
-{
-    const QWidget *widget = parent ? parent->findChild<QWidget *>(name) : nullptr;
-    return widget && widget->isVisible();
-}
-
-QString labelText(const QWidget *parent, const QString &name)
-{
-    const QLabel *label = parent->findChild<QLabel *>(name);
-    return label && label->isVisible() ? label->text() : QString();
-}
 
 // The id of the seeded computer with this name, as the stand-in hub holds it.
 qint64 deviceId(const StandinHub &hub, const QString &name)
@@ -66,41 +46,22 @@ class TestDevicesSection : public QObject {
 
     std::unique_ptr<StandinHub> hub;
 
-    void store(Keychain::Item item, const QString &text)
-    {
-        if (!Keychain::set(item, text))
-            QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
-    }
-
-    std::unique_ptr<CongregationSettings> openPane(ModelRig &rig)
-    {
-        auto pane = std::make_unique<CongregationSettings>(&rig.model());
-        pane->resize(600, 900);
-        pane->show();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(pane->state()->account().has_value(), 20000); }();
-        return pane;
-    }
-
     static DevicesSection *devices(const QWidget *pane) { return pane->findChild<DevicesSection *>(); }
     static ListenerLinkSection *link(const QWidget *pane) { return pane->findChild<ListenerLinkSection *>(); }
-    static ProblemLabel *problem(const QWidget *pane) { return pane->findChild<ProblemLabel *>(QStringLiteral("accountProblem")); }
     static QPushButton *addDevice(const QWidget *pane) { return pane->findChild<QPushButton *>(QStringLiteral("addDevice")); }
 
-private Q_SLOTS:
-    void initTestCase()
+    // "Revoke…" on the computer's row.
+    static void pressRevoke(const QWidget *pane, qint64 id)
     {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
+        QWidget *row = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(id));
+        QTRY_VERIFY(shown(row, QStringLiteral("revoke")));
+        row->findChild<QPushButton *>(QStringLiteral("revoke"))->click();
     }
 
+private Q_SLOTS:
     void init()
     {
-        resetWorld();
-        hub = std::make_unique<StandinHub>();
-        QVERIFY(hub->start());
-        hub->useAsHub();
-        setUpProfile();
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        PREPARE_PANE_WORLD(hub);
     }
 
     void cleanup()
@@ -132,9 +93,7 @@ private Q_SLOTS:
         ModelRig rig;
         auto pane = openPane(rig);
         const qint64 library = deviceId(*hub, QStringLiteral("Library laptop"));
-        QWidget *row = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library));
-        QTRY_VERIFY(shown(row, QStringLiteral("revoke")));
-        row->findChild<QPushButton *>(QStringLiteral("revoke"))->click();
+        pressRevoke(pane.get(), library);
         auto *box = pane->findChild<QMessageBox *>(QStringLiteral("revokeConfirmation"));
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Revoke Library laptop?"));
@@ -161,9 +120,7 @@ private Q_SLOTS:
         ModelRig rig;
         auto pane = openPane(rig);
         const qint64 library = deviceId(*hub, QStringLiteral("Library laptop"));
-        QWidget *row = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library));
-        QTRY_VERIFY(shown(row, QStringLiteral("revoke")));
-        row->findChild<QPushButton *>(QStringLiteral("revoke"))->click();
+        pressRevoke(pane.get(), library);
         pane->findChild<QMessageBox *>(QStringLiteral("revokeConfirmation"))->button(QMessageBox::Cancel)->click();
         QTest::qWait(200);
         QVERIFY(hub->requests(QStringLiteral("POST /api/vl/devices/revoke")).isEmpty());

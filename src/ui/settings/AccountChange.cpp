@@ -14,14 +14,22 @@ QCoro::Task<bool> accountChange(QPointer<AppModel> model, QPointer<AccountState>
 {
     if (!state)
         co_return false;
-    const std::optional<QString> token = deviceToken();
+    std::optional<QString> token = deviceToken();
     if (!token) {
         state->setProblem(notConnectedText());
         co_return false;
     }
+    co_return co_await runAccountOperation(std::move(model), std::move(state), std::move(change), std::move(*token));
+}
+
+QCoro::Task<bool> runAccountOperation(QPointer<AppModel> model, QPointer<AccountState> state, AccountOperation operation,
+    QString token)
+{
+    if (!state)
+        co_return false;
     const int era = state->era();
     try {
-        const HubClient::Account account = co_await change(*token);
+        const HubClient::Account account = co_await operation(token);
         if (!state || state->era() != era)
             co_return false;
         state->setAccount(account);

@@ -23,5 +23,10 @@ using AccountOperation = std::function<QCoro::Task<HubClient::Account>(QString t
 // meanwhile, takes nothing.
 QCoro::Task<bool> accountChange(QPointer<AppModel> model, QPointer<AccountState> state, AccountOperation change);
 
+// Runs `operation` with the given token and keeps its answer or its error in `state`, as
+// accountChange() does once it has the token.
+QCoro::Task<bool> runAccountOperation(QPointer<AppModel> model, QPointer<AccountState> state, AccountOperation operation,
+    QString token);
+
 // The problem shown when this computer has no device token.
 QString notConnectedText();

@@ -7,6 +7,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/settings/AccountChange.h"
 #include "ui/settings/AccountState.h"
 #include "ui/settings/DevicesSection.h"
 #include "ui/settings/EmailsSection.h"
@@ -122,26 +123,16 @@ QCoro::Task<> CongregationSettings::load()
 {
     if (!m_model->profile().setupDone)
         co_return;
-    const std::optional<QString> token = deviceToken();
+    std::optional<QString> token = deviceToken();
     if (!token)
         co_return;
-    const QPointer<AccountState> state(m_state);
-    const QPointer<AppModel> model(m_model);
-    const int era = state->era();
-    state->loadStarted();
-    try {
-        const HubClient::Account account = co_await HubClient::account(*token);
-        if (state && state->era() == era) {
-            state->setAccount(account);
-            state->setProblem(std::nullopt);
-        }
-    } catch (const HubClient::SignedOut &) {
-        if (model)
-            model->signOut();
-    } catch (const HubClient::Error &error) {
-        if (state && state->era() == era)
-            state->setProblem(error.text());
-    }
+    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used them.
+    QPointer<AppModel> model(m_model);
+    QPointer<AccountState> state(m_state);
+    QPointer<AccountState> loaded(m_state);
+    AccountOperation fetch = [](QString token) { return HubClient::account(token); };
+    m_state->loadStarted();
+    co_await runAccountOperation(std::move(model), std::move(loaded), std::move(fetch), std::move(*token));
     if (state)
         state->loadEnded();
 }

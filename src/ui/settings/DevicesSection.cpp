@@ -222,7 +222,7 @@ void DevicesSection::confirmRevoke(const HubClient::Device &device)
 QCoro::Task<> DevicesSection::revoke(qint64 id)
 {
     const QPointer<DevicesSection> self(this);
-    // Named, not temporaries of the co_await expression: GCC 12 destroys such temporaries twice.
+    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used them.
     QPointer<AppModel> model(m_model);
     QPointer<AccountState> state(m_state);
     AccountOperation operation = [id](QString token) { return HubClient::revokeDevice(id, token); };

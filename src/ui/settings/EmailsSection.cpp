@@ -140,7 +140,7 @@ QCoro::Task<> EmailsSection::addAddress(QString address)
 {
     const QPointer<EmailsSection> self(this);
     m_adding = true;
-    // Named, not temporaries of the co_await expression: GCC 12 destroys such temporaries twice.
+    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used them.
     AccountOperation operation = [address](QString token) { return HubClient::addEmail(address, false, token); };
     std::function<void()> emptyField = [this] { m_newEmail->clear(); };
     co_await change(std::move(operation), std::move(emptyField));

@@ -2,10 +2,10 @@
 
 #include "ui/kit/PlaceholderView.h"
 #include "ui/onboarding/AISettings.h"
+#include "ui/settings/CongregationSettings.h"
 
 QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
 {
-    Q_UNUSED(model);
     switch (page) {
     case SettingsPage::general: return new PlaceholderView(QStringLiteral("General"));
     case SettingsPage::ai: return new AISettings(model);
@@ -13,7 +13,7 @@ QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
     case SettingsPage::languages: return new PlaceholderView(QStringLiteral("Languages"));
     case SettingsPage::voices: return new PlaceholderView(QStringLiteral("Speaking"));
     case SettingsPage::glossary: return new PlaceholderView(QStringLiteral("Glossary"));
-    case SettingsPage::congregation: return new PlaceholderView(QStringLiteral("Congregation"));
+    case SettingsPage::congregation: return new CongregationSettings(model);
     }
     return nullptr;
 }

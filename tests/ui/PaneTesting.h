@@ -1,0 +1,80 @@
+#pragma once
+
+// The congregation pane against the stand-in hub: a fresh hub and a set-up congregation with this
+// computer's token for each test, the pane shown with its account loaded, and what it shows.
+
+#include "ModelRig.h"
+#include "ModelTesting.h"
+#include "StandinHub.h"
+#include "hub/Keychain.h"
+#include "ui/settings/AccountState.h"
+#include "ui/settings/CongregationSettings.h"
+#include "ui/settings/ProblemLabel.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+namespace PaneTesting {
+// Forgets the earlier test's world, starts a fresh stand-in hub and stores a set-up profile and the
+// seeded computer's token. False when the hub or the keyring is not there.
+inline bool prepare(std::unique_ptr<StandinHub> &hub)
+{
+    ModelTesting::resetWorld();
+    hub = std::make_unique<StandinHub>();
+    if (!hub->start())
+        return false;
+    hub->useAsHub();
+    ModelTesting::setUpProfile();
+    return Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken());
+}
+
+// The pane shown, by default once its account has been loaded.
+inline std::unique_ptr<CongregationSettings> openPane(ModelRig &rig, bool waitForAccount = true)
+{
+    auto pane = std::make_unique<CongregationSettings>(&rig.model());
+    pane->resize(600, 900);
+    pane->show();
+    if (waitForAccount)
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(pane->state()->account().has_value(), 20000); }();
+    return pane;
+}
+
+// A hub answer with a status and, when given, a JSON body.
+inline QJsonObject answer(int status, const QJsonValue &json = QJsonValue())
+{
+    QJsonObject chosen{{QStringLiteral("status"), status}};
+    if (!json.isNull())
+        chosen.insert(QStringLiteral("json"), json);
+    return chosen;
+}
+
+inline bool shown(const QWidget *parent, const QString &name)
+{
+    const QWidget *widget = parent ? parent->findChild<QWidget *>(name) : nullptr;
+    return widget && widget->isVisible();
+}
+
+// The label's text while it is shown; empty otherwise.
+inline QString labelText(const QWidget *parent, const QString &name)
+{
+    const QLabel *label = parent->findChild<QLabel *>(name);
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// The pane's one problem line.
+inline ProblemLabel *problem(const QWidget *pane)
+{
+    return pane->findChild<ProblemLabel *>(QStringLiteral("accountProblem"));
+}
+}
+
+#define PREPARE_PANE_WORLD(hub) \
+    do { \
+        if (!ModelRig::busAvailable()) \
+            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session"); \
+        if (!PaneTesting::prepare(hub)) \
+            QSKIP("the stand-in hub or the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring"); \
+    } while (false)
