@@ -405,6 +405,52 @@ private Q_SLOTS:
         QCOMPARE(run(engine.getJSON(spanish)), std::nullopt);
     }
 
+    // A test can replace one route's answer for one method and one query: the most specific key
+    // that matches answers, and a request none matches gets the engine's own answer.
+    void routeOverridesByMethodAndQuery_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("answeredBy"); // empty: the engine's own answer
+
+        const QStringList all{"api/glossary", "GET api/glossary", "api/glossary?lang=es", "GET api/glossary?lang=es"};
+        QTest::newRow("method and query") << all << false << "api/glossary?lang=es" << "GET api/glossary?lang=es";
+        QTest::newRow("query, other method") << all << true << "api/glossary?lang=es" << "api/glossary?lang=es";
+        QTest::newRow("method, other query") << all << false << "api/glossary?lang=fr" << "GET api/glossary";
+        QTest::newRow("path only") << all << true << "api/glossary?lang=fr" << "api/glossary";
+        const QStringList spanishRead{"GET api/glossary?lang=es"};
+        QTest::newRow("other query unmatched") << spanishRead << false << "api/glossary?lang=fr" << "";
+        QTest::newRow("other method unmatched") << spanishRead << true << "api/glossary?lang=es" << "";
+        QTest::newRow("query must match whole") << QStringList{"GET api/glossary?lang=e"} << false << "api/glossary?lang=es" << "";
+        QTest::newRow("method only unmatched") << QStringList{"POST api/glossary"} << false << "api/glossary?lang=es" << "";
+    }
+    void routeOverridesByMethodAndQuery()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, post);
+        QFETCH(QString, path);
+        QFETCH(QString, answeredBy);
+        Engine &engine = running();
+        QJsonObject table;
+        for (const QString &key : keys)
+            table.insert(key, QJsonObject{{"status", 200}, {"body", QJsonObject{{"answeredBy", key}}}});
+        StandinEngine::setBehaviour({{"routes", table}});
+
+        QJsonObject answer;
+        if (post) {
+            const Engine::Answer sent = run(engine.send(path, {{"local_names", QJsonArray{}}}));
+            QVERIFY(sent.ok);
+            answer = QJsonDocument::fromJson(sent.body).object();
+        } else {
+            const std::optional<QJsonValue> read = run(engine.getJSON(path));
+            QVERIFY(read && read->isObject());
+            answer = read->toObject();
+        }
+        QCOMPARE(answer.value("answeredBy").toString(), answeredBy);
+        StandinEngine::setBehaviour({});
+    }
+
     void printPage()
     {
         Engine &engine = running();

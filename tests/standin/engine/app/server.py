@@ -16,13 +16,26 @@ from . import control, routes, websocket
 from .simulation import Simulation
 
 
-def override(behaviour, path):
-    """The answer behaviour.json's "routes" sets for path, or None.
+def route_entry(table, method, path, query):
+    """The most specific entry of behaviour.json's "routes" for a request: keyed by
+    "METHOD path?query", "path?query", "METHOD path", then "path" (the query as sent)."""
+    keys = []
+    if query:
+        keys += [f"{method} {path}?{query}", f"{path}?{query}"]
+    keys += [f"{method} {path}", path]
+    for key in keys:
+        if isinstance(table.get(key), dict):
+            return table[key]
+    return None
+
+
+def override(behaviour, method, path, query):
+    """The answer behaviour.json's "routes" sets for the request, or None.
 
     An entry with only a "delay" holds the usual answer back that long."""
     table = behaviour.get("routes")
-    entry = table.get(path) if isinstance(table, dict) else None
-    if not isinstance(entry, dict):
+    entry = route_entry(table, method, path, query) if isinstance(table, dict) else None
+    if entry is None:
         return None
     if entry.get("delay"):
         time.sleep(float(entry["delay"]))
@@ -61,7 +74,7 @@ class Handler(BaseHTTPRequestHandler):
             self.operator_feed(behaviour)
             return
 
-        answer = override(behaviour, path)
+        answer = override(behaviour, method, path, parts.query)
         if answer is None:
             request = routes.Request(method, path, parse_qs(parts.query), body, behaviour)
             answer = routes.dispatch(request)

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/GlossaryDocument.h"
+#include "engine/Engine.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class GlossaryRow;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The glossary tab: one language's glossary at a time, as the engine stores it. The operator
+// edits the names of people in the congregation and, for languages other than English, the
+// words with a fixed translation; Save posts the whole document built on the one read, every
+// part the pane does not edit carried through.
+//
+// A document is held together with the language it was read for, and the editors and Save
+// work only while the document of the selected language is held: a change of language clears
+// the working copy at once, and answers (reads and saves) made for another language than the
+// selected one are dropped, so one language's glossary is never written to another.
+class GlossarySettings : public QWidget {
+    Q_OBJECT
+public:
+    using Pair = GlossaryDocument::Pair;
+
+    explicit GlossarySettings(AppModel *model, QWidget *parent = nullptr);
+
+    QString language() const { return m_lang; }
+    // Shows another language's glossary: its working copy is cleared and read afresh.
+    void selectLanguage(const QString &code);
+    // Reads the selected language's glossary; an answer that arrives while that language is
+    // still selected (and no later read was started) replaces the working copy.
+    QCoro::Task<> load();
+    // Posts the document built from the one read and the edits. Does nothing unless there are
+    // edits, the selected language's document is held and no save runs.
+    QCoro::Task<> save();
+    // The fixed-translation rows shown, of all three lists.
+    const QList<Pair> &pairs() const { return m_pairs; }
+    bool dirty() const { return m_dirty; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Held {
+        QString lang;
+        QJsonObject raw; // as last read or saved: the base of the next save
+    };
+
+    bool holding() const;
+    void apply(const QJsonObject &document);
+    void clearWorkingCopy();
+    void rebuildRows();
+    GlossaryRow *addRowWidget(const Pair &pair);
+    void addPair();
+    void removePair(const QUuid &id);
+    void editPair(const QUuid &id, const QString &en, const QString &to);
+    void edited();
+    void engineStateChanged();
+    void refresh();
+
+    AppModel *m_model;
+    QComboBox *m_picker;
+    QLabel *m_statusLine;
+    QPushButton *m_save;
+    QPlainTextEdit *m_names;
+    QWidget *m_fixed;
+    QToolButton *m_add;
+    QVBoxLayout *m_rowStack;
+    QLabel *m_englishHint;
+
+    QString m_lang = QStringLiteral("en");
+    std::optional<Held> m_held;
+    QList<Pair> m_pairs;
+    QHash<QUuid, GlossaryRow *> m_rows;
+    bool m_namesEditable = true;
+    bool m_termsEditable = true;
+    std::optional<QString> m_status;
+    bool m_dirty = false;
+    bool m_saving = false;
+    // Edits so far: a save that succeeds clears dirty only when none came in while it ran.
+    quint64 m_edits = 0;
+    // Move on at every change of language (and, for reads, at every read), so that late answers are dropped.
+    quint64 m_languageTicket = 0;
+    quint64 m_readTicket = 0;
+    Engine::State m_engineState = Engine::State::stopped();
+};
