@@ -1,10 +1,10 @@
 #include "ui/settings/SendLogsSheet.h"
 
 #include "core/AppModel.h"
-#include "hub/HubErrors.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
@@ -49,6 +49,7 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
     , m_send(new QPushButton(QStringLiteral("Send")))
     , m_sent(new QLabel)
     , m_done(new QPushButton(QStringLiteral("Done")))
+    , m_upload(new ViewOperation(this))
 {
     setObjectName(QStringLiteral("sendLogsSheet"));
     setWindowTitle(QStringLiteral("Send logs to support"));
@@ -72,10 +73,7 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
     m_note->setTabChangesFocus(true);
     m_error->setParent(form);
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
     Typography::apply(m_error, TextStyle::Callout);
-    m_error->hide();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), form);
     cancel->setObjectName(QStringLiteral("cancel"));
     m_send->setParent(form);
@@ -127,6 +125,10 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_note->document(), &QTextDocument::contentsChanged, this, &SendLogsSheet::fitNote);
+    // Cancel stays usable while an upload runs.
+    m_upload->addControl(m_send);
+    m_upload->setErrorLabel(m_error);
+    connect(m_upload, &ViewOperation::busyChanged, this, &SendLogsSheet::refresh);
     fitNote();
     refresh();
 }
@@ -141,41 +143,27 @@ void SendLogsSheet::fitNote()
         m_note->setFixedHeight(height);
 }
 
-QCoro::Task<> SendLogsSheet::send()
+bool SendLogsSheet::busy() const
 {
-    if (m_busy || m_reference)
-        co_return;
+    return m_upload->busy();
+}
+
+void SendLogsSheet::send()
+{
+    if (m_reference)
+        return;
     const QPointer<SendLogsSheet> self(this);
-    m_busy = true;
-    refresh();
-    std::optional<qint64> reference;
-    QString error;
-    try {
-        reference = co_await m_model->sendLogsToSupport(m_note->toPlainText().trimmed());
-    } catch (const HubClient::Error &failure) {
-        error = failure.text();
-    } catch (const std::exception &failure) {
-        error = QString::fromUtf8(failure.what());
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (reference) {
-        m_reference = reference;
-        m_errorText.reset();
-    } else {
-        m_errorText = error;
-    }
-    refresh();
+    m_upload->start([self, model = m_model, note = m_note->toPlainText().trimmed()]() -> QCoro::Task<std::optional<QString>> {
+        const qint64 reference = co_await model->sendLogsToSupport(note);
+        if (self)
+            self->m_reference = reference;
+        co_return std::nullopt;
+    });
 }
 
 void SendLogsSheet::refresh()
 {
-    WidgetSync::setText(m_error, m_errorText.value_or(QString()));
-    WidgetSync::setVisible(m_error, m_errorText.has_value());
-    ColorRoles::apply(m_error, m_errorText == HubClient::NotAvailable().text() ? ColorRole::Secondary : ColorRole::Red);
-    m_send->setText(m_busy ? QStringLiteral("Sending…") : QStringLiteral("Send"));
-    m_send->setEnabled(!m_busy);
+    m_send->setText(m_upload->busy() ? QStringLiteral("Sending…") : QStringLiteral("Send"));
 
     if (m_reference) {
         WidgetSync::setText(m_sent, QStringLiteral("Sent. Reference #") + QString::number(*m_reference));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QDialog>
 
 #include <optional>
@@ -10,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class ViewOperation;
 
 // Sends the last seven days of diagnostic logs to support with an optional note, and shows the
 // reference number support will ask for. Opened window-modal with open(); each opening is a new
@@ -19,9 +19,9 @@ class SendLogsSheet : public QDialog {
 public:
     explicit SendLogsSheet(AppModel *model, QWidget *parent = nullptr);
 
-    // Uploads the logs with the note; records the reference or the error's text.
-    QCoro::Task<> send();
-    bool busy() const { return m_busy; }
+    // Uploads the logs with the note; records the reference or shows the error's text.
+    void send();
+    bool busy() const;
     std::optional<qint64> reference() const { return m_reference; }
 
 private:
@@ -35,7 +35,6 @@ private:
     QPushButton *m_send;
     QLabel *m_sent;
     QPushButton *m_done;
-    bool m_busy = false;
+    ViewOperation *m_upload;
     std::optional<qint64> m_reference;
-    std::optional<QString> m_errorText;
 };
