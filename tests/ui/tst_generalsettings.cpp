@@ -7,6 +7,7 @@
 #include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "system/LoginItem.h"
+#include "ui/onboarding/HelpLinks.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/SendLogsSheet.h"
 
@@ -199,6 +200,7 @@ private Q_SLOTS:
         QVERIFY(pane.atLogin()->isEnabled());
         QVERIFY(pane.share()->isEnabled());
         QVERIFY(pane.sendLogs()->toolTip().contains("Send the last 7 days of diagnostic logs now, with a note on what went wrong"));
+        QVERIFY(pane.pane->findChild<QWidget *>("aboutAndHelp")->findChild<HelpLinks *>()->isVisible());
 
         Profile profile = rig->model().profile();
         profile.setupDone = true;

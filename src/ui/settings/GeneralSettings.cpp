@@ -8,6 +8,7 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/onboarding/HelpLinks.h"
 #include "ui/settings/SendLogsSheet.h"
 
 #include <QCheckBox>
@@ -66,6 +67,7 @@ GeneralSettings::GeneralSettings(AppModel *model, QWidget *parent)
     helpStack->addWidget(m_share);
     helpStack->addWidget(shareDetail);
     helpStack->addWidget(m_sendLogs, 0, Qt::AlignLeft);
+    helpStack->addWidget(new HelpLinks(help));
     helpStack->addWidget(m_devUpdates, 0, Qt::AlignLeft);
 
     auto *stack = new QVBoxLayout(this);
@@ -101,6 +103,11 @@ void GeneralSettings::showAtLogin()
         const QSignalBlocker blocker(m_atLogin);
         m_atLogin->setChecked(on);
     }
+}
+
+SendLogsSheet *GeneralSettings::sendLogsSheet() const
+{
+    return m_sheet;
 }
 
 void GeneralSettings::openSendLogs()

@@ -11,8 +11,8 @@ class SendLogsSheet;
 class SymbolLabel;
 
 // The general tab: whether the console opens when the user logs in, the consent to share
-// diagnostic logs with support, the button that opens the send-logs sheet, and a notice while
-// the test update channel is on.
+// diagnostic logs with support, the button that opens the send-logs sheet, the help links, and a
+// notice while the test update channel is on.
 class GeneralSettings : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
 
     void refresh();
     // The send-logs sheet while it is open.
-    SendLogsSheet *sendLogsSheet() const { return m_sheet; }
+    SendLogsSheet *sendLogsSheet() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,16 +3,18 @@
 #include "ui/kit/PlaceholderView.h"
 #include "ui/onboarding/AISettings.h"
 #include "ui/settings/CongregationSettings.h"
+#include "ui/settings/GeneralSettings.h"
+#include "ui/settings/GlossarySettings.h"
 
 QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
 {
     switch (page) {
-    case SettingsPage::general: return new PlaceholderView(QStringLiteral("General"));
+    case SettingsPage::general: return new GeneralSettings(model);
     case SettingsPage::ai: return new AISettings(model);
     case SettingsPage::billing: return new PlaceholderView(QStringLiteral("Billing"));
     case SettingsPage::languages: return new PlaceholderView(QStringLiteral("Languages"));
     case SettingsPage::voices: return new PlaceholderView(QStringLiteral("Speaking"));
-    case SettingsPage::glossary: return new PlaceholderView(QStringLiteral("Glossary"));
+    case SettingsPage::glossary: return new GlossarySettings(model);
     case SettingsPage::congregation: return new CongregationSettings(model);
     }
     return nullptr;
