@@ -6,8 +6,9 @@ HubClient::Error::Error(QString text)
 {
 }
 
-HubClient::Failure::Failure(QString message)
+HubClient::Failure::Failure(QString message, bool outcomeUnknown)
     : Error(std::move(message))
+    , m_outcomeUnknown(outcomeUnknown)
 {
 }
 

@@ -23,8 +23,14 @@ private:
 // The general failure of a hub operation or of the key check.
 class Failure : public Error {
 public:
-    explicit Failure(QString message);
+    explicit Failure(QString message, bool outcomeUnknown = false);
     const QString &message() const { return text(); }
+    // The hub may have carried the request out: no answer arrived, or a server
+    // error (5xx) came back instead of the outcome.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+
+private:
+    bool m_outcomeUnknown;
 };
 
 // A top-up that has to go through the payment page instead.

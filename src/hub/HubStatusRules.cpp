@@ -84,7 +84,7 @@ void HubClient::reject(const Answer &answer)
         throw Failure(message(answer.object).value_or(QStringLiteral("Too many tries. Try again later.")));
     if (answer.status == 403)
         throw SignedOut();
-    throw Failure(messageOrServerError(answer));
+    throw Failure(messageOrServerError(answer), answer.status >= 500);
 }
 
 QString HubClient::tooManyTries(const QJsonObject &object)

@@ -24,7 +24,8 @@ HubClient::Answer read(const HttpOutcome &outcome)
 {
     if (!outcome.answered)
         throw HubClient::Failure(QStringLiteral("Cannot reach ") + HubAddress::hostForMessages()
-                                 + QStringLiteral(". Is the internet connected?"));
+                                 + QStringLiteral(". Is the internet connected?"),
+                                 true);
     HubClient::Answer answer;
     answer.status = outcome.status;
     answer.object = QJsonDocument::fromJson(outcome.body).object();

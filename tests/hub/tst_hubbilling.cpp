@@ -314,6 +314,37 @@ private Q_SLOTS:
         QCOMPARE(topUp, result);
     }
 
+    // Whether a failed top-up may have charged the card: only when no outcome came back.
+    void topUpOutcomeKnownOrNot_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("no answer") << QJsonObject{{"drop", true}} << true;
+        QTest::newRow("answer cut off") << QJsonObject{{"status", 200}, {"json", QJsonObject{{"status", "succeeded"}}}, {"truncate", true}} << true;
+        QTest::newRow("500") << QJsonObject{{"status", 500}} << true;
+        QTest::newRow("502 with a text") << QJsonObject{{"status", 502}, {"json", QJsonObject{{"detail", "Bad gateway"}}}} << true;
+        QTest::newRow("503: payments not set up") << QJsonObject{{"status", 503}} << false;
+        QTest::newRow("402: declined") << QJsonObject{{"status", 402}} << false;
+        QTest::newRow("429") << QJsonObject{{"status", 429}} << false;
+        QTest::newRow("400") << QJsonObject{{"status", 400}, {"json", QJsonObject{{"detail", "Bad amount."}}}} << false;
+    }
+    void topUpOutcomeKnownOrNot()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, unknown);
+        hub.setAnswer(QStringLiteral("POST /api/vl/topup"), answer);
+        const TaskOutcome<HubClient::TopUpResult> outcome = runTask(HubClient::topUp(10, QStringLiteral("r"), token));
+        QVERIFY(outcome.finished && outcome.error);
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const HubClient::Failure &failure) {
+            QCOMPARE(failure.outcomeUnknown(), unknown);
+            return;
+        } catch (const HubClient::Error &other) {
+            QFAIL(qPrintable(QStringLiteral("not a Failure: ") + other.text()));
+        }
+    }
+
     void accountLink_data()
     {
         QTest::addColumn<QJsonObject>("answer");

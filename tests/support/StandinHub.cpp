@@ -4,9 +4,12 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -88,9 +91,16 @@ void StandinHub::setAnswer(const QString &route, const QJsonObject &answer)
     writeControl();
 }
 
+void StandinHub::setAnswerSequence(const QString &route, const QJsonArray &answers)
+{
+    m_sequences.insert(route, QJsonObject{{QStringLiteral("id"), ++m_sequenceId}, {QStringLiteral("answers"), answers}});
+    writeControl();
+}
+
 void StandinHub::clearAnswers()
 {
     m_answers = {};
+    m_sequences = {};
     writeControl();
 }
 
@@ -98,7 +108,8 @@ void StandinHub::writeControl() const
 {
     QSaveFile file(stateDir() + QStringLiteral("/control.json"));
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("answers"), m_answers}}).toJson());
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("answers"), m_answers}, {QStringLiteral("sequences"), m_sequences}})
+                       .toJson());
         file.commit();
     }
 }
@@ -122,6 +133,7 @@ QList<StandinRequest> StandinHub::requests() const
             request.headers.insert(header.key(), header.value().toString());
         request.body = entry.value(QStringLiteral("body")).toString().toUtf8();
         request.json = entry.value(QStringLiteral("json"));
+        request.time = entry.value(QStringLiteral("time")).toDouble();
         requests.append(request);
     }
     return requests;
@@ -152,6 +164,30 @@ QJsonObject StandinHub::state() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool StandinHub::patchState(const QJsonObject &patch) const
+{
+    return control(QStringLiteral("/standin/state"), patch);
+}
+
+bool StandinHub::resetState() const
+{
+    return control(QStringLiteral("/standin/reset"), QJsonObject());
+}
+
+bool StandinHub::control(const QString &path, const QJsonObject &body) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(url().resolved(QUrl(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(60000);
+    std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
 QString StandinHub::mailedCode(const QString &email) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -19,6 +20,7 @@ struct StandinRequest {
     QMap<QString, QString> headers; // names in lower case
     QByteArray body;
     QJsonValue json; // the body read as JSON, or null
+    double time = 0; // when it arrived, in seconds since 1970
 
     bool hasHeader(const QString &name) const { return headers.contains(name.toLower()); }
     QString header(const QString &name) const { return headers.value(name.toLower()); }
@@ -47,8 +49,16 @@ public:
 
     // Replaces the answer of `route` ("POST /api/vl/pair", "* /health"): any of
     // "status" with "json" or "body" (+ "content_type"), "delay" (seconds),
-    // "drop" (close without an answer), "redirect" (an address for Location).
+    // "drop" (close without an answer), "redirect" (an address for Location),
+    // "drop_after" (the route runs and keeps its change, then its answer is
+    // cut off and the connection closes), "complete_after" (seconds: the payment, card or
+    // confirmation page the route answers is completed then, as if visited).
+    // An answer with no "status", "drop" or "redirect" runs the route normally.
     void setAnswer(const QString &route, const QJsonObject &answer);
+    // One answer per request to `route`, in order, the last one repeating;
+    // takes precedence over setAnswer() and starts afresh on every call.
+    void setAnswerSequence(const QString &route, const QJsonArray &answers);
+    // Forgets the answers and the sequences.
     void clearAnswers();
 
     QList<StandinRequest> requests() const;
@@ -58,6 +68,11 @@ public:
 
     // The stand-in's whole state (state.json): congregation, codes, outbox, billing, …
     QJsonObject state() const;
+    // Merges `patch` into the running stand-in's state, objects key by key
+    // ({"billing": {"card_behaviour": "declines"}}); false when it did not answer.
+    bool patchState(const QJsonObject &patch) const;
+    // Puts the running stand-in back to its seeded state.
+    bool resetState() const;
     // The latest sign-in code e-mailed to `email`, in display form ("ABCD-EFGH").
     QString mailedCode(const QString &email) const;
 
@@ -69,9 +84,12 @@ public:
 
 private:
     void writeControl() const;
+    bool control(const QString &path, const QJsonObject &body) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
     QJsonObject m_answers;
+    QJsonObject m_sequences;
+    int m_sequenceId = 0;
     int m_port = 0;
 };

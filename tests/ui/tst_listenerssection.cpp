@@ -1,3 +1,4 @@
+#include "BrowserCapture.h"
 #include "CardTesting.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
@@ -8,7 +9,6 @@
 #include "ui/kit/WidgetSync.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -37,25 +37,6 @@ QPushButton *button(const QWidget *card, const QString &name)
 {
     return card->findChild<QPushButton *>(name);
 }
-
-// Collects the addresses the card opens in the browser.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    Browser()
-    {
-        for (const char *scheme : { "http", "https" })
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~Browser() override
-    {
-        for (const char *scheme : { "http", "https" })
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 void seedSharing(const QString &mode)
 {
@@ -148,7 +129,7 @@ private Q_SLOTS:
         seedSharing("local");
         patchStatus({ { "listener_url", QJsonValue::Null } });
         ModelRig rig;
-        Browser browser;
+        BrowserCapture browser;
         ListenersSection card(&rig.model());
         CardWindow window(&card);
         rig.model().launch();

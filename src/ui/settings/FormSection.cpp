@@ -2,6 +2,7 @@
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -36,12 +37,17 @@ FormSection::FormSection(const QString &header, const QString &footer, QWidget *
     m_rows->setContentsMargins(12, 10, 12, 10);
     m_rows->setSpacing(8);
     stack->addWidget(m_panel);
-    if (!footer.isEmpty()) {
-        QLabel *note = caption(footer, QStringLiteral("sectionFooter"), this);
-        Typography::apply(note, TextStyle::Caption);
-        ColorRoles::apply(note, ColorRole::Secondary);
-        stack->addWidget(note);
-    }
+    m_footer = caption(QString(), QStringLiteral("sectionFooter"), this);
+    Typography::apply(m_footer, TextStyle::Caption);
+    ColorRoles::apply(m_footer, ColorRole::Secondary);
+    stack->addWidget(m_footer);
+    setFooter(footer);
+}
+
+void FormSection::setFooter(const QString &text)
+{
+    WidgetSync::setText(m_footer, text);
+    WidgetSync::setVisible(m_footer, !text.isEmpty());
 }
 
 void FormSection::addRow(QWidget *row)

@@ -17,8 +17,12 @@ public:
     void addRow(QWidget *row);
     void addRow(QLayout *row);
     QVBoxLayout *rows() const { return m_rows; }
+    // Replaces the footer; an empty text hides it.
+    void setFooter(const QString &text);
+    QLabel *footer() const { return m_footer; }
 
 private:
     QFrame *m_panel;
     QVBoxLayout *m_rows;
+    QLabel *m_footer;
 };

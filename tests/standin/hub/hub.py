@@ -82,10 +82,10 @@ def seeded_state(now):
              "language_hours": 3.0, "free_minutes": 60, "paid_minutes": 120, "cost_usd": 10.0, "billing": "credits"},
             {"started_at": now - 14 * day, "ended_at": now - 14 * day + 3600, "languages": ["es"],
              "language_hours": 1.0, "free_minutes": 60, "paid_minutes": 0, "cost_usd": 0.0, "billing": "credits"},
-        ],
+        ] + seeded_meetings(now, day),
         "charges": [
             {"kind": "checkout", "at": now - 20 * day, "amount_usd": 25.0, "hours": 5.0},
-        ],
+        ] + seeded_charges(now, day),
         "checkouts": {},
         "card_setups": {},
         "confirmations": {},
@@ -106,6 +106,33 @@ def deep_merge(base, seed):
     return base
 
 
+def seeded_meetings(now, day):
+    """Older meetings of every kind the billing pane tells apart, after the two recent ones."""
+    return [
+        {"started_at": now - 21 * day, "ended_at": now - 21 * day + 3600, "languages": ["ru"],
+         "language_hours": 1.0, "free_minutes": 0, "paid_minutes": 0, "cost_usd": 0.0, "billing": "own_key"},
+        {"started_at": now - 28 * day, "ended_at": now - 28 * day + 3600, "languages": ["es", "pt"],
+         "language_hours": 2.0, "free_minutes": 0, "paid_minutes": 0, "cost_usd": 0.0, "billing": "internal"},
+        {"started_at": now - 35 * day, "ended_at": now - 35 * day + 120, "languages": ["fr"],
+         "language_hours": 0.0, "free_minutes": 0, "paid_minutes": 0, "cost_usd": 0.0, "billing": "credits"},
+        {"started_at": now - 42 * day, "ended_at": now - 42 * day + 3600, "languages": ["xx"],
+         "language_hours": 1.0, "free_minutes": 0, "paid_minutes": 60, "cost_usd": 5.0, "billing": "credits"},
+        {"started_at": now - 49 * day, "ended_at": now - 49 * day + 600, "languages": [],
+         "language_hours": 0.0, "free_minutes": 0, "paid_minutes": 0, "cost_usd": 0.0, "billing": "credits"},
+    ]
+
+
+def seeded_charges(now, day):
+    """Older charges of every kind the billing pane names, after the one recent purchase."""
+    return [
+        {"kind": "top_up", "at": now - 30 * day, "amount_usd": 10.0, "hours": 2.0},
+        {"kind": "manual_credit", "at": now - 40 * day, "amount_usd": 20.0, "hours": 4.0},
+        {"kind": "free_hours", "at": now - 50 * day, "amount_usd": 0.0, "hours": 3.0},
+        {"kind": "refund", "at": now - 60 * day, "amount_usd": -12.5, "hours": 2.5},
+        {"kind": "gift_card", "at": now - 70 * day, "amount_usd": 15.0},
+    ]
+
+
 class Hub:
     def __init__(self, state_dir, seed=None):
         self.dir = state_dir
@@ -114,11 +141,14 @@ class Hub:
         self.state_path = os.path.join(state_dir, "state.json")
         self.control_path = os.path.join(state_dir, "control.json")
         self.records_path = os.path.join(state_dir, "requests.jsonl")
+        # Answers already served from each answer sequence, by route and sequence id.
+        self.served = {}
         if os.path.exists(self.state_path):
             with open(self.state_path, encoding="utf-8") as f:
                 self.state = json.load(f)
         else:
             self.state = seeded_state(time.time())
+        self.seed = seed
         if seed:
             deep_merge(self.state, seed)
         self.save()
@@ -159,8 +189,31 @@ class Hub:
         except ValueError as error:
             print(f"control.json unreadable: {error}", file=sys.stderr)
             return None
+        for route in (f"{method} {path}", f"* {path}"):
+            sequence = control.get("sequences", {}).get(route)
+            if sequence and sequence.get("answers"):
+                return self.next_in_sequence(route, sequence)
         answers = control.get("answers", {})
         return answers.get(f"{method} {path}") or answers.get(f"* {path}")
+
+    def next_in_sequence(self, route, sequence):
+        """One answer per request, in order; the last one repeats."""
+        answers = sequence["answers"]
+        key = (route, sequence.get("id"))
+        with self.lock:
+            served = self.served.get(key, 0)
+            self.served[key] = served + 1
+        return answers[min(served, len(answers) - 1)]
+
+    def complete_later(self, path, seconds):
+        """Completes a browser page (payment, card, confirmation) as if it was visited `seconds` later."""
+        def visit():
+            with self.lock:
+                Routes(self, "").page(path)
+                self.save()
+        timer = threading.Timer(float(seconds), visit)
+        timer.daemon = True
+        timer.start()
 
 
 def new_code():
@@ -502,6 +555,26 @@ AUTHORISED = {
     ("POST", "/api/vl/auto-topup"): Routes.post_auto_topup,
     ("POST", "/api/vl/web/link"): Routes.post_web_link,
 }
+def patch_state(routes, body):
+    """Test control: merges the body into the state while the hub runs."""
+    deep_merge(routes.state, body)
+    return 200, {}
+
+
+def reset_state(routes, body):
+    """Test control: back to the seeded state (tokens, billing, history), requests and answers untouched."""
+    routes.state.clear()
+    routes.state.update(seeded_state(routes.now))
+    if routes.hub.seed:
+        deep_merge(routes.state, routes.hub.seed)
+    return 200, {}
+
+
+STANDIN_CONTROL = {
+    ("POST", "/standin/state"): patch_state,
+    ("POST", "/standin/reset"): reset_state,
+}
+
 OPEN = {
     ("GET", "/health"): Routes.get_health,
     ("POST", "/api/vl/email-code"): Routes.post_email_code,
@@ -545,11 +618,7 @@ class Handler(BaseHTTPRequestHandler):
         if override and override.get("delay"):
             time.sleep(float(override["delay"]))
         if override and override.get("drop"):
-            self.close_connection = True
-            try:
-                self.connection.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
+            self.drop()
             return
         if override and "redirect" in override:
             self.answer(override.get("status", 302), b"", "text/plain", {"Location": override["redirect"]})
@@ -569,10 +638,36 @@ class Handler(BaseHTTPRequestHandler):
             routes = Routes(hub, f"http://{self.headers.get('Host', self.server.host)}")
             status, body, kind = self.route(routes, method, path, parsed)
             hub.save()
-        self.answer(status, body, kind)
+        if override and override.get("complete_after") is not None:
+            page = self.page_in(body)
+            if page:
+                hub.complete_later(page, override["complete_after"])
+        # The route ran and its change is kept; the answer is cut off after its headers. (A
+        # connection closed before any byte of the answer would make the client send the request
+        # again on its own.)
+        self.answer(status, body, kind, truncated=bool(override and override.get("drop_after")))
+
+    @staticmethod
+    def page_in(body):
+        try:
+            url = json.loads(body.decode("utf-8")).get("url")
+        except (ValueError, AttributeError, UnicodeDecodeError):
+            return None
+        path = urlsplit(url).path if isinstance(url, str) else ""
+        return path if re.fullmatch(r"/standin/(pay|card|confirm)/\w+", path) else None
+
+    def drop(self):
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def route(self, routes, method, path, parsed):
         key = (method, path)
+        if key in STANDIN_CONTROL:
+            status, answer = STANDIN_CONTROL[key](routes, parsed if isinstance(parsed, dict) else {})
+            return status, json.dumps(answer).encode(), "application/json"
         if key == ("GET", "/v1/models"):
             status, answer = routes.get_models(self.headers)
             return status, json.dumps(answer).encode(), "application/json"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "hub/HubErrors.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// A hub request's error as a value, so that a view can go on awaiting after it (a catch block
+// cannot await).
+struct HubProblem {
+    enum class Kind { Failure, NeedsCheckout, SignedOut, NotAvailable };
+    Kind kind = Kind::Failure;
+    // The text shown to the operator.
+    QString text;
+    // The hub may have carried the request out although no outcome came back.
+    bool outcomeUnknown = false;
+};
+
+// The value of a hub request, or its problem.
+template<typename T>
+struct HubAttempt {
+    std::optional<T> value;
+    std::optional<HubProblem> problem;
+};
+
+namespace HubAttempts {
+HubProblem problem(std::exception_ptr error);
+
+template<typename T>
+QCoro::Task<HubAttempt<T>> attempt(QCoro::Task<T> request)
+{
+    HubAttempt<T> outcome;
+    try {
+        outcome.value = co_await std::move(request);
+    } catch (const HubClient::Error &) {
+        outcome.problem = problem(std::current_exception());
+    }
+    co_return outcome;
+}
+
+// A request without a value: its problem, or nothing when it succeeded.
+QCoro::Task<std::optional<HubProblem>> attempt(QCoro::Task<> request);
+}

@@ -1,0 +1,20 @@
+#include "ui/settings/TopUpRequest.h"
+
+#include <QUuid>
+
+QString TopUpRequest::idFor(int usd)
+{
+    if (m_unsettled && m_unsettled->usd == usd)
+        m_current = m_unsettled;
+    else
+        m_current = Purchase{usd, QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    return m_current->id;
+}
+
+void TopUpRequest::answered(bool outcomeKnown)
+{
+    if (outcomeKnown)
+        m_unsettled.reset();
+    else
+        m_unsettled = m_current;
+}
