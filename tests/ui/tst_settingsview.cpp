@@ -167,8 +167,9 @@ private Q_SLOTS:
             window.open();
             QTRY_COMPARE(hub.requests(billing).size(), opening);
             QTRY_VERIFY(rig.model().billing().has_value());
+            // Not the billing tab: its pane reads billing each time it comes into view.
             clickTab(*window.view, SettingsPage::congregation);
-            clickTab(*window.view, SettingsPage::billing);
+            clickTab(*window.view, SettingsPage::languages);
             window.window.raise();
             window.window.activateWindow();
             QApplication::processEvents();

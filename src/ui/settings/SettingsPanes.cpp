@@ -2,6 +2,7 @@
 
 #include "ui/kit/PlaceholderView.h"
 #include "ui/onboarding/AISettings.h"
+#include "ui/settings/BillingSettings.h"
 #include "ui/settings/CongregationSettings.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/GlossarySettings.h"
@@ -11,7 +12,7 @@ QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
     switch (page) {
     case SettingsPage::general: return new GeneralSettings(model);
     case SettingsPage::ai: return new AISettings(model);
-    case SettingsPage::billing: return new PlaceholderView(QStringLiteral("Billing"));
+    case SettingsPage::billing: return new BillingSettings(model);
     case SettingsPage::languages: return new PlaceholderView(QStringLiteral("Languages"));
     case SettingsPage::voices: return new PlaceholderView(QStringLiteral("Speaking"));
     case SettingsPage::glossary: return new GlossarySettings(model);
