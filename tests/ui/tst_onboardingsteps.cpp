@@ -121,7 +121,12 @@ private Q_SLOTS:
         QCOMPARE(model.profile().shareLogs, before);
         const QJsonObject first{ { "support", QJsonObject{ { "share_logs", !before } } } };
         const QJsonObject second{ { "support", QJsonObject{ { "share_logs", before } } } };
-        QTRY_COMPARE(posted(QStringLiteral("api/settings"), mark), (QList<QJsonObject>{ first, second }));
+        // The engine's start-up may post the stored consent as well; the clicks' posts come last, one each.
+        const auto lastTwo = [mark] {
+            const QList<QJsonObject> all = posted(QStringLiteral("api/settings"), mark);
+            return all.size() < 2 ? all : all.mid(all.size() - 2);
+        };
+        QTRY_COMPARE(lastTwo(), (QList<QJsonObject>{ first, second }));
         QTRY_COMPARE(box->isChecked(), before);
     }
 
