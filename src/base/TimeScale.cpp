@@ -1,5 +1,8 @@
 #include "base/TimeScale.h"
 
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
 #include <cmath>
 
 namespace {
@@ -18,4 +21,13 @@ std::chrono::milliseconds TimeScale::scaled(std::chrono::milliseconds wait)
 int TimeScale::scaledMs(int milliseconds)
 {
     return int(std::llround(milliseconds * currentFactor));
+}
+
+QCoro::Task<> TimeScale::sleep(std::chrono::milliseconds wait)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(scaled(wait));
+    co_await timer;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
 
 // One factor applied to every long wait of the console (back-offs, poll
@@ -10,4 +12,7 @@ double factor();
 void setFactor(double factor);
 std::chrono::milliseconds scaled(std::chrono::milliseconds wait);
 int scaledMs(int milliseconds);
+// Sleeps for the scaled wait, never less: Qt's default coarse timers may fire
+// up to 5% early, which a schedule of polls must not do.
+QCoro::Task<> sleep(std::chrono::milliseconds wait);
 }

@@ -4,7 +4,6 @@
 
 #include "base/TimeScale.h"
 
-#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QProcess>
 
@@ -78,7 +77,7 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
         auto wait = 500ms;
         if (m_state.kind() == State::Running)
             wait = EngineStatus::meetingRunning(m_status) ? 1000ms : 2000ms;
-        co_await QCoro::sleepFor(TimeScale::scaled(wait));
+        co_await TimeScale::sleep(wait);
         if (!self)
             co_return;
     }

@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <QCoro/QCoroTimer>
 
 #include <array>
 #include <chrono>
@@ -190,7 +189,7 @@ QCoro::Task<> BillingSettings::runWatch(quint64 generation)
     const QPointer<BillingSettings> self(this);
     const std::optional<HubClient::Billing> before = m_model->billing();
     for (const int seconds : watchDelays) {
-        co_await QCoro::sleepFor(TimeScale::scaled(std::chrono::seconds(seconds)));
+        co_await TimeScale::sleep(std::chrono::seconds(seconds));
         if (!self || m_watchGeneration != generation)
             co_return;
         co_await m_model->refreshBilling();
