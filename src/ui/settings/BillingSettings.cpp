@@ -15,7 +15,7 @@
 #include "ui/settings/ChargeRow.h"
 #include "ui/settings/FormSection.h"
 #include "ui/settings/MeetingRow.h"
-#include "ui/settings/PlainLabel.h"
+#include "ui/kit/TextLine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

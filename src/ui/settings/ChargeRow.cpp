@@ -1,8 +1,8 @@
 #include "ui/settings/ChargeRow.h"
 
+#include "ui/kit/TextLine.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/BillingText.h"
-#include "ui/settings/PlainLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
