@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless. Each test program runs on a D-Bus
 # session bus of its own with a throw-away keyring (tests/support/own-session.sh), so plain ctest in
-# the build folder runs them the same way.
+# the build folder runs them the same way. Then the application is built with clang as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUNE_BUILD_DIR:-$root/build}
@@ -9,4 +9,15 @@ build=${VORLUNE_BUILD_DIR:-$root/build}
 echo "test.sh: configuring and building into $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$(nproc)"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+tests=0
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || tests=$?
+# The console must also compile with clang. Only the application (the src libraries and the program)
+# is built, after the tests, so that their result shows first and the run stays short; ccache, where
+# installed, makes a repeated build cheap.
+clang_build=${VORLUNE_CLANG_BUILD_DIR:-$build-clang}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+echo "test.sh: building the application with clang into $clang_build" >&2
+CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build "$clang_build" --parallel "$(nproc)" --target vorlune
+exit "$tests"

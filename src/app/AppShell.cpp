@@ -9,6 +9,7 @@
 #include "app/TrayMenu.h"
 #include "app/shell/TerminationSignals.h"
 #include "core/AppModel.h"
+#include "engine/Engine.h"
 #include "system/Updater.h"
 
 #include <QApplication>
@@ -35,7 +36,12 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     connect(m_trayMenu, &TrayMenu::quitRequested, this, &AppShell::requestQuit);
     connect(m_quitGuard, &QuitGuard::quitConfirmed, this, &AppShell::terminate);
     connect(m_signals, &TerminationSignals::terminationRequested, this, &AppShell::terminate);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_model.engine()->stop(); });
+    // Should the main thread be stuck when a signal asks to quit, the engine is still ended.
+    m_signals->watchQuit(Engine::pidURL());
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_model.engine()->stop();
+        m_signals->quitFinished();
+    });
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayIcon = new TrayIcon(model, m_trayMenu, this);

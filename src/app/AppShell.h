@@ -16,7 +16,8 @@ class Updater;
 // The application around the model: the main window, the settings window, the tray icon and its
 // menu, the quit guard and the updater. Closing windows never quits; quitting while a meeting is
 // translated asks first; SIGTERM, SIGINT and SIGHUP quit without asking. Whichever way the
-// application ends, the engine is stopped before it exits.
+// application ends, the engine is stopped before it exits; after a signal, within about ten
+// seconds even when the main thread is stuck (TerminationSignals::watchQuit).
 class AppShell final : public QObject {
     Q_OBJECT
 public:

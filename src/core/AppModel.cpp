@@ -2,6 +2,7 @@
 
 #include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "hub/HubAddress.h"
 #include "system/KeepAwake.h"
@@ -143,7 +144,8 @@ void AppModel::micWarningChanged(const std::optional<EngineStatus> &status)
         if (m_micWarningShown)
             return;
         m_micWarningShown = true;
-        m_notifier->post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"), *warning);
+        m_notifier->post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"),
+                         InputLimits::readable(*warning));
         return;
     }
     m_micWarningShown = false;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTimer>
@@ -119,20 +120,48 @@ void Engine::stop()
 
 void Engine::launch()
 {
+    if (m_clearingOrphan)
+        return; // the launch waiting for the left-over engine goes on, with the latest environment
     const std::optional<Command> found = command(m_resources);
     if (!found) {
         setState(State::failed(missingMessage));
         return;
     }
-    reapOrphan();
+    if (const std::optional<qint64> orphan = findOrphan(found->folder)) {
+        launchAfterOrphan(*orphan, *found);
+        return;
+    }
+    run(*found);
+}
+
+// The left-over engine is ended first (it may hold the files and devices the
+// new one needs); the console stays responsive while it ends.
+QCoro::Task<> Engine::launchAfterOrphan(qint64 pid, Command command)
+{
+    const QPointer<Engine> self(this);
+    m_clearingOrphan = true;
+    if (m_state.kind() != State::Starting)
+        setState(State::starting());
+    co_await endOrphan(pid);
+    if (!self)
+        co_return;
+    m_clearingOrphan = false;
+    if (m_wantRunning && !m_process)
+        run(command);
+    else if (!m_wantRunning && m_state.kind() == State::Starting)
+        setState(State::stopped());
+}
+
+void Engine::run(const Command &command)
+{
     m_port = freePort();
 
     auto *process = new QProcess(this);
-    process->setProgram(found->program);
-    process->setArguments(found->arguments
+    process->setProgram(command.program);
+    process->setArguments(command.arguments
                           + QStringList{QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
                                         QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(m_port)});
-    process->setWorkingDirectory(found->folder);
+    process->setWorkingDirectory(command.folder);
     process->setProcessEnvironment(childEnvironment());
 
     QDir().mkpath(AppPaths::logs());

@@ -74,10 +74,10 @@ public:
     const std::optional<EngineStatus> &status() const { return m_status; }
     const QList<PackageStatus> &packages() const { return m_packages; }
     const std::optional<EngineSettings> &settings() const { return m_settings; }
-    const QList<Chunk> &chunks() const { return m_transcript.chunks(); } // newest first, at most 300
+    const QList<Chunk> &chunks() const { return m_transcript.chunks(); } // newest first, bounded (Transcript)
     const std::optional<QString> &meetingID() const { return m_transcript.meetingID(); }
     const QStringList &meetingTargets() const { return m_transcript.meetingTargets(); }
-    const QList<LogLine> &log() const { return m_transcript.log(); } // newest first, at most 200
+    const QList<LogLine> &log() const { return m_transcript.log(); } // newest first, bounded (Transcript)
 
     // The loopback port of the current launch; 0 means no port yet.
     int port() const { return m_port; }
@@ -96,6 +96,8 @@ public:
 
     // Shows engine-output.log in the file browser, or the log folder when there is no log yet.
     static void revealLog();
+    // The file holding the running engine's process id ("engine.pid" in the support folder).
+    static QString pidURL();
 
     // The engine's local HTTP interface. No request is retried; every failure
     // comes back as a value. Paths are relative to baseURL(), query included
@@ -110,7 +112,8 @@ public:
     // "http://127.0.0.1:" and the port.
     QUrl baseURL() const;
     // GET of a record: nothing without a port, on a transport failure, for any
-    // status but 200, or when the body does not read as the record.
+    // status but 200, for an answer larger than InputLimits::engineAnswerBytes
+    // (refused before it is read whole), or when the body does not read as the record.
     template <class Record>
     QCoro::Task<std::optional<Record>> get(const QString &path);
     // GET of any JSON value: nothing as for get(), or when the body is not JSON.
@@ -119,8 +122,10 @@ public:
     QCoro::Task<std::optional<QJsonValue>> getJSON(const QString &path);
     // POST of a JSON object. Without a port: an empty body and failure; when the
     // engine does not answer (no connection, time-out): the body
-    // {"detail": "The translation engine is not answering."} and failure;
-    // otherwise the answer's body, a success exactly when the status is 200.
+    // {"detail": "The translation engine is not answering."} and failure; for an
+    // answer too large to read, {"detail": "The translation engine sent an answer
+    // too large to read."} and failure; otherwise the answer's body, a success
+    // exactly when the status is 200.
     QCoro::Task<Answer> send(const QString &path, const QJsonObject &body);
     // The engine's error text in an answer: its "detail", else its "message", when that is text.
     static std::optional<QString> detail(const QByteArray &body);
@@ -159,11 +164,13 @@ private:
     using TaskToken = std::shared_ptr<bool>;
 
     void launch();
+    void run(const Command &command);
     static std::optional<Command> command(const QString &resources);
-    static void reapOrphan();
+    static std::optional<qint64> findOrphan(const QString &engineFolder);
+    static QCoro::Task<> endOrphan(qint64 pid);
+    QCoro::Task<> launchAfterOrphan(qint64 pid, Command command);
     static int freePort();
     static void trimLog(const QString &path);
-    static QString pidURL();
     void exited(QProcess *process);
     void giveUpStarting();
     void poll();
@@ -194,6 +201,8 @@ private:
     int m_port = 0;
     QProcess *m_process = nullptr;
     bool m_wantRunning = false;
+    // A launch waits for a left-over engine to end.
+    bool m_clearingOrphan = false;
     int m_restarts = 0;
     TaskToken m_pollTask;
     std::unique_ptr<OperatorFeed> m_feed;

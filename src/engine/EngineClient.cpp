@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include "engine/EngineRequests.h"
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -15,6 +16,34 @@ namespace {
 // The limit for every request to the engine (the platform's usual HTTP default).
 constexpr int requestTimeoutMs = 60000;
 const QByteArray notAnswering = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
+const QByteArray tooLarge = QByteArrayLiteral(R"({"detail": "The translation engine sent an answer too large to read."})");
+const char *const oversizedProperty = "vorluneOversized";
+
+// Refuses an answer larger than the limit before it is read whole: the reply buffers at most
+// one byte past the limit (the transfer waits while the buffer is full), and is aborted as soon
+// as its announced or received size passes the limit.
+void limitSize(QNetworkReply *reply)
+{
+    constexpr qint64 limit = InputLimits::engineAnswerBytes;
+    reply->setReadBufferSize(limit + 1);
+    const auto refuse = [reply] {
+        reply->setProperty(oversizedProperty, true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
+            refuse();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64 total) {
+        if (received > limit || total > limit)
+            refuse();
+    });
+}
+
+bool oversized(const QNetworkReply &reply)
+{
+    return reply.property(oversizedProperty).toBool();
+}
 
 // The request never got an HTTP answer (no connection, time-out, connection lost mid-answer).
 bool transportFailed(const QNetworkReply &reply)
@@ -47,11 +76,12 @@ QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
     QNetworkRequest request(url);
     request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
     QPointer<QNetworkReply> reply = m_network.get(request);
+    limitSize(reply);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
         co_return std::nullopt;
     reply->deleteLater();
-    if (transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (oversized(*reply) || transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     co_return reply->readAll();
 }
@@ -78,10 +108,13 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
     request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    limitSize(reply);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
         co_return Answer{notAnswering, false};
     reply->deleteLater();
+    if (oversized(*reply))
+        co_return Answer{tooLarge, false};
     if (transportFailed(*reply))
         co_return Answer{notAnswering, false};
     co_return Answer{reply->readAll(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200};

@@ -11,11 +11,6 @@ constexpr qint64 trimAbove = 2'500'000;
 constexpr qint64 trimTo = 2'000'000;
 }
 
-QString Engine::pidURL()
-{
-    return AppPaths::support() + QStringLiteral("/engine.pid");
-}
-
 // Keeps the log's newest 2,000,000 bytes once it grows past 2,500,000; the cut
 // may fall inside a line. Any failure leaves the file as it was.
 void Engine::trimLog(const QString &path)

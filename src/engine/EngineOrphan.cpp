@@ -1,21 +1,29 @@
+// Clearing an engine left over by a console that ended without stopping it.
 #include "engine/Engine.h"
 
 #include "base/TimeScale.h"
 
+#include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QPointer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 struct ProcessIdentity {
     uid_t owner;
     QStringList arguments;
+    // Its VORLUNE_HOME; none when it has none or its environment cannot be read.
+    std::optional<QString> home;
+    // Its working folder; empty when it cannot be read.
+    QString folder;
 };
 
 QString procPath(pid_t pid, const char *entry = nullptr)
@@ -39,53 +47,58 @@ bool alive(pid_t pid)
     return nameEnd < 0 || nameEnd + 2 >= line.size() || line.at(nameEnd + 2) != 'Z';
 }
 
-std::optional<ProcessIdentity> identifyFromProc(pid_t pid)
+// The NUL-separated entries of a /proc file; none when it cannot be read.
+std::optional<QList<QByteArray>> procEntries(pid_t pid, const char *entry)
+{
+    QFile file(procPath(pid, entry));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QList<QByteArray> parts = file.readAll().split('\0');
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    return parts;
+}
+
+// Without /proc nothing is identified, so no process is taken for the engine.
+std::optional<ProcessIdentity> identify(pid_t pid)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(procPath(pid)).constData(), &info) != 0)
         return std::nullopt;
-    QFile cmdline(procPath(pid, "cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly))
+    const std::optional<QList<QByteArray>> cmdline = procEntries(pid, "cmdline");
+    if (!cmdline)
         return std::nullopt;
-    QList<QByteArray> parts = cmdline.readAll().split('\0');
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    QStringList arguments;
-    for (const QByteArray &part : parts)
-        arguments.append(QString::fromUtf8(part));
-    return ProcessIdentity{info.st_uid, arguments};
+    ProcessIdentity process{info.st_uid, {}, std::nullopt, QFileInfo(procPath(pid, "cwd")).symLinkTarget()};
+    for (const QByteArray &part : *cmdline)
+        process.arguments.append(QString::fromUtf8(part));
+    if (const std::optional<QList<QByteArray>> environment = procEntries(pid, "environ")) {
+        for (const QByteArray &variable : *environment) {
+            if (variable.startsWith("VORLUNE_HOME="))
+                process.home = QString::fromUtf8(variable.mid(qsizetype(sizeof("VORLUNE_HOME=") - 1)));
+        }
+    }
+    return process;
 }
 
-// Where /proc is missing: the arguments as ps prints them, split at spaces.
-std::optional<ProcessIdentity> identifyFromPs(pid_t pid)
+bool sameFolder(const QString &a, const QString &b)
 {
-    QProcess ps;
-    ps.setStandardErrorFile(QProcess::nullDevice());
-    ps.start(QStringLiteral("/bin/ps"), {QStringLiteral("-o"), QStringLiteral("uid="), QStringLiteral("-o"),
-                                         QStringLiteral("args="), QStringLiteral("-p"), QString::number(pid)});
-    if (!ps.waitForStarted() || !ps.waitForFinished())
-        return std::nullopt;
-    QStringList words = QString::fromUtf8(ps.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    if (words.size() < 2)
-        return std::nullopt;
-    bool ok = false;
-    const uint owner = words.takeFirst().toUInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return ProcessIdentity{owner, words};
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
-std::optional<ProcessIdentity> identify(pid_t pid)
-{
-    return QFileInfo(QStringLiteral("/proc/self")).isDir() ? identifyFromProc(pid) : identifyFromPs(pid);
-}
-
-// A python interpreter running "-m app" with "--app" among the module's
-// arguments. Whole arguments only, so that a reused pid of any other program
-// is never taken for the engine.
-bool isEngine(const ProcessIdentity &process)
+// This user's python interpreter running "-m app" with "--app" among the
+// module's arguments (whole arguments only, so that a reused pid of any other
+// program is never taken for the engine), and this console's: its VORLUNE_HOME
+// is this console's support folder, or, when it has none that can be read, it
+// runs in this console's engine folder. Another console's engine (another
+// home) is never taken for this one's.
+bool isOurEngine(const ProcessIdentity &process, const QString &engineFolder)
 {
     if (process.owner != ::getuid() || process.arguments.isEmpty())
+        return false;
+    if (process.home ? !sameFolder(*process.home, AppPaths::support()) : !sameFolder(process.folder, engineFolder))
         return false;
     static const QRegularExpression interpreter(QStringLiteral("^python[0-9.]*$"));
     if (!interpreter.match(QFileInfo(process.arguments.first()).fileName()).hasMatch())
@@ -97,33 +110,50 @@ bool isEngine(const ProcessIdentity &process)
     return false;
 }
 
-void endEngine(pid_t pid)
+// Polls without blocking the event loop until the process has ended or the time is up.
+QCoro::Task<bool> waitForEnd(pid_t pid, std::chrono::milliseconds limit)
 {
-    ::kill(pid, SIGTERM);
-    for (int check = 0; check < 30; ++check) {
-        if (alive(pid))
-            QThread::msleep(TimeScale::scaledMs(100));
+    for (auto waited = 0ms; waited < limit; waited += 100ms) {
+        if (!alive(pid))
+            co_return true;
+        co_await QCoro::sleepFor(TimeScale::scaled(100ms));
     }
-    if (alive(pid)) {
-        ::kill(pid, SIGKILL);
-        QThread::msleep(TimeScale::scaledMs(200));
-    }
+    co_return !alive(pid);
 }
 }
 
-// An engine can outlive a crashed console; engine.pid tells where it is.
-void Engine::reapOrphan()
+QString Engine::pidURL()
 {
+    return AppPaths::support() + QStringLiteral("/engine.pid");
+}
+
+// The engine that engine.pid names, when it still runs and is this console's
+// own. The file is removed either way.
+std::optional<qint64> Engine::findOrphan(const QString &engineFolder)
+{
+    std::optional<qint64> orphan;
     QFile pidFile(pidURL());
     if (pidFile.open(QIODevice::ReadOnly)) {
         bool ok = false;
-        const pid_t pid = QString::fromUtf8(pidFile.readAll()).trimmed().toInt(&ok, 10);
+        const pid_t pid = QString::fromUtf8(pidFile.read(32)).trimmed().toInt(&ok, 10);
         pidFile.close();
         if (ok && pid > 1 && pid != ::getpid() && alive(pid)) {
             const std::optional<ProcessIdentity> process = identify(pid);
-            if (process && isEngine(*process))
-                endEngine(pid);
+            if (process && isOurEngine(*process, engineFolder))
+                orphan = pid;
         }
     }
     QFile::remove(pidURL());
+    return orphan;
+}
+
+// SIGTERM, up to 3 s to end, then SIGKILL; the event loop runs meanwhile.
+QCoro::Task<> Engine::endOrphan(qint64 pid)
+{
+    const auto process = pid_t(pid);
+    ::kill(process, SIGTERM);
+    if (co_await waitForEnd(process, 3s))
+        co_return;
+    ::kill(process, SIGKILL);
+    co_await waitForEnd(process, 1s);
 }

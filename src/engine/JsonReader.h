@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/InputLimits.h"
 #include "engine/JsonScanner.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 // Types are strict: a string is only a JSON string, an integer a JSON number
 // written as a plain integer (no fraction, no exponent) that fits 64 bits and
 // keeps its exact value, a number any JSON number, a boolean only true or false.
+// A list or map holds at most InputLimits::recordEntries entries.
 // The first broken rule anywhere, or any fault in the JSON itself, fails the
 // whole document, so a caller gets a whole record or none. When a key repeats
 // in an object, each of its values must be readable and the last one counts.
@@ -103,7 +105,10 @@ private:
             field.reset();
             return true;
         }
-        return readValue(scanner, field.emplace());
+        // Built from a value rather than emplace(): clang rejects emplace() on a nested
+        // record whose members have default initializers.
+        field = T();
+        return readValue(scanner, *field);
     }
 
     static QString keyText(std::string_view key);
@@ -118,14 +123,18 @@ private:
     static bool readValue(JsonScanner &scanner, QList<T> &out)
     {
         out.clear();
-        return scanner.elements([&] { return readValue(scanner, out.emplace_back()); });
+        return scanner.elements(
+            [&] { return out.size() < InputLimits::recordEntries && readValue(scanner, out.emplace_back()); });
     }
 
     template <class T>
     static bool readValue(JsonScanner &scanner, QMap<QString, T> &out)
     {
         out.clear();
+        qsizetype entries = 0;
         return scanner.members([&](std::string_view key) {
+            if (++entries > InputLimits::recordEntries)
+                return false;
             // The key first: reading the value may reuse the text it points into.
             QString name = keyText(key);
             T value;

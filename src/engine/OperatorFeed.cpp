@@ -1,5 +1,6 @@
 #include "engine/OperatorFeed.h"
 
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
 
 #include <QWebSocket>
@@ -31,6 +32,8 @@ void OperatorFeed::open()
 {
     discardSocket();
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket->setMaxAllowedIncomingFrameSize(InputLimits::feedMessageBytes);
+    m_socket->setMaxAllowedIncomingMessageSize(InputLimits::feedMessageBytes);
     connect(m_socket, &QWebSocket::textMessageReceived, this,
             [this](const QString &text) { Q_EMIT message(text.toUtf8()); });
     connect(m_socket, &QWebSocket::connected, this, [this] {

@@ -9,9 +9,10 @@ class QWebSocket;
 
 // The connection to the engine's operator feed (ws://127.0.0.1:<port>/ws/operator).
 // It stays open while the object lives: after any failure (the engine not
-// listening yet, a refused or timed-out opening, a dropped connection) it
-// reconnects 1 s later. It never sends anything; data frames are dropped and
-// every text message is handed on as UTF-8 bytes. Destroying it closes the
+// listening yet, a refused or timed-out opening, a dropped connection, a
+// message larger than InputLimits::feedMessageBytes) it reconnects 1 s later.
+// It never sends anything; data frames are dropped and every text message is
+// handed on as UTF-8 bytes. Destroying it closes the
 // connection with 1001 (going away), and nothing arrives from it afterwards.
 class OperatorFeed final : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "engine/Transcript.h"
 
+#include "base/InputLimits.h"
 #include "engine/JsonReader.h"
 
 #include <algorithm>
@@ -27,6 +28,77 @@ struct FeedMessage {
     }
 };
 
+void cut(QString &text)
+{
+    text = InputLimits::readable(text);
+}
+
+void cut(std::optional<QString> &text)
+{
+    if (text)
+        cut(*text);
+}
+
+// Only for showing: every text of the line is cut to a readable length.
+void cutTexts(Chunk &chunk)
+{
+    cut(chunk.en);
+    cut(chunk.src);
+    cut(chunk.status);
+    cut(chunk.note);
+    cut(chunk.cut_reason);
+    for (Chunk::Out &out : chunk.langs) {
+        cut(out.text);
+        cut(out.status);
+        cut(out.note);
+        cut(out.engine);
+    }
+}
+
+qsizetype textBytes(const QString &text)
+{
+    return text.size() * qsizetype(sizeof(QChar));
+}
+
+qsizetype textBytes(const std::optional<QString> &text)
+{
+    return text ? textBytes(*text) : 0;
+}
+
+// The memory a line holds, near enough to bound the transcript by it.
+qsizetype heldBytes(const Chunk &chunk)
+{
+    qsizetype bytes = sizeof(Chunk) + textBytes(chunk.meeting) + textBytes(chunk.cut_reason) + textBytes(chunk.en)
+        + textBytes(chunk.src) + textBytes(chunk.status) + textBytes(chunk.note);
+    for (auto out = chunk.langs.cbegin(); out != chunk.langs.cend(); ++out) {
+        bytes += sizeof(Chunk::Out) + textBytes(out.key()) + textBytes(out->text) + textBytes(out->status)
+            + textBytes(out->note) + textBytes(out->engine);
+    }
+    return bytes;
+}
+
+qsizetype heldBytes(const LogLine &line)
+{
+    return sizeof(LogLine) + textBytes(line.level) + textBytes(line.text);
+}
+
+// Drops the oldest entries (at the end) while there are more than the count or their memory
+// passes the budget; the newest entry always stays.
+template <class T>
+void bound(QList<T> &list, qsizetype count, qsizetype budget)
+{
+    if (list.size() > count)
+        list.resize(count);
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        bytes += heldBytes(list.at(i));
+        if (bytes > budget && i > 0) {
+            list.resize(i);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 Transcript::Changes Transcript::handle(const QByteArray &message)
@@ -45,8 +117,12 @@ Transcript::Changes Transcript::handle(const QByteArray &message)
             return {};
         return addChunk(std::move(read->chunk));
     }
-    if (kind == QLatin1StringView("log"))
-        return addLog(LogLine::create(read->level, read->text));
+    if (kind == QLatin1StringView("log")) {
+        LogLine line = LogLine::create(read->level, read->text);
+        cut(line.level);
+        cut(line.text);
+        return addLog(line);
+    }
     return {};
 }
 
@@ -67,6 +143,7 @@ Transcript::Changes Transcript::newMeeting(const QString &id, const std::optiona
 
 Transcript::Changes Transcript::addChunk(Chunk &&chunk)
 {
+    cutTexts(chunk);
     Changes changes;
     if (chunk.meeting && !chunk.meeting->isEmpty()) {
         if (!m_meetingID) {
@@ -83,21 +160,19 @@ Transcript::Changes Transcript::addChunk(Chunk &&chunk)
     changes.chunks = true;
     const auto same = std::find_if(m_chunks.begin(), m_chunks.end(),
                                    [&](const Chunk &held) { return held.seq == chunk.seq; });
-    if (same != m_chunks.end()) {
+    if (same != m_chunks.end())
         *same = std::move(chunk);
-        return changes;
-    }
-    m_chunks.prepend(std::move(chunk));
-    if (m_chunks.size() > maxChunks)
-        m_chunks.resize(maxChunks);
+    else
+        m_chunks.prepend(std::move(chunk));
+    // An updated line may have grown past the budget too.
+    bound(m_chunks, maxChunks, InputLimits::transcriptBytes);
     return changes;
 }
 
 Transcript::Changes Transcript::addLog(const LogLine &line)
 {
     m_log.prepend(line);
-    if (m_log.size() > maxLog)
-        m_log.resize(maxLog);
+    bound(m_log, maxLog, InputLimits::logBytes);
     Changes changes;
     changes.log = true;
     return changes;

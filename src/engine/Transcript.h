@@ -12,8 +12,11 @@
 
 // What the operator feed collects: the current meeting's transcript lines
 // (newest arrival first, an updated line keeping its place), the meeting's id
-// and target languages, and the engine's log lines (newest first). Both lists
-// are capped so that long meetings stay cheap to show.
+// and target languages, and the engine's log lines (newest first). Every text
+// of a line is cut to InputLimits::readable() as it arrives, and both lists are
+// capped by count and by the memory of their texts (InputLimits::transcriptBytes,
+// InputLimits::logBytes; the newest entry always stays), so that long meetings
+// stay cheap to show and a broken engine cannot grow them without bound.
 class Transcript {
 public:
     static constexpr qsizetype maxChunks = 300;

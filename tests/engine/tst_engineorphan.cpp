@@ -1,5 +1,7 @@
 // Clearing a left-over engine at launch: the process that engine.pid names is
-// ended only when it is this user's python running "-m app ... --app".
+// ended only when it is this user's python running "-m app ... --app" and this
+// console's own (its VORLUNE_HOME, or without one its working folder), and the
+// console keeps running its event loop while it waits for the process to end.
 
 #include "EngineTesting.h"
 #include "StandinEngine.h"
@@ -81,32 +83,42 @@ void EngineOrphanTest::cleanup()
 void EngineOrphanTest::leftOverProcess_data()
 {
     QTest::addColumn<QStringList>("command");
+    // "ours": VORLUNE_HOME is this console's support folder; "other": another console's; empty: none.
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<bool>("inEngineFolder");
     QTest::addColumn<bool>("ended");
     const QString python = QStringLiteral("/usr/bin/python3");
-    QTest::newRow("engine left over") << QStringList{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
-                                                     QStringLiteral("--no-browser"), QStringLiteral("--port"), QStringLiteral("1")}
-                                      << true;
-    QTest::newRow("engine left over, ignores SIGTERM")
+    const QStringList engine{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
+                             QStringLiteral("--no-browser"), QStringLiteral("--port"), QStringLiteral("1")};
+    // -P keeps the working folder out of the module path: the sleeper comes from PYTHONPATH.
+    const QStringList engineElsewhere{python, QStringLiteral("-P"), QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")};
+    QTest::newRow("this console's engine left over") << engine << "ours" << false << true;
+    QTest::newRow("this console's engine, ignores SIGTERM")
         << QStringList{python, QStringLiteral("-s"), QStringLiteral("-B"), QStringLiteral("-m"), QStringLiteral("app"),
                        QStringLiteral("--app"), QStringLiteral("--ignore-term")}
-        << true;
+        << "ours" << false << true;
+    QTest::newRow("another console's engine, same engine folder") << engineElsewhere << "other" << true << false;
+    QTest::newRow("an engine without VORLUNE_HOME in this console's engine folder") << engineElsewhere << "" << true << true;
+    QTest::newRow("an engine without VORLUNE_HOME elsewhere") << engine << "" << false << false;
     QTest::newRow("python without --app") << QStringList{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--no-browser")}
-                                          << false;
+                                          << "ours" << false << false;
     QTest::newRow("python running another module")
-        << QStringList{python, QStringLiteral("-m"), QStringLiteral("appx"), QStringLiteral("--app")} << false;
+        << QStringList{python, QStringLiteral("-m"), QStringLiteral("appx"), QStringLiteral("--app")} << "ours" << false << false;
     QTest::newRow("another program with the same arguments")
         << QStringList{QStringLiteral("/usr/bin/perl"), QStringLiteral("-e"), QStringLiteral("open(F, '>', $ENV{READY_FILE}); close F; sleep 60"),
                        QStringLiteral("--"), QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")}
-        << false;
+        << "ours" << false << false;
     QTest::newRow("another user's engine")
         << QStringList{QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                        QStringLiteral("--clear-groups"), python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")}
-        << false;
+        << "ours" << false << false;
 }
 
 void EngineOrphanTest::leftOverProcess()
 {
     QFETCH(QStringList, command);
+    QFETCH(QString, home);
+    QFETCH(bool, inEngineFolder);
     QFETCH(bool, ended);
     if (command.first().endsWith(QLatin1String("setpriv")) && ::getuid() != 0)
         QSKIP("starting a process as another user needs root");
@@ -118,9 +130,15 @@ void EngineOrphanTest::leftOverProcess()
     QProcess orphan;
     orphan.setProgram(command.first());
     orphan.setArguments(command.mid(1));
-    orphan.setWorkingDirectory(m_modules.path());
+    orphan.setWorkingDirectory(inEngineFolder ? TestEnvironment::resources() + QStringLiteral("/engine") : m_modules.path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("READY_FILE"), ready);
+    environment.insert(QStringLiteral("PYTHONPATH"), m_modules.path());
+    environment.remove(QStringLiteral("VORLUNE_HOME"));
+    if (home == QLatin1String("ours"))
+        environment.insert(QStringLiteral("VORLUNE_HOME"), AppPaths::support());
+    else if (home == QLatin1String("other"))
+        environment.insert(QStringLiteral("VORLUNE_HOME"), m_modules.path() + QStringLiteral("/other-home/Vorlune"));
     orphan.setProcessEnvironment(environment);
     QVERIFY(orphan.startDetached(&m_orphan));
     QTRY_VERIFY(QFile::exists(ready));
@@ -128,13 +146,19 @@ void EngineOrphanTest::leftOverProcess()
 
     Engine engine(TestEnvironment::resources());
     engine.start({});
-    // Cleared before the new engine starts, within launch.
-    QCOMPARE(alive(m_orphan), !ended);
+    if (command.contains(QStringLiteral("--ignore-term"))) {
+        // The console does not wait for it on the spot: the orphan still runs, the new engine waits.
+        QVERIFY(alive(m_orphan));
+        QCOMPARE(engine.state(), Engine::State::starting());
+        QVERIFY(StandinEngine::launches().isEmpty());
+    }
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
-    QCOMPARE(readFile(pidFile()), QByteArray::number(pidOf(StandinEngine::launches().value(0))));
     QCOMPARE(alive(m_orphan), !ended);
+    QCOMPARE(StandinEngine::launches().size(), 1);
+    QCOMPARE(readFile(pidFile()), QByteArray::number(pidOf(StandinEngine::launches().value(0))));
     engine.stop();
     QVERIFY(!QFile::exists(pidFile()));
+    QCOMPARE(alive(m_orphan), !ended);
 }
 
 void EngineOrphanTest::unreadablePidFile_data()

@@ -2,6 +2,8 @@
 
 #include "TestEnvironment.h"
 
+#include "base/InputLimits.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -188,6 +190,98 @@ private Q_SLOTS:
         transcript.handle(R"({"type": "log", "text": "same"})");
         QVERIFY(transcript.log().at(0).id != transcript.log().at(1).id);
         QCOMPARE(transcript.log().size(), 200);
+    }
+
+    void textsAreCutOnArrival_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("held");
+        const qsizetype limit = InputLimits::shownTextChars;
+        const QString fits(limit, QLatin1Char('a'));
+        QTest::newRow("at the limit") << fits << fits;
+        QTest::newRow("one past the limit") << fits + QLatin1Char('b') << fits.first(limit - 1) + QChar(0x2026);
+        QTest::newRow("a million characters")
+            << QString(1000000, QLatin1Char('c')) << QString(limit - 1, QLatin1Char('c')) + QChar(0x2026);
+        // A character outside the basic plane is never cut in half.
+        const QString faces = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(limit);
+        QTest::newRow("two-unit characters") << faces << faces.first(limit - 2) + QChar(0x2026);
+    }
+
+    void textsAreCutOnArrival()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, held);
+        Transcript transcript;
+        const QJsonObject out{{"text", text}, {"status", "failed"}, {"note", text}, {"engine", text}};
+        transcript.handle(QJsonDocument(QJsonObject{{"type", "chunk"}, {"seq", 1}, {"en", text}, {"status", "skipped"},
+                                                    {"note", text}, {"langs", QJsonObject{{"fr", out}}}})
+                              .toJson(QJsonDocument::Compact));
+        QCOMPARE(transcript.chunks().size(), 1);
+        const Chunk &chunk = transcript.chunks().first();
+        QCOMPARE(chunk.en, held);
+        QCOMPARE(chunk.note, std::optional<QString>(held));
+        QCOMPARE(chunk.langs.value("fr").text, held);
+        QCOMPARE(chunk.langs.value("fr").note, std::optional<QString>(held));
+        QCOMPARE(chunk.langs.value("fr").engine, std::optional<QString>(held));
+
+        transcript.handle(QJsonDocument(QJsonObject{{"type", "log"}, {"level", "error"}, {"text", text}})
+                              .toJson(QJsonDocument::Compact));
+        QCOMPARE(transcript.log().first().text, held);
+    }
+
+    // However large the lines, the lists hold a bounded amount: the oldest lines go first, the
+    // newest always stays, and a line that grows in an update counts with its new size.
+    void listsAreBoundedBySize()
+    {
+        const QString longText(InputLimits::shownTextChars, QLatin1Char('t'));
+        const qsizetype textBytes = longText.size() * qsizetype(sizeof(QChar));
+        const auto bigLine = [&](qint64 seq, int languages = 40) {
+            QJsonObject langs;
+            for (int i = 0; i < languages; ++i)
+                langs.insert(QStringLiteral("l%1").arg(i), QJsonObject{{"text", longText}, {"status", "aired"}});
+            return QJsonDocument(QJsonObject{{"type", "chunk"}, {"seq", seq}, {"meeting", "m1"}, {"en", longText},
+                                             {"status", "done"}, {"langs", langs}})
+                .toJson(QJsonDocument::Compact);
+        };
+
+        Transcript transcript;
+        for (qint64 seq = 1; seq <= 100; ++seq)
+            transcript.handle(bigLine(seq));
+        const qsizetype perLine = 41 * textBytes;
+        const qsizetype held = transcript.chunks().size();
+        QVERIFY2(held * perLine <= InputLimits::transcriptBytes, qPrintable(QString::number(held)));
+        // Not cut further than the budget asks (what a line holds besides its texts is small).
+        QVERIFY2((held + 1) * perLine * 11 / 10 > InputLimits::transcriptBytes, qPrintable(QString::number(held)));
+        QCOMPARE(transcript.chunks().first().seq, 100);
+        QCOMPARE(transcript.chunks().last().seq, 100 - held + 1);
+
+        // A held line updated to a larger one pushes older lines out.
+        transcript.handle(bigLine(100, 120));
+        QCOMPARE(transcript.chunks().first().seq, 100);
+        QVERIFY(transcript.chunks().size() < held);
+
+        // Small lines after big ones: the big ones go out of date, and the count bounds again.
+        for (qint64 seq = 101; seq <= 400; ++seq)
+            transcript.handle(chunkMessage(seq, "m1"));
+        QCOMPARE(transcript.chunks().size(), Transcript::maxChunks);
+        QCOMPARE(transcript.chunks().last().seq, 101);
+
+        // A single line past the whole budget still shows, alone.
+        QJsonObject many;
+        for (int i = 0; i < 1200; ++i)
+            many.insert(QStringLiteral("m%1").arg(i), QJsonObject{{"text", longText}, {"status", "aired"}});
+        transcript.handle(QJsonDocument(QJsonObject{{"type", "chunk"}, {"seq", 500}, {"meeting", "m1"}, {"en", "x"},
+                                                    {"status", "done"}, {"langs", many}})
+                              .toJson(QJsonDocument::Compact));
+        QCOMPARE(seqs(transcript), QList<qint64>{500});
+
+        for (int i = 0; i < 200; ++i)
+            transcript.handle(QJsonDocument(QJsonObject{{"type", "log"}, {"text", longText + QString::number(i)}})
+                                  .toJson(QJsonDocument::Compact));
+        const qsizetype lines = transcript.log().size();
+        QVERIFY2(lines * textBytes <= InputLimits::logBytes, qPrintable(QString::number(lines)));
+        QVERIFY2((lines + 1) * textBytes * 11 / 10 > InputLimits::logBytes, qPrintable(QString::number(lines)));
+        QVERIFY(transcript.log().first().text.endsWith(QChar(0x2026)));
     }
 };
 

@@ -1,28 +1,169 @@
 #include "app/shell/TerminationSignals.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Sent to the watchdog instead of a signal's number: stand down.
+constexpr unsigned char standDown = 0;
 
 // [0] is written by the handler, [1] is read on the main thread.
 int signalSockets[2] = {-1, -1};
+// Written by the handler too when a watchdog runs; -1 otherwise.
+std::atomic<int> watchdogSocket{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Nothing else is safe here; a full buffer drops the byte, which still leaves others to read.
-    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+    [[maybe_unused]] ssize_t written = ::write(signalSockets[0], &byte, 1);
+    const int watchdog = watchdogSocket.load();
+    if (watchdog >= 0)
+        written = ::write(watchdog, &byte, 1);
     errno = savedErrno;
 }
+
+// Waits up to the time for a byte on the socket; -1 when none came.
+int readByte(int socket, int milliseconds)
+{
+    pollfd wait{socket, POLLIN, 0};
+    if (::poll(&wait, 1, milliseconds) <= 0)
+        return -1;
+    unsigned char byte;
+    return ::read(socket, &byte, 1) == 1 ? byte : -1;
 }
+
+// The process's state letter from /proc/PID/stat and its parent; false when it cannot be read.
+bool readStat(pid_t pid, char &state, pid_t &parent)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char text[512];
+    const ssize_t size = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    // The name may hold anything, so the fields are read after its last ')'.
+    const char *nameEnd = std::strrchr(text, ')');
+    int parentNumber = 0;
+    if (!nameEnd || std::sscanf(nameEnd + 1, " %c %d", &state, &parentNumber) != 2)
+        return false;
+    parent = pid_t(parentNumber);
+    return true;
+}
+
+// Running (not ended, not a zombie waiting for the stuck main thread to collect it).
+bool running(pid_t pid)
+{
+    char state = 0;
+    pid_t parent = 0;
+    return readStat(pid, state, parent) && state != 'Z' && state != 'X';
+}
+
+// The pid in the engine's pid file, when that process is a running child of this process.
+pid_t childEngine(const QByteArray &pidFile)
+{
+    const int file = ::open(pidFile.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    char text[32] = {};
+    const ssize_t size = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (size <= 0)
+        return 0;
+    char *end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    char state = 0;
+    pid_t parent = 0;
+    if (pid <= 1 || end == text || !readStat(pid_t(pid), state, parent) || parent != ::getpid() || state == 'Z')
+        return 0;
+    return pid_t(pid);
+}
+}
+
+class TerminationSignals::Watchdog {
+public:
+    Watchdog(const QString &enginePidFile, std::chrono::milliseconds grace)
+        : m_pidFile(QFile::encodeName(enginePidFile))
+        , m_grace(grace)
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_sockets) != 0) {
+            qWarning("Cannot watch the quit: %s", strerror(errno));
+            m_sockets[0] = m_sockets[1] = -1;
+            return;
+        }
+        m_thread = std::thread([this] { watch(); });
+        watchdogSocket.store(m_sockets[0]);
+    }
+
+    ~Watchdog()
+    {
+        watchdogSocket.store(-1);
+        if (m_thread.joinable()) {
+            standBy();
+            m_thread.join();
+        }
+        for (int socket : m_sockets) {
+            if (socket >= 0)
+                ::close(socket);
+        }
+    }
+
+    void standBy()
+    {
+        [[maybe_unused]] const ssize_t written = ::write(m_sockets[0], &standDown, 1);
+    }
+
+private:
+    void watch()
+    {
+        int signalNumber;
+        do {
+            signalNumber = readByte(m_sockets[1], -1);
+            if (signalNumber == standDown)
+                return;
+        } while (signalNumber < 0);
+        // Further signals during the grace period change nothing; only standing down does.
+        const auto deadline = std::chrono::steady_clock::now() + m_grace;
+        for (auto left = m_grace; left.count() > 0;
+             left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())) {
+            if (readByte(m_sockets[1], int(left.count()) + 1) == standDown)
+                return;
+        }
+        if (const pid_t engine = childEngine(m_pidFile)) {
+            ::kill(engine, SIGTERM);
+            for (int check = 0; check < 40 && running(engine); ++check)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (running(engine))
+                ::kill(engine, SIGKILL);
+        }
+        ::_exit(128 + signalNumber);
+    }
+
+    const QByteArray m_pidFile;
+    const std::chrono::milliseconds m_grace;
+    int m_sockets[2] = {-1, -1}; // [0] written by the handler and by standBy(), [1] read by the thread
+    std::thread m_thread;
+};
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
@@ -45,6 +186,7 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
+    m_watchdog.reset();
     if (!m_notifier)
         return;
     for (size_t i = 0; i < std::size(handledSignals); ++i)
@@ -53,6 +195,18 @@ TerminationSignals::~TerminationSignals()
     ::close(signalSockets[0]);
     ::close(signalSockets[1]);
     signalSockets[0] = signalSockets[1] = -1;
+}
+
+void TerminationSignals::watchQuit(const QString &enginePidFile, std::chrono::milliseconds grace)
+{
+    if (m_notifier && !m_watchdog)
+        m_watchdog = std::make_unique<Watchdog>(enginePidFile, grace);
+}
+
+void TerminationSignals::quitFinished()
+{
+    if (m_watchdog)
+        m_watchdog->standBy();
 }
 
 void TerminationSignals::readSignals()

@@ -1,5 +1,7 @@
 #include "ui/kit/ElidedLabel.h"
 
+#include "base/InputLimits.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -13,9 +15,10 @@ ElidedLabel::ElidedLabel(QWidget *parent)
 
 void ElidedLabel::setFullText(const QString &text)
 {
-    if (text == m_full)
+    const QString full = InputLimits::readable(text);
+    if (full == m_full)
         return;
-    m_full = text;
+    m_full = full;
     updateGeometry();
     elide();
 }

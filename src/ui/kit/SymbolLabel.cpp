@@ -1,5 +1,6 @@
 #include "ui/kit/SymbolLabel.h"
 
+#include "base/InputLimits.h"
 #include "ui/kit/Symbol.h"
 
 #include <QHBoxLayout>
@@ -43,8 +44,9 @@ void SymbolLabel::setSymbol(const QString &symbol)
 
 void SymbolLabel::setText(const QString &text)
 {
-    if (m_text->text() != text)
-        m_text->setText(text);
+    const QString shown = InputLimits::readable(text);
+    if (m_text->text() != shown)
+        m_text->setText(shown);
 }
 
 void SymbolLabel::setRole(ColorRole role)

@@ -1,12 +1,15 @@
 #include "ui/kit/WidgetSync.h"
 
+#include "base/InputLimits.h"
+
 #include <QLabel>
 #include <QWidget>
 
 void WidgetSync::setText(QLabel *label, const QString &text)
 {
-    if (label->text() != text)
-        label->setText(text);
+    const QString shown = InputLimits::readable(text);
+    if (label->text() != shown)
+        label->setText(shown);
 }
 
 void WidgetSync::setToolTip(QWidget *widget, const QString &plainText)
@@ -26,6 +29,6 @@ QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return QString();
-    return QStringLiteral("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))
+    return QStringLiteral("<qt>") + InputLimits::readable(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))
         + QStringLiteral("</qt>");
 }

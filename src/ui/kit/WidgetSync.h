@@ -6,7 +6,8 @@ class QLabel;
 class QWidget;
 
 // Writes to widgets only when the value differs, so a refresh that changes nothing costs no
-// layout or repaint (and keeps a label's text selection).
+// layout or repaint (and keeps a label's text selection). Texts are cut to
+// InputLimits::readable() first, so that no outside text is ever too long to lay out.
 namespace WidgetSync {
 void setText(QLabel *label, const QString &text);
 // The text is shown as it is, never as markup.
@@ -15,5 +16,6 @@ void setVisible(QWidget *widget, bool visible);
 }
 
 // A tooltip that shows the text literally: tooltips guess rich text, so text from the engine
-// is escaped and marked as rich text. Empty stays empty (no tooltip).
+// is escaped and marked as rich text, after being cut to InputLimits::readable(). Empty stays
+// empty (no tooltip).
 QString plainToolTip(const QString &text);

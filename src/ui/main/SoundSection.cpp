@@ -1,5 +1,6 @@
 #include "ui/main/SoundSection.h"
 
+#include "base/InputLimits.h"
 #include "core/AppModel.h"
 #include "engine/EngineRequests.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -14,6 +15,8 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // The device a named input is, when the engine lists it.
@@ -89,12 +92,13 @@ QList<SoundSection::Entry> SoundSection::inputEntries() const
             break;
         }
     }
-    QList<Entry> entries{ { QStringLiteral("Mac default (") + fallback + u')', QString() } };
+    // Labels are cut to a readable length; the values stay whole, as the engine names them.
+    QList<Entry> entries{ { QStringLiteral("Mac default (") + InputLimits::readable(fallback) + u')', QString() } };
     if (const std::optional<QString> missing = m_model->missingInput())
-        entries.append({ *missing + QStringLiteral(" (not connected)"), *missing });
+        entries.append({ InputLimits::readable(*missing) + QStringLiteral(" (not connected)"), *missing });
     entries.append({ QString(), QString(), true });
     for (const EngineSettings::Device &each : settings.devices)
-        entries.append({ each.name, each.name });
+        entries.append({ InputLimits::readable(each.name), each.name });
     return entries;
 }
 
@@ -126,7 +130,8 @@ void SoundSection::showChannel()
 {
     const EngineSettings &settings = *m_model->engine()->settings();
     const EngineSettings::Device *chosen = device(settings, settings.settings.audio.input_device);
-    const qint64 channels = chosen && chosen->channels >= 2 ? chosen->channels : 0;
+    const qint64 channels =
+        chosen && chosen->channels >= 2 ? std::min(chosen->channels, InputLimits::inputChannels) : 0;
     WidgetSync::setVisible(m_channelLabel, channels > 0);
     WidgetSync::setVisible(m_channel, channels > 0);
     const QSignalBlocker blocker(m_channel);

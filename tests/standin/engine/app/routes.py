@@ -25,6 +25,7 @@ class Answer:
     body: bytes
     content_type: str = "application/json"
     headers: dict = field(default_factory=dict)
+    chunked: bool = False  # sent with Transfer-Encoding: chunked, no Content-Length
 
 
 def json_answer(value, status=200):

@@ -39,12 +39,27 @@ def override(behaviour, method, path, query):
         return None
     if entry.get("delay"):
         time.sleep(float(entry["delay"]))
-    if "status" not in entry and "body" not in entry:
+    if "status" not in entry and "body" not in entry and "body_file" not in entry:
         return None
+    status = int(entry.get("status", 200))
     body = entry.get("body", "")
-    if isinstance(body, str):
-        return routes.text_answer(body, int(entry.get("status", 200)), "application/json")
-    return routes.json_answer(body, int(entry.get("status", 200)))
+    if "body_file" in entry:
+        answer = routes.Answer(status, prepared_body(entry["body_file"]))
+    elif isinstance(body, str):
+        answer = routes.text_answer(body, status, "application/json")
+    else:
+        answer = routes.json_answer(body, status)
+    answer.chunked = bool(entry.get("chunked"))
+    return answer
+
+
+def prepared_body(name):
+    """The bytes of a file a test prepared in the control folder; the name may not leave it."""
+    base = control.folder()
+    if not base or os.path.basename(name) != name:
+        raise ValueError("body_file names a file in the control folder")
+    with open(os.path.join(base, name), "rb") as f:
+        return f.read()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -94,11 +109,25 @@ class Handler(BaseHTTPRequestHandler):
     def send(self, answer):
         self.send_response(answer.status)
         self.send_header("Content-Type", answer.content_type)
-        self.send_header("Content-Length", str(len(answer.body)))
+        if answer.chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(answer.body)))
         for name, value in answer.headers.items():
             self.send_header(name, value)
         self.end_headers()
-        self.wfile.write(answer.body)
+        try:
+            if not answer.chunked:
+                self.wfile.write(answer.body)
+                return
+            step = 64 * 1024
+            for start in range(0, len(answer.body), step):
+                part = answer.body[start:start + step]
+                self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
+        except ConnectionError:
+            # The console may refuse a long answer half-way.
+            self.close_connection = True
 
     def log_message(self, format, *args):
         # The console appends our output to its log file; a line per poll would flood it.

@@ -17,7 +17,7 @@ import tempfile
 import threading
 import time
 
-from . import catalogue
+from . import catalogue, websocket
 from .feed import Feed
 from .meeting import Meeting
 from .packages import Packages
@@ -197,6 +197,7 @@ class Simulation:
             ("POST", "api/glossary"): self._glossary_save,
             ("POST", "standin/feed"): self._feed_push,
             ("POST", "standin/feed/drop"): self._feed_drop,
+            ("POST", "standin/feed/raw"): self._feed_raw,
         }
         return {key: self._route(answer) for key, answer in table.items()}
 
@@ -480,6 +481,13 @@ class Simulation:
 
     def _feed_drop(self, query, body):
         return json_answer({"dropped": self.feed.drop_all()})
+
+    def _feed_raw(self, query, body):
+        try:
+            data = websocket.raw_frame(body)
+        except (TypeError, ValueError, KeyError) as error:
+            return refused(422, f"Not a raw frame: {error}")
+        return json_answer({"delivered": self.feed.broadcast([data])})
 
 
 def _merge_with_removal(base, patch):

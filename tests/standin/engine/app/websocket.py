@@ -44,9 +44,10 @@ def handshake(handler):
     return True
 
 
-def frame(opcode, payload, fin=True):
+def frame(opcode, payload, fin=True, announce=None):
+    """A server frame; announce, when given, is the length written in the header instead of the payload's."""
     head = bytes([(0x80 if fin else 0) | opcode])
-    n = len(payload)
+    n = len(payload) if announce is None else announce
     if n < 126:
         head += bytes([n])
     elif n < 1 << 16:
@@ -54,6 +55,22 @@ def frame(opcode, payload, fin=True):
     else:
         head += bytes([127]) + struct.pack("!Q", n)
     return head + payload
+
+
+def raw_frame(spec):
+    """The bytes of one frame a test asks for with standin/feed/raw:
+    {"opcode": int (default 1), "fin": bool (default true), "payload": [piece, ...],
+     "announce": length written in the header (default: the payload's)},
+    where a piece is a text, or [text, count] for the text repeated count times."""
+    payload = b""
+    for piece in spec.get("payload", []):
+        text, count = (piece, 1) if isinstance(piece, str) else (piece[0], int(piece[1]))
+        if not isinstance(text, str) or count < 0:
+            raise ValueError("a piece is a text or [text, count]")
+        payload += text.encode("utf-8") * count
+    announce = spec.get("announce")
+    return frame(int(spec.get("opcode", TEXT)) & 0x0F, payload, bool(spec.get("fin", True)),
+                 None if announce is None else int(announce))
 
 
 class Connection:
@@ -177,6 +194,10 @@ def serve(handler, feed, first_messages, behaviour, record):
             if message is DROP:
                 conn.cut()
                 break
+            if isinstance(message, bytes):
+                conn.send_raw(message)
+                sent += 1
+                continue
             conn.send_text(message if isinstance(message, str) else json.dumps(message))
             sent += 1
     except OSError:
