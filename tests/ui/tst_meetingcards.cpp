@@ -1,6 +1,7 @@
 #include "CardTesting.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "ui/main/DuringMeeting.h"
 #include "ui/main/LanguagesSection.h"
@@ -180,6 +181,32 @@ private Q_SLOTS:
         QVERIFY(labelText(&card, "backlog").isEmpty());
         QVERIFY(labelText(&card, "pipelineError").isEmpty());
         QVERIFY(labelText(&card, "notice").isEmpty());
+    }
+
+    // Texts of any length from the engine are cut to a readable length before they are laid out.
+    void longEngineTextsAreCut()
+    {
+        const QString longText = QStringLiteral("e").repeated(200000);
+        const QString shown = InputLimits::readable(longText);
+        QCOMPARE(shown.size(), InputLimits::shownTextChars);
+        seedReady();
+        saveProfile({ "en" }, { "fr" });
+        patchStatus({
+            { "pipeline", QJsonObject{ { "running", true }, { "last_error", longText } } },
+            { "translate", QJsonObject{ { "fr", QJsonObject{ { "claude", QJsonObject{ { "state", "busy" } } }, { "last_error", longText } } } } },
+            { "engine", QJsonObject{ { "client", QJsonObject{ { "connected", true }, { "notice", longText } } } } },
+            { "mic_name", longText },
+        });
+        ModelRig rig;
+        DuringMeeting card(&rig.model());
+        CardWindow window(&card);
+        rig.model().launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.model().meetingRunning(), 20000);
+        QTRY_COMPARE(labelText(&card, "pipelineError"), shown);
+        QCOMPARE(labelText(row(&card, "translationRow:fr"), "error"), shown);
+        QCOMPARE(labelText(&card, "notice"), shown);
+        QCOMPARE(labelText(card.findChild<SymbolLabel *>("micName"), "text"), shown);
     }
 
     // Detected speaker languages: a banner each, "Keep it" hides it for the card's life, "Undo"

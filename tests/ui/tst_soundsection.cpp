@@ -2,6 +2,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/main/GainSlider.h"
@@ -168,6 +169,52 @@ private Q_SLOTS:
 
         SoundSection card(&rig.model());
         QCOMPARE(entries(picker(&card, "inputPicker")), (QStringList{ "Mac default (none)", "---", "Line In" }));
+    }
+
+    // Whatever the engine says of its devices, the pickers stay small: the channel count is
+    // clamped, a long name is cut in the picker (the value sent back stays whole).
+    void outlandishDevicesStayBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("channels");
+        QTest::addColumn<int>("channelEntries"); // "Mix all" and one per channel
+        QTest::newRow("4611686018427387904 channels") << "Line In" << qint64(4611686018427387904) << int(InputLimits::inputChannels) + 1;
+        QTest::newRow("as many channels as the clamp") << "Line In" << InputLimits::inputChannels << int(InputLimits::inputChannels) + 1;
+        QTest::newRow("a name of a million characters") << QString(1000000, QLatin1Char('n')) << qint64(2) << 3;
+    }
+    void outlandishDevicesStayBounded()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, channels);
+        QFETCH(int, channelEntries);
+        seedEngine(audio(""), { "speech", "en", "fr" });
+        ModelRig rig;
+        rig.model().launch();
+        WAIT_ENGINE_READY(rig);
+        const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig.engine().getJSON("api/state"));
+        QVERIFY(state.value && *state.value);
+        QJsonObject answer = (**state.value).toObject();
+        answer.insert("devices", QJsonArray{ QJsonObject{ { "name", name }, { "channels", channels } } });
+        QJsonObject settings = answer.value("settings").toObject();
+        settings.insert("audio", QJsonObject{ { "input_device", name }, { "input_channel", 1 }, { "input_gain", 1.0 } });
+        answer.insert("settings", settings);
+        StandinEngine::setBehaviour({ { "routes", QJsonObject{ { "api/state", QJsonObject{ { "status", 200 }, { "body", answer } } } } } });
+        QVERIFY(runTask(rig.engine().loadSettings()).finished);
+        QCOMPARE(rig.engine().settings()->devices.value(0).channels, channels);
+
+        SoundSection card(&rig.model());
+        CardWindow window(&card);
+        QComboBox *input = picker(&card, "inputPicker");
+        QCOMPARE(input->count(), 3);
+        QCOMPARE(input->currentIndex(), 2);
+        QCOMPARE(input->itemText(2), InputLimits::readable(name));
+        QVERIFY(input->itemText(2).size() <= InputLimits::shownTextChars);
+        QCOMPARE(input->itemData(2).toString(), name);
+        QComboBox *channel = picker(&card, "channelPicker");
+        QVERIFY(channel->isVisible());
+        QCOMPARE(channel->count(), channelEntries);
+        QCOMPARE(channel->itemText(channelEntries - 1), QString::number(channelEntries - 1));
+        QCOMPARE(channel->currentText(), QStringLiteral("1"));
     }
 
     // A drag posts nothing until the slider is let go, then exactly one body with the value at
