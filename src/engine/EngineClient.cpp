@@ -12,6 +12,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 // The limit for every request to the engine (the platform's usual HTTP default).
 constexpr int requestTimeoutMs = 60000;
@@ -19,14 +21,16 @@ const QByteArray notAnswering = QByteArrayLiteral(R"({"detail": "The translation
 const QByteArray tooLarge = QByteArrayLiteral(R"({"detail": "The translation engine sent an answer too large to read."})");
 const char *const oversizedProperty = "vorluneOversized";
 
-// Refuses an answer larger than the limit before it is read whole: the reply buffers at most
-// one byte past the limit (the transfer waits while the buffer is full), and is aborted as soon
-// as its announced or received size passes the limit.
-void limitSize(QNetworkReply *reply)
+// Reads the answer as it arrives into the returned buffer, and refuses an answer larger than the
+// limit before it is read whole: the reply is aborted as soon as its announced length or the
+// bytes received pass the limit. The small read buffer makes the transfer wait for the reading.
+std::shared_ptr<QByteArray> readBounded(QNetworkReply *reply)
 {
     constexpr qint64 limit = InputLimits::engineAnswerBytes;
-    reply->setReadBufferSize(limit + 1);
-    const auto refuse = [reply] {
+    auto body = std::make_shared<QByteArray>();
+    reply->setReadBufferSize(64 * 1024);
+    const auto refuse = [reply, body] {
+        body->clear();
         reply->setProperty(oversizedProperty, true);
         reply->abort();
     };
@@ -34,10 +38,14 @@ void limitSize(QNetworkReply *reply)
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
             refuse();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64 total) {
-        if (received > limit || total > limit)
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, refuse] {
+        if (reply->property(oversizedProperty).toBool())
+            return;
+        body->append(reply->read(limit + 1 - body->size()));
+        if (body->size() > limit)
             refuse();
     });
+    return body;
 }
 
 bool oversized(const QNetworkReply &reply)
@@ -76,14 +84,14 @@ QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
     QNetworkRequest request(url);
     request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
     QPointer<QNetworkReply> reply = m_network.get(request);
-    limitSize(reply);
+    const std::shared_ptr<QByteArray> body = readBounded(reply);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
         co_return std::nullopt;
     reply->deleteLater();
     if (oversized(*reply) || transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
-    co_return reply->readAll();
+    co_return *body;
 }
 
 QCoro::Task<std::optional<QJsonValue>> Engine::getJSON(const QString &path)
@@ -108,7 +116,7 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
     request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    limitSize(reply);
+    const std::shared_ptr<QByteArray> answer = readBounded(reply);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
         co_return Answer{notAnswering, false};
@@ -117,7 +125,7 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
         co_return Answer{tooLarge, false};
     if (transportFailed(*reply))
         co_return Answer{notAnswering, false};
-    co_return Answer{reply->readAll(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200};
+    co_return Answer{*answer, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200};
 }
 
 std::optional<QString> Engine::detail(const QByteArray &body)

@@ -160,16 +160,28 @@ private Q_SLOTS:
         QCOMPARE(engine.state(), Engine::State::running());
     }
 
-    // A status past the limit is no status; the poll goes on, and the next readable one is published.
+    void oversizedStatusIsUnreadable_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length announced") << false;
+        QTest::newRow("length not announced") << true;
+    }
+
+    // A status past the limit is no status; the poll goes on (each request follows the end of the
+    // one before), and the next readable status is published.
     void oversizedStatusIsUnreadable()
     {
+        QFETCH(bool, chunked);
         Engine &engine = running();
         QTRY_VERIFY(engine.status());
         prepareBody(QStringLiteral("status.json"),
                     paddedObject(R"("pipeline":{"running":false},"translate":{},"engine":{},"listeners":{"stream":0,"captions":0})",
-                                 InputLimits::engineAnswerBytes + 1));
-        StandinEngine::setBehaviour(route(QStringLiteral("api/status"), {{"body_file", "status.json"}}));
+                                 2 * InputLimits::engineAnswerBytes));
+        StandinEngine::setBehaviour(route(QStringLiteral("api/status"), {{"body_file", "status.json"}, {"chunked", chunked}}));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), 20000);
+        const qsizetype polls = requestsTo(QStringLiteral("GET"), QStringLiteral("api/status")).size();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(QStringLiteral("GET"), QStringLiteral("api/status")).size() >= polls + 5, 30000);
+        QVERIFY(!engine.status());
         QCOMPARE(engine.state(), Engine::State::running());
         StandinEngine::setBehaviour({});
         QTRY_VERIFY_WITH_TIMEOUT(engine.status(), 20000);
