@@ -254,7 +254,7 @@ private Q_SLOTS:
         }
         // The feed carries the engine's messages as before.
         QVERIFY(push(engine, {QJsonObject{{"type", "log"}, {"text", "still here"}}}));
-        QTRY_COMPARE(engine.log().first().text, QStringLiteral("still here"));
+        QTRY_VERIFY(!engine.log().isEmpty() && engine.log().first().text == QStringLiteral("still here"));
         QCOMPARE(engine.state(), Engine::State::running());
     }
 
@@ -283,6 +283,7 @@ private Q_SLOTS:
         // The feed keeps its order: once this line is in, everything sent before it is.
         QVERIFY(push(engine, {QJsonObject{{"type", "log"}, {"text", "last"}}}));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.log().isEmpty() && engine.log().first().text == QStringLiteral("last"), 60000);
+        QVERIFY(!engine.chunks().isEmpty());
         QCOMPARE(engine.chunks().first().seq, 300);
 
         const QList<Chunk> held = engine.chunks();
