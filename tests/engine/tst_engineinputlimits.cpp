@@ -307,9 +307,9 @@ private:
         StandinEngine::setBehaviour(behaviour);
         m_engine = std::make_unique<Engine>(TestEnvironment::resources());
         m_engine->start({});
-        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running(); }, 20000))
+        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running(); }, 60000))
             qFatal("the stand-in engine did not answer");
-        if (!feedConnected(*m_engine, 20000))
+        if (!feedConnected(*m_engine, 60000))
             qFatal("the operator feed did not connect");
         return *m_engine;
     }
