@@ -48,9 +48,13 @@ std::shared_ptr<QByteArray> readBounded(QNetworkReply *reply)
     return body;
 }
 
-bool oversized(const QNetworkReply &reply)
+// Takes what is left in the reply once it has finished; true when the whole answer is within the limit.
+bool readRest(QNetworkReply &reply, QByteArray &body)
 {
-    return reply.property(oversizedProperty).toBool();
+    if (reply.property(oversizedProperty).toBool())
+        return false;
+    body.append(reply.read(InputLimits::engineAnswerBytes + 1 - body.size()));
+    return body.size() <= InputLimits::engineAnswerBytes;
 }
 
 // The request never got an HTTP answer (no connection, time-out, connection lost mid-answer).
@@ -89,7 +93,7 @@ QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
     if (!reply)
         co_return std::nullopt;
     reply->deleteLater();
-    if (oversized(*reply) || transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (!readRest(*reply, *body) || transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     co_return *body;
 }
@@ -121,7 +125,7 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
     if (!reply)
         co_return Answer{notAnswering, false};
     reply->deleteLater();
-    if (oversized(*reply))
+    if (!readRest(*reply, *answer))
         co_return Answer{tooLarge, false};
     if (transportFailed(*reply))
         co_return Answer{notAnswering, false};
