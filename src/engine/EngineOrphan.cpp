@@ -3,7 +3,6 @@
 
 #include "base/TimeScale.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +115,7 @@ QCoro::Task<bool> waitForEnd(pid_t pid, std::chrono::milliseconds limit)
     for (auto waited = 0ms; waited < limit; waited += 100ms) {
         if (!alive(pid))
             co_return true;
-        co_await QCoro::sleepFor(TimeScale::scaled(100ms));
+        co_await TimeScale::sleep(100ms);
     }
     co_return !alive(pid);
 }
