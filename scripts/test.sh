@@ -12,13 +12,14 @@ cmake --build "$build" --parallel "$(nproc)"
 tests=0
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || tests=$?
 # The console must also compile with clang. Only the application (the src libraries and the program)
-# is built, after the tests so that their result shows first, and with no optimisation or debug
-# information (build type None), which takes a quarter off its time (about 6 minutes on two cores from
-# scratch); ccache, where installed, makes a repeated build cheap.
+# is built, after the tests so that their result shows first, with no optimisation or debug information
+# (build type None) and with the common Qt headers precompiled, which together halve its time; ccache,
+# where installed, makes a repeated build cheap.
 clang_build=${VORLUNE_CLANG_BUILD_DIR:-$build-clang}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 echo "test.sh: building the application with clang into $clang_build" >&2
-CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=None "${launcher[@]}" >/dev/null
+CXX=clang++ cmake -S "$root" -B "$clang_build" -G Ninja -DCMAKE_BUILD_TYPE=None -DVORLUNE_PRECOMPILED_HEADERS=ON \
+  "${launcher[@]}" >/dev/null
 cmake --build "$clang_build" --parallel "$(nproc)" --target vorlune
 exit "$tests"
