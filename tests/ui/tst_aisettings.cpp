@@ -1,8 +1,8 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStyleFactory>
 #include <QToolButton>
 
 using namespace CardTesting;
@@ -69,18 +68,12 @@ class AISettingsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
+        START_PANE_WORLD(hub, 0.05);
     }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
-        hub.clearAnswers();
+        PaneWorld::fresh(hub);
         VendorAPI::setAddressForTests(hub.url());
         setUpProfile();
     }

@@ -1,9 +1,9 @@
 #include "BrowserCapture.h"
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "core/DeviceToken.h"
 #include "hub/Keychain.h"
 #include "ui/kit/SymbolLabel.h"
@@ -19,7 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QUuid>
 
 using namespace CardTesting;
@@ -163,20 +162,13 @@ class TestBillingSettings : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(factor);
-        QVERIFY(hub.start());
+        START_PANE_WORLD(hub, factor);
     }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
-        hub.clearAnswers();
         QVERIFY(hub.resetState());
-        hub.clearRequests();
+        PaneWorld::fresh(hub);
         browser = std::make_unique<BrowserCapture>();
     }
 

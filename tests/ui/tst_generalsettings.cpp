@@ -1,10 +1,10 @@
 #include "ModelRig.h"
 #include "ModelTesting.h"
+#include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 #include "base/Preferences.h"
-#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "system/LoginItem.h"
 #include "ui/onboarding/HelpLinks.h"
@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStyleFactory>
 #include <QTcpServer>
 #include <QVBoxLayout>
 
@@ -108,19 +107,12 @@ class TestGeneralSettings : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.1);
-        QVERIFY(hub.start());
+        START_PANE_WORLD(hub, 0.1);
     }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
-        hub.clearAnswers();
-        hub.clearRequests();
+        PaneWorld::fresh(hub);
         QFile::remove(autostartFolder());
         QDir(autostartFolder()).removeRecursively();
     }

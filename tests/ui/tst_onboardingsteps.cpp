@@ -1,8 +1,8 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
 #include "system/MicMonitor.h"
@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleFactory>
 
 using namespace CardTesting;
 using namespace ModelTesting;
@@ -33,17 +32,12 @@ class OnboardingStepsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
+        START_PANE_WORLD(hub, 0.05);
     }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
+        PaneWorld::fresh(hub);
         VendorAPI::setAddressForTests(hub.url());
         setUpProfile();
         MicMonitor::setPermissionSource([] { return MicMonitor::Permission::Authorized; });

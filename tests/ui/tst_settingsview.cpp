@@ -7,7 +7,9 @@
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
 #include "hub/Keychain.h"
+#include "ui/settings/LanguageSettings.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/VoiceSettings.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -193,6 +195,8 @@ private Q_SLOTS:
         QCOMPARE(window.view->currentPage(), SettingsPage::billing);
         QPointer<QWidget> billingPane = window.view->pane(SettingsPage::billing);
         QWidget *languagesPane = window.view->pane(SettingsPage::languages);
+        QVERIFY(qobject_cast<LanguageSettings *>(languagesPane));
+        QVERIFY(qobject_cast<VoiceSettings *>(window.view->pane(SettingsPage::voices)));
 
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), billingAnswer(QStringLiteral("own_key")));
         window.window.close();

@@ -30,12 +30,6 @@
 #include <algorithm>
 
 namespace {
-QLabel *wrapping(QLabel *label)
-{
-    label->setWordWrap(true);
-    return label;
-}
-
 // A big hour figure above its caption.
 QVBoxLayout *figureColumn(QLabel *figure, QWidget *caption)
 {
@@ -78,7 +72,7 @@ void BillingSettings::build()
     stack->setSpacing(18);
     scroll->setWidget(content);
 
-    m_connect = wrapping(plainLabel("connect", TextStyle::Body, ColorRole::Secondary, content));
+    m_connect = textLine(content, QStringLiteral("connect"), TextStyle::Body, ColorRole::Secondary);
     m_connect->setText(QStringLiteral("Connect this Mac to a congregation first."));
     stack->addWidget(m_connect);
 
@@ -102,7 +96,7 @@ void BillingSettings::buildCredit(QVBoxLayout *stack)
 {
     m_credit = new FormSection(QStringLiteral("Credit"), QString(), this);
     m_credit->setObjectName(QStringLiteral("creditSection"));
-    m_creditStatus = wrapping(plainLabel("creditStatus", TextStyle::Body, ColorRole::Secondary, m_credit));
+    m_creditStatus = textLine(m_credit, QStringLiteral("creditStatus"), TextStyle::Body, ColorRole::Secondary);
     m_credit->addRow(m_creditStatus);
 
     m_figures = new QWidget(m_credit);
@@ -122,9 +116,9 @@ void BillingSettings::buildCredit(QVBoxLayout *stack)
     figures->addWidget(m_balance, 0, Qt::AlignTop);
     m_credit->addRow(m_figures);
 
-    m_freeLine = wrapping(plainLabel("freeLine", TextStyle::Callout, ColorRole::Secondary, m_credit));
+    m_freeLine = textLine(m_credit, QStringLiteral("freeLine"), TextStyle::Callout, ColorRole::Secondary);
     m_credit->addRow(m_freeLine);
-    m_outOfCredit = wrapping(plainLabel("outOfCredit", TextStyle::Body, ColorRole::Red, m_credit));
+    m_outOfCredit = textLine(m_credit, QStringLiteral("outOfCredit"), TextStyle::Body, ColorRole::Red);
     m_credit->addRow(m_outOfCredit);
     stack->addWidget(m_credit);
 }
@@ -157,12 +151,12 @@ void BillingSettings::buildBuy(QVBoxLayout *stack)
     buying->addWidget(m_buyingText, 1);
     m_buy->addRow(m_buyingRow);
 
-    m_noteLine = wrapping(plainLabel("note", TextStyle::Callout, ColorRole::Secondary, m_buy));
+    m_noteLine = textLine(m_buy, QStringLiteral("note"), TextStyle::Callout, ColorRole::Secondary);
     m_buy->addRow(m_noteLine);
-    m_unavailable = wrapping(plainLabel("unavailable", TextStyle::Body, ColorRole::Secondary, m_buy));
+    m_unavailable = textLine(m_buy, QStringLiteral("unavailable"), TextStyle::Body, ColorRole::Secondary);
     m_unavailable->setText(BillingText::buyingUnavailable());
     m_buy->addRow(m_unavailable);
-    m_problemLine = wrapping(plainLabel("problem", TextStyle::Body, ColorRole::Red, m_buy));
+    m_problemLine = textLine(m_buy, QStringLiteral("problem"), TextStyle::Body, ColorRole::Red);
     m_buy->addRow(m_problemLine);
     stack->addWidget(m_buy);
 }
@@ -252,7 +246,7 @@ void BillingSettings::buildHistory(QVBoxLayout *stack)
 {
     m_meetingsSection = new FormSection(QStringLiteral("Meetings"), QString(), this);
     m_meetingsSection->setObjectName(QStringLiteral("meetingsSection"));
-    m_meetingsNote = wrapping(plainLabel("meetingsNote", TextStyle::Body, ColorRole::Secondary, m_meetingsSection));
+    m_meetingsNote = textLine(m_meetingsSection, QStringLiteral("meetingsNote"), TextStyle::Body, ColorRole::Secondary);
     m_meetingsSection->addRow(m_meetingsNote);
     m_meetingRows = new QVBoxLayout;
     m_meetingsSection->addRow(m_meetingRows);

@@ -50,12 +50,43 @@ void FormSection::setFooter(const QString &text)
     WidgetSync::setVisible(m_footer, !text.isEmpty());
 }
 
-void FormSection::addRow(QWidget *row)
+void FormSection::addRow(QWidget *row, Qt::Alignment alignment)
 {
-    m_rows->addWidget(row);
+    m_rows->addWidget(row, 0, alignment);
 }
 
 void FormSection::addRow(QLayout *row)
 {
     m_rows->addLayout(row);
+}
+
+QList<QWidget *> FormSection::rows() const
+{
+    QList<QWidget *> shown;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (QWidget *row = m_rows->itemAt(i)->widget())
+            shown.append(row);
+    }
+    return shown;
+}
+
+void FormSection::setRows(const QList<QWidget *> &rows)
+{
+    if (this->rows() == rows)
+        return;
+    for (QWidget *row : this->rows()) {
+        if (!rows.contains(row)) {
+            m_rows->removeWidget(row);
+            row->hide();
+        }
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        QWidget *row = rows.at(i);
+        if (m_rows->indexOf(row) != i) {
+            m_rows->removeWidget(row);
+            m_rows->insertWidget(i, row);
+        }
+        row->show();
+    }
+    m_panel->setVisible(!rows.isEmpty());
 }

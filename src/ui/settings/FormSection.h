@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QFrame;
@@ -14,9 +15,13 @@ public:
     explicit FormSection(const QString &header, const QString &footer = QString(), QWidget *parent = nullptr);
 
     // Appends a row to the panel.
-    void addRow(QWidget *row);
+    void addRow(QWidget *row, Qt::Alignment alignment = {});
     void addRow(QLayout *row);
-    QVBoxLayout *rows() const { return m_rows; }
+    // The panel holds exactly these rows, in this order (a row may come from another section);
+    // rows it held before and not listed are hidden, never deleted. An empty panel is hidden.
+    void setRows(const QList<QWidget *> &rows);
+    // The panel's row widgets, in order.
+    QList<QWidget *> rows() const;
     // Replaces the footer; an empty text hides it.
     void setFooter(const QString &text);
     QLabel *footer() const { return m_footer; }

@@ -1,0 +1,104 @@
+#include "ui/settings/SettingSlider.h"
+
+#include "ui/kit/WidgetSync.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Read engineValue, Commit commit,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_scale(scale)
+    , m_format(std::move(format))
+    , m_engineValue(std::move(engineValue))
+    , m_commit(std::move(commit))
+    , m_value(m_engineValue())
+    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_readout(new QLabel(this))
+{
+    auto *label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("title"));
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(130);
+    // QSlider counts whole steps.
+    m_slider->setObjectName(QStringLiteral("slider"));
+    m_slider->setRange(0, int(std::lround((scale.highest - scale.lowest) / scale.step)));
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(2);
+    m_slider->setAccessibleName(title);
+    m_readout->setObjectName(QStringLiteral("readout"));
+    m_readout->setTextFormat(Qt::PlainText);
+    m_readout->setFixedWidth(60);
+    m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label);
+    row->addWidget(m_slider, 1, Qt::AlignVCenter);
+    row->addWidget(m_readout, 0, Qt::AlignVCenter);
+
+    show(m_value);
+    // Only the operator's moves count: the row's own updates are made under a signal blocker.
+    connect(m_slider, &QSlider::valueChanged, this, &SettingSlider::moved);
+    connect(m_slider, &QSlider::sliderPressed, this, [this] { m_pressedAt = m_slider->value(); });
+    connect(m_slider, &QSlider::sliderReleased, this, &SettingSlider::released);
+}
+
+QString SettingSlider::readout() const
+{
+    return m_readout->text();
+}
+
+int SettingSlider::position(double value) const
+{
+    return std::clamp(int(std::lround((value - m_scale.lowest) / m_scale.step)), m_slider->minimum(), m_slider->maximum());
+}
+
+void SettingSlider::sync()
+{
+    if (m_slider->isSliderDown() || m_writes > 0)
+        return;
+    show(m_engineValue());
+}
+
+void SettingSlider::show(double value)
+{
+    m_value = value;
+    if (m_slider->value() != position(value)) {
+        const QSignalBlocker blocker(m_slider);
+        m_slider->setValue(position(value));
+    }
+    WidgetSync::setText(m_readout, m_format(value));
+}
+
+void SettingSlider::moved(int position)
+{
+    m_value = m_scale.lowest + position * m_scale.step;
+    WidgetSync::setText(m_readout, m_format(m_value));
+    // A drag writes when it ends; a key or wheel step is a whole change of its own.
+    if (!m_slider->isSliderDown())
+        write(m_value);
+}
+
+void SettingSlider::released()
+{
+    if (m_slider->value() != m_pressedAt)
+        write(m_value);
+}
+
+QCoro::Task<> SettingSlider::write(double value)
+{
+    const QPointer<SettingSlider> self(this);
+    ++m_writes;
+    co_await m_commit(value);
+    if (!self)
+        co_return;
+    --m_writes;
+    sync();
+}
