@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/AppPaths.h"
+#include "engine/AnswerOrder.h"
 #include "engine/Chunk.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineStatus.h"
@@ -194,7 +195,9 @@ private:
     State m_state = State::stopped();
     std::optional<EngineStatus> m_status;
     QList<PackageStatus> m_packages;
+    AnswerOrder m_packagesOrder;
     std::optional<EngineSettings> m_settings;
+    AnswerOrder m_settingsOrder;
     Transcript m_transcript;
     QStringList m_packageLanguages;
     std::function<void()> m_onRunning;

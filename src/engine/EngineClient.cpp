@@ -160,8 +160,9 @@ QCoro::Task<> Engine::loadSettings()
 {
     const QPointer<Engine> self(this);
     const quint64 generation = m_generation;
+    const quint64 asked = m_settingsOrder.ask();
     const std::optional<EngineSettings> answer = co_await get<EngineSettings>(QStringLiteral("api/state"));
-    if (!self || generation != m_generation || !answer || answer == m_settings)
+    if (!self || generation != m_generation || !answer || !m_settingsOrder.take(asked) || answer == m_settings)
         co_return;
     m_settings = answer;
     Q_EMIT settingsChanged();
@@ -173,9 +174,10 @@ QCoro::Task<> Engine::refreshPackages()
         co_return;
     const QPointer<Engine> self(this);
     const quint64 generation = m_generation;
+    const quint64 asked = m_packagesOrder.ask();
     const std::optional<PackageList> answer =
         co_await get<PackageList>(QStringLiteral("api/packages?languages=") + m_packageLanguages.join(QLatin1Char(',')));
-    if (!self || generation != m_generation || !answer || answer->packages == m_packages)
+    if (!self || generation != m_generation || !answer || !m_packagesOrder.take(asked) || answer->packages == m_packages)
         co_return;
     m_packages = answer->packages;
     Q_EMIT packagesChanged();

@@ -374,6 +374,30 @@ private Q_SLOTS:
         QCOMPARE(asked().size(), before.size() + 2);
     }
 
+    // Refreshes overlap (the poll, a change's own refresh) and their answers may come back out of
+    // order: an answer to an earlier request that arrives after a later one's changes nothing.
+    void aLateAnswerToAnEarlierRefreshIsDropped()
+    {
+        TimeScale::setFactor(1); // the poll's own refreshes stay out of the way
+        Engine &engine = running();
+        QTRY_VERIFY(!engine.packages().isEmpty()); // the first answer's refresh
+        const auto ids = [&engine] {
+            QStringList listed;
+            for (const PackageStatus &package : engine.packages())
+                listed.append(package.id);
+            return listed;
+        };
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"GET api/packages?languages=fr", QJsonObject{{"delay", 1}}}}}});
+        engine.setPackageLanguages({"fr"});
+        QTRY_COMPARE(ids(), (QStringList{"speech", "fr"}));
+
+        QCoro::Task<> earlier = engine.refreshPackages(); // held back by the stand-in
+        engine.setPackageLanguages({"es"}); // answered at once
+        QTRY_COMPARE(ids(), (QStringList{"speech", "es"}));
+        run(std::move(earlier));
+        QCOMPARE(ids(), (QStringList{"speech", "es"}));
+    }
+
     void glossaries()
     {
         Engine &engine = running();
