@@ -8,6 +8,7 @@
 #include "engine/LogLine.h"
 #include "engine/PackageStatus.h"
 #include "engine/Transcript.h"
+#include "engine/WriteQueue.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -130,10 +131,11 @@ public:
     QCoro::Task<Answer> send(const QString &path, const QJsonObject &body);
     // The engine's error text in an answer: its "detail", else its "message", when that is text.
     static std::optional<QString> detail(const QByteArray &body);
-    // Posts a partial settings object (EngineRequests) to api/settings, then
-    // reloads the settings whatever the answer. Nothing on success, else the
-    // engine's error text (which may be nothing too).
-    QCoro::Task<std::optional<QString>> set(const QJsonObject &patch);
+    // Posts a partial settings object (EngineRequests) to api/settings once every
+    // earlier one has been answered, then reloads the settings whatever the answer.
+    // Nothing on success, else the engine's error text (which may be nothing too).
+    // The patch is taken by value: the write may wait for its turn.
+    QCoro::Task<std::optional<QString>> set(QJsonObject patch);
     // Reads api/state and publishes the snapshot when it reads and differs;
     // otherwise the settings keep their value.
     QCoro::Task<> loadSettings();
@@ -198,6 +200,7 @@ private:
     AnswerOrder m_packagesOrder;
     std::optional<EngineSettings> m_settings;
     AnswerOrder m_settingsOrder;
+    WriteQueue m_settingsWrites;
     Transcript m_transcript;
     QStringList m_packageLanguages;
     std::function<void()> m_onRunning;

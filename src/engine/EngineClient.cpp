@@ -145,12 +145,14 @@ std::optional<QString> Engine::detail(const QByteArray &body)
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> Engine::set(const QJsonObject &patch)
+QCoro::Task<std::optional<QString>> Engine::set(QJsonObject patch)
 {
     const QPointer<Engine> self(this);
+    co_await m_settingsWrites.enter();
     const Answer reply = co_await send(QStringLiteral("api/settings"), patch);
     if (!self)
         co_return std::nullopt;
+    m_settingsWrites.leave();
     // Whatever the answer, the published settings show what the engine now holds.
     co_await loadSettings();
     co_return reply.ok ? std::nullopt : detail(reply.body);

@@ -323,6 +323,32 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("GET", "api/state").size(), loads + 3);
     }
 
+    // Two changes made at once reach the engine one after the other, in the order they were made:
+    // sent together they could arrive the other way round and leave the engine with the older one.
+    void settingsChangesArriveInOrder()
+    {
+        Engine &engine = running();
+        const qsizetype before = requestsTo("POST", "api/settings").size();
+        constexpr double held = 1.0;
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/settings", QJsonObject{{"delay", held}}}}}});
+
+        QCoro::Task<std::optional<QString>> older = engine.set(EngineRequests::inputGain(2));
+        QCoro::Task<std::optional<QString>> newer = engine.set(EngineRequests::inputGain(3));
+        QCOMPARE(run(std::move(older)), std::nullopt);
+        QCOMPARE(run(std::move(newer)), std::nullopt);
+
+        const QList<QJsonObject> posts = requestsTo("POST", "api/settings").mid(before);
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(posts.at(0).value("body").toString().toUtf8()).object(),
+                 EngineRequests::inputGain(2));
+        QCOMPARE(QJsonDocument::fromJson(posts.at(1).value("body").toString().toUtf8()).object(),
+                 EngineRequests::inputGain(3));
+        // The newer one was sent only once the older one had been answered.
+        QVERIFY2(posts.at(1).value("time").toDouble() - posts.at(0).value("time").toDouble() >= held - 0.05,
+                 qPrintable(QString::number(posts.at(1).value("time").toDouble() - posts.at(0).value("time").toDouble())));
+        QTRY_COMPARE(engine.settings()->settings.audio.input_gain, 3.0);
+    }
+
     void downloadRefreshesOnlyOnSuccess()
     {
         // Unscaled: the poll refreshes the packages only every tenth answer (20 s), so every refresh here is the download's.
