@@ -3,6 +3,8 @@
 // own main thread; a stuck main thread would be ended by the quit watchdog with 128 + 15 after
 // its grace period) and its engine is gone; its memory stays below a bound meanwhile.
 
+#include "ProcessTesting.h"
+#include "StandinEngine.h"
 #include "TestEnvironment.h"
 
 #include "base/InputLimits.h"
@@ -11,14 +13,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+
+using ProcessTesting::alive;
+using StandinEngine::records;
 
 namespace {
 // Far above what the console needs, far below what the unbounded input would have taken.
@@ -33,33 +36,6 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
     if (!file.commit())
         qFatal("cannot write %s", qPrintable(path));
-}
-
-QList<QJsonObject> records(const QString &path)
-{
-    QList<QJsonObject> found;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return found;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (document.isObject())
-            found.append(document.object());
-    }
-    return found;
-}
-
-// Alive and not a zombie.
-bool alive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    return nameEnd < 0 || nameEnd + 2 >= line.size() || line.at(nameEnd + 2) != 'Z';
 }
 
 qint64 residentKb(qint64 pid)
@@ -105,20 +81,6 @@ QByteArray statusWithLanguages(int entries)
 QJsonObject frameOf(const QString &head, qint64 size, const QString &tail)
 {
     return {{"payload", QJsonArray{head, QJsonArray{"x", size}, tail}}};
-}
-
-QJsonObject post(int port, const QString &path, const QJsonObject &body)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(60000);
-    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
 using Files = QMap<QString, QByteArray>;
@@ -213,9 +175,10 @@ private Q_SLOTS:
 
         if (!feed.frames.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!records(control + QStringLiteral("/feeds.jsonl")).isEmpty(), 60000);
+            // Each frame is answered, delivered to however many connections the feed has while it reopens.
             for (int i = 0; i < feed.repeat; ++i) {
                 for (const QJsonObject &frame : std::as_const(feed.frames))
-                    QVERIFY(post(port, QStringLiteral("standin/feed/raw"), frame).value("delivered").toInt() >= 0);
+                    QVERIFY(StandinEngine::control(port, QStringLiteral("standin/feed/raw"), frame).contains("delivered"));
             }
         }
         // The poll goes on: each request follows the handling of the previous answer.

@@ -2,6 +2,7 @@
 // the watchdog ends the engine (SIGTERM, then SIGKILL) and the process once the grace period has
 // passed, spares a process that is not its child, and stands down once the orderly quit is done.
 
+#include "ProcessTesting.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -12,20 +13,9 @@
 #include <csignal>
 #include <memory>
 
-namespace {
-// Alive and not a zombie.
-bool alive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    return nameEnd < 0 || nameEnd + 2 >= line.size() || line.at(nameEnd + 2) != 'Z';
-}
+using ProcessTesting::alive;
 
+namespace {
 constexpr int graceMs = 1000;
 }
 

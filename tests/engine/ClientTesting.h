@@ -10,12 +10,9 @@
 #include "engine/EngineRequests.h"
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QtTest>
 
 namespace ClientTesting {
@@ -27,18 +24,10 @@ T run(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
+// A record file of the stand-in ("feeds.jsonl", ...) in this test's control folder.
 inline QList<QJsonObject> records(const QString &name)
 {
-    QList<QJsonObject> found;
-    QFile file(StandinEngine::folder() + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return found;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (document.isObject())
-            found.append(document.object());
-    }
-    return found;
+    return StandinEngine::records(StandinEngine::folder() + QLatin1Char('/') + name);
 }
 
 // The stand-in's feed record: events "open", "refused", "received", "closed by operator", "close".
@@ -72,20 +61,7 @@ inline QStringList paths(const QList<QJsonObject> &requests)
     return found;
 }
 
-// Posts to one of the stand-in's test controls and returns its JSON answer.
-inline QJsonObject control(int port, const QString &path, const QJsonObject &body)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(10000);
-    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return QJsonDocument::fromJson(reply->readAll()).object();
-}
+using StandinEngine::control;
 
 // Sends messages over the feed to the connected console; false when no console was connected.
 inline bool push(const Engine &engine, const QJsonArray &messages)

@@ -2,6 +2,7 @@
 
 // Helpers shared by the tests that run the engine supervisor against the stand-in engine.
 
+#include "ProcessTesting.h"
 #include "base/AppPaths.h"
 #include "engine/Engine.h"
 
@@ -9,8 +10,6 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/types.h>
 
 inline char *toString(const Engine::State &state)
 {
@@ -35,15 +34,7 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Alive and not a zombie.
-inline bool alive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-        return false;
-    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype nameEnd = stat.lastIndexOf(')');
-    return nameEnd < 0 || nameEnd + 2 >= stat.size() || stat.at(nameEnd + 2) != 'Z';
-}
+using ProcessTesting::alive;
 
 inline qint64 pidOf(const QJsonObject &launch) { return launch.value(QStringLiteral("pid")).toInteger(); }
 

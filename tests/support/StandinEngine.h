@@ -18,4 +18,9 @@ void reset();
 QList<QJsonObject> launches();
 // One object per request, oldest first: pid, time, method, path, query, body.
 QList<QJsonObject> requests();
+// The records of one such file of any control folder (a console in another home has its own).
+QList<QJsonObject> records(const QString &path);
+// Posts to one of the test controls of the stand-in listening on `port` ("standin/feed", ...);
+// its JSON answer, empty when it did not answer.
+QJsonObject control(int port, const QString &path, const QJsonObject &body);
 }

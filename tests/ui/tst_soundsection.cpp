@@ -68,6 +68,24 @@ QList<QJsonObject> audioPosts(qsizetype mark)
     return bodies;
 }
 
+// Serves the engine's own settings answer with its devices replaced (and, when given, the chosen
+// audio) and loads it; false when the answer could not be read or loaded.
+bool loadDevices(ModelRig &rig, const QJsonArray &devices, const std::optional<QJsonObject> &chosen = std::nullopt)
+{
+    const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig.engine().getJSON("api/state"));
+    if (!state.value || !*state.value)
+        return false;
+    QJsonObject answer = (**state.value).toObject();
+    answer.insert("devices", devices);
+    if (chosen) {
+        QJsonObject settings = answer.value("settings").toObject();
+        settings.insert("audio", *chosen);
+        answer.insert("settings", settings);
+    }
+    StandinEngine::setBehaviour({ { "routes", QJsonObject{ { "api/state", QJsonObject{ { "status", 200 }, { "body", answer } } } } } });
+    return runTask(rig.engine().loadSettings()).finished;
+}
+
 QJsonObject gainPost(double gain)
 {
     return { { "audio", QJsonObject{ { "input_gain", gain } } } };
@@ -159,13 +177,7 @@ private Q_SLOTS:
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
-        // The engine's own answer, with its devices replaced.
-        const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig.engine().getJSON("api/state"));
-        QVERIFY(state.value && *state.value);
-        QJsonObject answer = (**state.value).toObject();
-        answer.insert("devices", QJsonArray{ QJsonObject{ { "name", "Line In" }, { "channels", 4 } } });
-        StandinEngine::setBehaviour({ { "routes", QJsonObject{ { "api/state", QJsonObject{ { "status", 200 }, { "body", answer } } } } } });
-        QVERIFY(runTask(rig.engine().loadSettings()).finished);
+        QVERIFY(loadDevices(rig, QJsonArray{ QJsonObject{ { "name", "Line In" }, { "channels", 4 } } }));
 
         SoundSection card(&rig.model());
         QCOMPARE(entries(picker(&card, "inputPicker")), (QStringList{ "Mac default (none)", "---", "Line In" }));
@@ -191,15 +203,8 @@ private Q_SLOTS:
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
-        const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig.engine().getJSON("api/state"));
-        QVERIFY(state.value && *state.value);
-        QJsonObject answer = (**state.value).toObject();
-        answer.insert("devices", QJsonArray{ QJsonObject{ { "name", name }, { "channels", channels } } });
-        QJsonObject settings = answer.value("settings").toObject();
-        settings.insert("audio", QJsonObject{ { "input_device", name }, { "input_channel", 1 }, { "input_gain", 1.0 } });
-        answer.insert("settings", settings);
-        StandinEngine::setBehaviour({ { "routes", QJsonObject{ { "api/state", QJsonObject{ { "status", 200 }, { "body", answer } } } } } });
-        QVERIFY(runTask(rig.engine().loadSettings()).finished);
+        QVERIFY(loadDevices(rig, QJsonArray{ QJsonObject{ { "name", name }, { "channels", channels } } },
+                            QJsonObject{ { "input_device", name }, { "input_channel", 1 }, { "input_gain", 1.0 } }));
         QCOMPARE(rig.engine().settings()->devices.value(0).channels, channels);
 
         SoundSection card(&rig.model());
