@@ -201,6 +201,7 @@ private:
     std::optional<EngineSettings> m_settings;
     AnswerOrder m_settingsOrder;
     WriteQueue m_settingsWrites;
+    quint64 m_postsEnded = 0;
     Transcript m_transcript;
     QStringList m_packageLanguages;
     std::function<void()> m_onRunning;

@@ -124,6 +124,7 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
         co_return Answer{notAnswering, false};
+    ++m_postsEnded;
     reply->deleteLater();
     if (!readRest(*reply, *answer))
         co_return Answer{tooLarge, false};

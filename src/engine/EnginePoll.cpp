@@ -37,6 +37,7 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
     const QPointer<Engine> self(this);
     int tick = 0;
     while (!*token) {
+        const quint64 postsBefore = m_postsEnded;
         const std::optional<EngineStatus> answer = co_await get<EngineStatus>(QStringLiteral("api/status"));
         if (!self || *token)
             co_return;
@@ -66,7 +67,10 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
                 co_return;
             ++tick;
         } else {
-            publish(*answer);
+            // A status asked for before a command (a stop, a start) was answered may show the
+            // pipeline as it was before it: the next one tells.
+            if (m_postsEnded == postsBefore)
+                publish(*answer);
             if (tick % packageRefreshEvery == 0 || downloading(m_packages)) {
                 co_await refreshPackages();
                 if (!self || *token)
