@@ -3,6 +3,7 @@
 // that refuses the token.
 
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
@@ -103,12 +104,9 @@ private Q_SLOTS:
 
     void init()
     {
-        resetWorld();
+        PaneWorld::fresh(hub);
         QFile::remove(LoginItem::entryPath());
         Keychain::failWritesForTests(false);
-        hub.clearAnswers();
-        hub.useAsHub();
-        hub.clearRequests();
         VendorAPI::setAddressForTests(hub.url());
     }
 

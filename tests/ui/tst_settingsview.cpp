@@ -3,6 +3,7 @@
 
 #include "ModelRig.h"
 #include "ModelTesting.h"
+#include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
@@ -78,13 +79,7 @@ private Q_SLOTS:
         QVERIFY(hub.start());
     }
 
-    void init()
-    {
-        resetWorld();
-        hub.clearAnswers();
-        hub.useAsHub();
-        hub.clearRequests();
-    }
+    void init() { PaneWorld::fresh(hub); }
 
     // (stored tag, billing mode) -> the tab shown; the stored tag is never rewritten by showing.
     void tabTable_data()
