@@ -19,7 +19,6 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     , m_model(model)
     , m_quitGuard(new QuitGuard([&model] { return model.meetingRunning(); }, this))
     , m_checkForUpdates(new CheckForUpdatesAction(this))
-    , m_settings(new SettingsWindow(model))
     , m_main(new MainWindow(model))
     , m_trayMenu(new TrayMenu(model, m_checkForUpdates))
     , m_signals(new TerminationSignals(this))
@@ -29,7 +28,6 @@ AppShell::AppShell(AppModel &model, QObject *parent)
 
     // "Quit Vorlune" (Ctrl+Q) works in both windows as it does in the menu.
     m_main->addAction(m_trayMenu->quitAction());
-    m_settings->addAction(m_trayMenu->quitAction());
 
     connect(&m_model, &AppModel::settingsRequested, this, &AppShell::openSettings);
     connect(m_trayMenu, &TrayMenu::openRequested, this, &AppShell::showMainWindow);
@@ -71,6 +69,11 @@ void AppShell::showMainWindow()
 
 void AppShell::openSettings()
 {
+    // Built when first opened: until then none of its panes follows the model.
+    if (!m_settings) {
+        m_settings = new SettingsWindow(m_model);
+        m_settings->addAction(m_trayMenu->quitAction());
+    }
     m_settings->open();
 }
 

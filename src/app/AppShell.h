@@ -35,6 +35,7 @@ public:
     void terminate();
 
     MainWindow *mainWindow() const { return m_main; }
+    // None until the settings window is first opened.
     SettingsWindow *settingsWindow() const { return m_settings; }
     TrayMenu *trayMenu() const { return m_trayMenu; }
     // None where the desktop has no tray.
@@ -47,9 +48,9 @@ private:
     AppModel &m_model;
     QuitGuard *m_quitGuard;
     CheckForUpdatesAction *m_checkForUpdates;
-    SettingsWindow *m_settings;
     MainWindow *m_main;
     TrayMenu *m_trayMenu;
+    SettingsWindow *m_settings = nullptr;
     TrayIcon *m_trayIcon = nullptr;
     TerminationSignals *m_signals;
     Updater *m_updater = nullptr;

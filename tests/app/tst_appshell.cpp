@@ -13,16 +13,22 @@
 #include "base/Preferences.h"
 #include "base/TimeScale.h"
 #include "hub/Keychain.h"
+#include "system/LoginItem.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"
+#include "ui/settings/GeneralSettings.h"
+#include "ui/settings/GlossarySettings.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/onboarding/OnboardingView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -172,7 +178,6 @@ private Q_SLOTS:
         QVERIFY(bar.height() > 0);
         QCOMPARE(main->size(), QSize(1100, 780) + bar);
         QCOMPARE(main->minimumSize(), QSize(760, 560) + bar);
-        QCOMPARE(shell.settingsWindow()->windowTitle(), QStringLiteral("Settings"));
         QVERIFY(!QApplication::quitOnLastWindowClosed());
 
         // Before set-up the first-run flow, here resumed past its first step; after it the console.
@@ -240,6 +245,69 @@ private Q_SLOTS:
         QTRY_VERIFY(!menuBar->aboutBox());
     }
 
+    // Nothing of the settings window exists until it is first opened, and a pane is built when its
+    // tab is first shown: the engine's first answers bring no glossary read and no pane follows
+    // the poll. The General pane reads the login item then, so it shows what set-up just turned on.
+    void settingsBuiltWhenFirstShown()
+    {
+        LoginItem::set(false);
+        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        Preferences::onboardingStep.set(QStringLiteral("microphone"));
+        ModelRig rig;
+        AppShell shell(rig.model());
+        shell.showMainWindow();
+        shell.launch();
+        WAIT_RUNNING(rig.engine());
+        const auto statusPolls = [] {
+            qsizetype polls = 0;
+            for (const QJsonObject &request : StandinEngine::requests())
+                polls += request.value(QStringLiteral("path")).toString() == QLatin1String("api/status");
+            return polls;
+        };
+        QTRY_VERIFY(statusPolls() >= 3);
+        const auto glossaryReads = [] { return engineRequests().filter(QStringLiteral("GET api/glossary")).size(); };
+        QVERIFY(!shell.settingsWindow());
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY(window->findChildren<SettingsView *>().isEmpty());
+        QCOMPARE(glossaryReads(), 0);
+
+        // Set-up ends in this run and turns login at start-up on.
+        RootView *root = shell.mainWindow()->rootView();
+        auto *flow = qobject_cast<OnboardingView *>(root->firstRun());
+        QVERIFY(flow);
+        QTRY_VERIFY(flow->isVisible());
+        flow->next();
+        QTRY_VERIFY(root->showsConsole());
+        QVERIFY(LoginItem::isOn());
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(statusPolls() >= 6);
+        QCOMPARE(glossaryReads(), 0);
+
+        rig.model().openSettings(SettingsPage::general);
+        SettingsWindow *window = shell.settingsWindow();
+        QVERIFY(window && window->isVisible());
+        SettingsView *view = window->view();
+        QCOMPARE(view->currentPage(), SettingsPage::general);
+        auto *general = qobject_cast<GeneralSettings *>(view->pane(SettingsPage::general));
+        QVERIFY(general);
+        QVERIFY(general->isVisible());
+        auto *atLogin = general->findChild<QCheckBox *>(QStringLiteral("openAtLogin"));
+        QVERIFY(atLogin);
+        QVERIFY(atLogin->isChecked());
+        for (SettingsPage page : view->pages()) {
+            if (page != SettingsPage::general)
+                QVERIFY2(!view->pane(page), qPrintable(SettingsPages::tag(page)));
+        }
+        QTRY_VERIFY(statusPolls() >= 9);
+        QCOMPARE(glossaryReads(), 0);
+
+        // Its tab chosen, the Glossary pane is built and reads the glossary.
+        view->tabs()->setCurrentIndex(int(view->pages().indexOf(SettingsPage::glossary)));
+        QVERIFY(qobject_cast<GlossarySettings *>(view->pane(SettingsPage::glossary)));
+        QTRY_COMPARE(glossaryReads(), 1);
+        QVERIFY(!view->pane(SettingsPage::congregation));
+    }
+
     void mainWindowVisibilityReachesTheModel()
     {
         ModelRig rig;
@@ -266,6 +334,7 @@ private Q_SLOTS:
         hub.clearRequests();
         rig.model().openSettings();
         QVERIFY(shell.settingsWindow()->isVisible());
+        QCOMPARE(shell.settingsWindow()->windowTitle(), QStringLiteral("Settings"));
         QTRY_COMPARE(hub.requests(billing).size(), 1);
         QTRY_VERIFY(rig.model().billing().has_value());
 

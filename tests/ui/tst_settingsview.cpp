@@ -10,7 +10,6 @@
 #include "hub/Keychain.h"
 #include "ui/settings/LanguageSettings.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/settings/VoiceSettings.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -116,7 +115,12 @@ private Q_SLOTS:
         QCOMPARE(window.view->size(), QSize(600, 520));
         QCOMPARE(titles(*window.view), QStringList({"General", second, "Languages", "Speaking", "Glossary", "Congregation"}));
         QCOMPARE(window.view->currentPage(), shown);
-        QCOMPARE(window.view->tabs()->currentWidget(), window.view->pane(shown));
+        // Only the pane shown is built.
+        QWidget *pane = window.view->pane(shown);
+        QVERIFY(pane && pane->isVisible());
+        QVERIFY(window.view->tabs()->currentWidget()->isAncestorOf(pane));
+        for (SettingsPage page : window.view->pages())
+            QCOMPARE(window.view->pane(page) != nullptr, page == shown);
         QApplication::processEvents();
         QCOMPARE(Preferences::settingsTab.isSet(), stored.has_value());
         if (stored)
@@ -189,9 +193,15 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.model().billing().has_value());
         QCOMPARE(window.view->currentPage(), SettingsPage::billing);
         QPointer<QWidget> billingPane = window.view->pane(SettingsPage::billing);
+        QVERIFY(billingPane);
+        // A pane once shown stays through the swap.
+        QVERIFY(!window.view->pane(SettingsPage::languages));
+        clickTab(*window.view, SettingsPage::languages);
         QWidget *languagesPane = window.view->pane(SettingsPage::languages);
         QVERIFY(qobject_cast<LanguageSettings *>(languagesPane));
-        QVERIFY(qobject_cast<VoiceSettings *>(window.view->pane(SettingsPage::voices)));
+        clickTab(*window.view, SettingsPage::billing);
+        QCOMPARE(window.view->pane(SettingsPage::billing), billingPane);
+        QVERIFY(!window.view->pane(SettingsPage::voices));
 
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), billingAnswer(QStringLiteral("own_key")));
         window.window.close();

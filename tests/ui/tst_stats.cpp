@@ -497,6 +497,37 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(late, 0);
     }
+
+    // A view that follows the model only while shown: changes while its window is closed cost one
+    // refresh when it opens again, none before.
+    void hiddenViewRefreshesWhenShown()
+    {
+        QWidget window;
+        auto *view = new QWidget(&window);
+        int refreshes = 0;
+        QueuedRefresh *refresh = QueuedRefresh::whileShown([&refreshes] { ++refreshes; }, view);
+        window.show();
+        refresh->schedule();
+        QTRY_COMPARE(refreshes, 1);
+
+        window.hide();
+        for (int i = 0; i < 5; ++i) {
+            refresh->schedule();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(refreshes, 1);
+        QVERIFY(refresh->pending());
+        window.show();
+        QCOMPARE(refreshes, 2);
+        QVERIFY(!refresh->pending());
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshes, 2);
+
+        // Shown again with nothing changed meanwhile: nothing to do.
+        window.hide();
+        window.show();
+        QCOMPARE(refreshes, 2);
+    }
 };
 
 VORLUNE_WIDGET_TEST_MAIN(TestStats)

@@ -29,7 +29,7 @@
 AISettings::AISettings(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_checking(new ActivitySpinner(14, this))
     , m_working(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Saved in the Keychain and working."),
           ColorRole::Green, TextStyle::Body, this))

@@ -47,7 +47,7 @@ QVBoxLayout *figureColumn(QLabel *figure, QWidget *caption)
 BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
 {
     setObjectName(QStringLiteral("billingSettings"));
     build();

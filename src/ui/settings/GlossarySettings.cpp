@@ -297,7 +297,8 @@ void GlossarySettings::engineStateChanged()
     if (state == m_engineState)
         return;
     m_engineState = state;
-    if (!holding())
+    // A hidden pane reads the glossary when it is next shown.
+    if (!holding() && isVisible())
         load();
 }
 

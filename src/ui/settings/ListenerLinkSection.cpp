@@ -25,7 +25,7 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
           QStringLiteral("Listeners open this page or scan its QR code. After a change, the old link and printed QR codes keep working: they lead to the new one."),
           parent)
     , m_model(model)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_viewing(new QWidget(this))
     , m_link(new LinkButton(QString(), TextStyle::Body, m_viewing))
     , m_change(new QPushButton(QStringLiteral("Change…"), m_viewing))

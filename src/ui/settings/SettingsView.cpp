@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
+#include "ui/settings/LazyPane.h"
 #include "ui/settings/SettingsPanes.h"
 
 #include <QShowEvent>
@@ -37,7 +38,7 @@ SettingsView::SettingsView(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_tabs(new QTabWidget(this))
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
 {
     setObjectName(QStringLiteral("settingsView"));
     setFixedSize(600, 520);
@@ -79,7 +80,8 @@ SettingsPage SettingsView::currentPage() const
 QWidget *SettingsView::pane(SettingsPage page) const
 {
     const qsizetype index = m_pages.indexOf(page);
-    return index < 0 ? nullptr : m_tabs->widget(int(index));
+    const auto *place = index < 0 ? nullptr : qobject_cast<LazyPane *>(m_tabs->widget(int(index)));
+    return place ? place->content() : nullptr;
 }
 
 void SettingsView::showEvent(QShowEvent *event)
@@ -96,8 +98,8 @@ void SettingsView::insertTab(int index, SettingsPage page)
         if (tab.page != page)
             continue;
         const QSignalBlocker quiet(m_tabs);
-        m_tabs->insertTab(index, SettingsPanes::create(page, m_model), Symbol::icon(tab.symbol, ColorRole::Secondary, 16),
-                          tab.title);
+        auto *place = new LazyPane([this, page] { return SettingsPanes::create(page, m_model); });
+        m_tabs->insertTab(index, place, Symbol::icon(tab.symbol, ColorRole::Secondary, 16), tab.title);
         m_pages.insert(index, page);
     }
 }

@@ -12,7 +12,8 @@ class QueuedRefresh;
 // The settings window's content, 600 × 520: six tabs, the second one the AI pane while the
 // congregation pays the AI vendor with its own key and the billing pane otherwise, swapped in place
 // when that changes. It shows the tab remembered in the settingsTab preference and writes the
-// preference only when the operator picks a tab. Each time it is shown it refreshes billing.
+// preference only when the operator picks a tab. Each time it is shown it refreshes billing. A
+// pane is built when its tab is first shown.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
     // The tabs in display order, and the one shown.
     QList<SettingsPage> pages() const;
     SettingsPage currentPage() const;
+    // The tab's pane; none until the tab was first shown.
     QWidget *pane(SettingsPage page) const;
     QTabWidget *tabs() const { return m_tabs; }
 
