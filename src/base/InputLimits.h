@@ -3,9 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
-// How much the console takes in from the engine at once. The real engine stays far below every
-// limit; an engine that goes past one is broken, and the console refuses or cuts what it sent
-// rather than freezing or growing without bound.
+// How much the console takes in from the engine and the hub at once. The real engine and hub stay
+// far below every limit; one that goes past a limit is broken (or hostile), and the console refuses
+// or cuts what it sent rather than freezing or growing without bound.
 namespace InputLimits {
 // An HTTP answer of the engine. A larger one is unreadable and is refused before it is read whole.
 inline constexpr qint64 engineAnswerBytes = 4 * 1024 * 1024;
@@ -13,7 +13,16 @@ inline constexpr qint64 engineAnswerBytes = 4 * 1024 * 1024;
 inline constexpr qsizetype recordEntries = 4096;
 // One message of the operator feed. A larger one ends the connection, which then opens again.
 inline constexpr qint64 feedMessageBytes = 1024 * 1024;
-// A text from the engine shown in a window, in characters; longer ones are cut before layout.
+// An HTTP answer of the hub (or of the AI vendor's key check). A larger one is refused before it is
+// read whole, as unreadable.
+inline constexpr qint64 hubAnswerBytes = 1024 * 1024;
+// The entries of any one list in a hub answer (bundles, e-mail addresses, computers, meetings,
+// payments, a meeting's languages). An answer with a longer list is unreadable.
+inline constexpr qsizetype hubListEntries = 500;
+// The largest amount of dollars, hours or minutes a hub answer may state, either way from zero. A
+// larger figure, like one that is not finite, means nothing and is taken as absent.
+inline constexpr double hubFigure = 1e9;
+// A text from the engine or the hub shown in a window, in characters; longer ones are cut before layout.
 inline constexpr qsizetype shownTextChars = 4000;
 // The most input channels a device is taken to have.
 inline constexpr qint64 inputChannels = 128;

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include "engine/EngineRequests.h"
+#include "base/BoundedRead.h"
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
 
@@ -19,43 +20,6 @@ namespace {
 constexpr int requestTimeoutMs = 60000;
 const QByteArray notAnswering = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
 const QByteArray tooLarge = QByteArrayLiteral(R"({"detail": "The translation engine sent an answer too large to read."})");
-const char *const oversizedProperty = "vorluneOversized";
-
-// Reads the answer as it arrives into the returned buffer, and refuses an answer larger than the
-// limit before it is read whole: the reply is aborted as soon as its announced length or the
-// bytes received pass the limit. The small read buffer makes the transfer wait for the reading.
-std::shared_ptr<QByteArray> readBounded(QNetworkReply *reply)
-{
-    constexpr qint64 limit = InputLimits::engineAnswerBytes;
-    auto body = std::make_shared<QByteArray>();
-    reply->setReadBufferSize(64 * 1024);
-    const auto refuse = [reply, body] {
-        body->clear();
-        reply->setProperty(oversizedProperty, true);
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
-            refuse();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, refuse] {
-        if (reply->property(oversizedProperty).toBool())
-            return;
-        body->append(reply->read(limit + 1 - body->size()));
-        if (body->size() > limit)
-            refuse();
-    });
-    return body;
-}
-
-// Takes what is left in the reply once it has finished; true when the whole answer is within the limit.
-bool readRest(QNetworkReply &reply, QByteArray &body)
-{
-    if (reply.property(oversizedProperty).toBool())
-        return false;
-    body.append(reply.read(InputLimits::engineAnswerBytes + 1 - body.size()));
-    return body.size() <= InputLimits::engineAnswerBytes;
-}
 
 // The request never got an HTTP answer (no connection, time-out, connection lost mid-answer).
 bool transportFailed(const QNetworkReply &reply)
@@ -88,12 +52,12 @@ QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
     QNetworkRequest request(url);
     request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
     QPointer<QNetworkReply> reply = m_network.get(request);
-    const std::shared_ptr<QByteArray> body = readBounded(reply);
+    const std::shared_ptr<QByteArray> body = BoundedRead::start(reply, InputLimits::engineAnswerBytes);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
         co_return std::nullopt;
     reply->deleteLater();
-    if (!readRest(*reply, *body) || transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (!BoundedRead::finish(*reply, *body, InputLimits::engineAnswerBytes) || transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     co_return *body;
 }
@@ -120,13 +84,13 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
     request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    const std::shared_ptr<QByteArray> answer = readBounded(reply);
+    const std::shared_ptr<QByteArray> answer = BoundedRead::start(reply, InputLimits::engineAnswerBytes);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
         co_return Answer{notAnswering, false};
     ++m_postsEnded;
     reply->deleteLater();
-    if (!readRest(*reply, *answer))
+    if (!BoundedRead::finish(*reply, *answer, InputLimits::engineAnswerBytes))
         co_return Answer{tooLarge, false};
     if (transportFailed(*reply))
         co_return Answer{notAnswering, false};

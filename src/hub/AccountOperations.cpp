@@ -11,7 +11,7 @@ HubClient::Account accountAnswer(const HubClient::Answer &answer)
     if (HubClient::missingRoute(answer))
         throw HubClient::NotAvailable();
     if (answer.succeeded())
-        return HubClient::Account::read(answer.object);
+        return HubClient::Account::read(HubClient::contents(answer));
     if (answer.status == 422)
         throw HubClient::Failure(QStringLiteral("That doesn't look like an e-mail address."));
     if (answer.status == 403)
@@ -54,5 +54,5 @@ QCoro::Task<QString> HubClient::changeSlug(QString slug, QString token)
     const QJsonObject body{{QStringLiteral("slug"), slug}};
     const Answer answer = co_await send(QStringLiteral("/api/vl/slug"), body, token);
     check(answer);
-    co_return HubJson::text(answer.object, QStringLiteral("slug")).value_or(slug);
+    co_return HubJson::text(contents(answer), QStringLiteral("slug")).value_or(slug);
 }

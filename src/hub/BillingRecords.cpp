@@ -1,6 +1,7 @@
 #include "hub/BillingRecords.h"
 
 #include "hub/HubJson.h"
+#include "base/InputLimits.h"
 
 #include <QJsonArray>
 
@@ -10,16 +11,18 @@ using namespace HubJson;
 
 namespace {
 const QString bullet = QString(QChar(0x2022));
+// A price in whole dollars: what a bundle costs, what automatic top-up charges.
+const int largestPrice = int(InputLimits::hubFigure);
 
 QList<HubClient::Bundle> offeredBundles(const QJsonObject &object)
 {
     QList<HubClient::Bundle> bundles;
     for (const QJsonObject &item : objects(object, QStringLiteral("bundles"))) {
-        const std::optional<int> usd = smallInteger(item, QStringLiteral("usd"));
-        const std::optional<double> hours = number(item, QStringLiteral("hours"));
+        const std::optional<int> usd = integerIn(item, QStringLiteral("usd"), 1, largestPrice);
+        const std::optional<double> hours = figure(item, QStringLiteral("hours"));
         if (!usd || !hours || !(*hours > 0))
             continue;
-        const double perHour = number(item, QStringLiteral("usd_per_hour")).value_or(*usd / *hours);
+        const double perHour = unsignedFigure(item, QStringLiteral("usd_per_hour")).value_or(*usd / *hours);
         bundles.append({*usd, *hours, perHour});
     }
     return bundles;
@@ -31,11 +34,11 @@ QList<HubClient::Bundle> amountBundles(const QJsonObject &object)
     QList<int> usds;
     for (const QJsonValue amount : object.value(QStringLiteral("buy_usd")).toArray()) {
         const std::optional<int> usd = smallInteger(amount);
-        if (!usd)
+        if (!usd || *usd < 1 || *usd > largestPrice)
             return {};
         usds.append(*usd);
     }
-    const double rate = number(object, QStringLiteral("usd_per_language_hour")).value_or(5.0);
+    const double rate = unsignedFigure(object, QStringLiteral("usd_per_language_hour")).value_or(5.0);
     QList<HubClient::Bundle> bundles;
     for (int usd : std::as_const(usds))
         bundles.append({usd, usd / std::max(rate, 0.01), rate});
@@ -47,8 +50,8 @@ HubClient::Card readCard(const QJsonObject &object)
     HubClient::Card card;
     card.brand = text(object, QStringLiteral("brand")).value_or(QString());
     card.last4 = text(object, QStringLiteral("last4")).value_or(QString());
-    card.expMonth = smallInteger(object, QStringLiteral("exp_month"));
-    card.expYear = smallInteger(object, QStringLiteral("exp_year"));
+    card.expMonth = integerIn(object, QStringLiteral("exp_month"), 1, 12);
+    card.expYear = integerIn(object, QStringLiteral("exp_year"), 1970, 9999);
     return card;
 }
 }
@@ -78,10 +81,10 @@ HubClient::Billing HubClient::Billing::read(const QJsonObject &object)
 {
     Billing billing;
     billing.mode = text(object, QStringLiteral("billing")).value_or(QStringLiteral("credits"));
-    billing.balanceUSD = number(object, QStringLiteral("balance_usd")).value_or(0);
-    billing.hoursLeft = number(object, QStringLiteral("language_hours_left"));
-    billing.freeLeftHours = number(HubJson::object(object, QStringLiteral("balance")), QStringLiteral("free_left_min")).value_or(0) / 60.0;
-    billing.paidHoursLeft = number(object, QStringLiteral("paid_hours_left")).value_or(billing.hoursLeft.value_or(0) - billing.freeLeftHours);
+    billing.balanceUSD = figure(object, QStringLiteral("balance_usd")).value_or(0);
+    billing.hoursLeft = figure(object, QStringLiteral("language_hours_left"));
+    billing.freeLeftHours = unsignedFigure(HubJson::object(object, QStringLiteral("balance")), QStringLiteral("free_left_min")).value_or(0) / 60.0;
+    billing.paidHoursLeft = figure(object, QStringLiteral("paid_hours_left")).value_or(billing.hoursLeft.value_or(0) - billing.freeLeftHours);
     billing.freeResetsAt = date(object, QStringLiteral("free_resets_at"));
     billing.outOfCredit = boolean(object, QStringLiteral("out_of_credit")).value_or(false);
     billing.canBuy = boolean(object, QStringLiteral("can_buy")).value_or(false);
@@ -93,9 +96,9 @@ HubClient::Billing HubClient::Billing::read(const QJsonObject &object)
         billing.card = readCard(HubJson::object(object, QStringLiteral("card")));
     const QJsonObject autoTopUp = HubJson::object(object, QStringLiteral("auto_topup"));
     billing.autoTopUp.enabled = boolean(autoTopUp, QStringLiteral("enabled")).value_or(false);
-    billing.autoTopUp.usd = smallInteger(autoTopUp, QStringLiteral("usd")).value_or(20);
-    billing.autoTopUp.belowHours = number(autoTopUp, QStringLiteral("below_hours")).value_or(1.0);
-    billing.discountPercent = smallInteger(HubJson::object(object, QStringLiteral("discount")), QStringLiteral("percent"));
+    billing.autoTopUp.usd = integerIn(autoTopUp, QStringLiteral("usd"), 1, largestPrice).value_or(20);
+    billing.autoTopUp.belowHours = unsignedFigure(autoTopUp, QStringLiteral("below_hours")).value_or(1.0);
+    billing.discountPercent = integerIn(HubJson::object(object, QStringLiteral("discount")), QStringLiteral("percent"), 0, 100);
     billing.canSaveCard = boolean(object, QStringLiteral("can_save_card")).value_or(false);
     return billing;
 }
@@ -112,10 +115,10 @@ HubClient::Meeting HubClient::Meeting::read(const QJsonObject &object)
         for (const QJsonValue code : list)
             meeting.languages.append(code.toString());
     }
-    meeting.languageHours = number(object, QStringLiteral("language_hours")).value_or(0);
-    meeting.freeMinutes = number(object, QStringLiteral("free_minutes")).value_or(0);
-    meeting.paidMinutes = number(object, QStringLiteral("paid_minutes")).value_or(0);
-    meeting.costUSD = number(object, QStringLiteral("cost_usd")).value_or(0);
+    meeting.languageHours = unsignedFigure(object, QStringLiteral("language_hours")).value_or(0);
+    meeting.freeMinutes = unsignedFigure(object, QStringLiteral("free_minutes")).value_or(0);
+    meeting.paidMinutes = unsignedFigure(object, QStringLiteral("paid_minutes")).value_or(0);
+    meeting.costUSD = unsignedFigure(object, QStringLiteral("cost_usd")).value_or(0);
     const QString billing = text(object, QStringLiteral("billing")).value_or(QString());
     meeting.ownKey = billing == u"own_key";
     meeting.included = billing == u"internal";
@@ -128,9 +131,9 @@ HubClient::Charge HubClient::Charge::read(const QJsonObject &object)
     charge.kind = text(object, QStringLiteral("kind")).value_or(QString());
     if (const std::optional<QDateTime> at = date(object, QStringLiteral("at")))
         charge.at = *at;
-    charge.amountUSD = number(object, QStringLiteral("amount_usd")).value_or(0);
+    charge.amountUSD = figure(object, QStringLiteral("amount_usd")).value_or(0);
     if (object.contains(QStringLiteral("hours")))
-        charge.hours = number(object, QStringLiteral("hours")).value_or(0);
+        charge.hours = unsignedFigure(object, QStringLiteral("hours")).value_or(0);
     return charge;
 }
 

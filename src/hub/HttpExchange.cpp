@@ -1,5 +1,7 @@
 #include "hub/HttpExchange.h"
 
+#include "base/BoundedRead.h"
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -64,17 +67,33 @@ void prepare(QNetworkRequest &request, std::chrono::milliseconds timeout,
     request.setTransferTimeout(std::max(1, TimeScale::scaledMs(int(timeout.count()))));
 }
 
-QCoro::Task<HttpOutcome> finish(std::unique_ptr<QNetworkReply, DeleteLater> reply)
+// The transfer time-out fires only after that long without data: the whole exchange gets twice as long.
+void setDeadline(QNetworkReply *reply, std::chrono::milliseconds timeout)
 {
+    auto *deadline = new QTimer(reply);
+    deadline->setTimerType(Qt::PreciseTimer);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(std::max(1, TimeScale::scaledMs(int(2 * timeout.count()))));
+}
+
+QCoro::Task<HttpOutcome> finish(std::unique_ptr<QNetworkReply, DeleteLater> reply, std::chrono::milliseconds timeout)
+{
+    setDeadline(reply.get(), timeout);
+    const std::shared_ptr<QByteArray> body = BoundedRead::start(reply.get(), InputLimits::hubAnswerBytes);
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
     HttpOutcome outcome;
+    if (!BoundedRead::finish(*reply, *body, InputLimits::hubAnswerBytes)) {
+        outcome.tooLarge = true;
+        co_return outcome;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !isAnswer(reply->error()))
         co_return outcome;
     outcome.answered = true;
     outcome.status = status.toInt();
-    outcome.body = reply->readAll();
+    outcome.body = std::move(*body);
     co_return outcome;
 }
 }
@@ -83,12 +102,12 @@ QCoro::Task<HttpOutcome> HttpExchange::get(QNetworkRequest request, std::chrono:
 {
     prepare(request, timeout, redirects);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
-    co_return co_await finish(std::move(reply));
+    co_return co_await finish(std::move(reply), timeout);
 }
 
 QCoro::Task<HttpOutcome> HttpExchange::post(QNetworkRequest request, QByteArray body, std::chrono::milliseconds timeout)
 {
     prepare(request, timeout);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network().post(request, body));
-    co_return co_await finish(std::move(reply));
+    co_return co_await finish(std::move(reply), timeout);
 }

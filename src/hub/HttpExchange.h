@@ -8,11 +8,16 @@
 #include <chrono>
 
 // One HTTP exchange of the hub client or the key check. Every request gets a
-// transfer time-out and, since most carry the device token or a key, follows a
-// redirect only to the same origin unless told otherwise.
+// transfer time-out (the longest wait without data) and a deadline for the whole
+// exchange of twice that, so that an answer that trickles in fails too; since most
+// carry the device token or a key, it follows a redirect only to the same origin
+// unless told otherwise. The answer is read as it arrives and refused past
+// InputLimits::hubAnswerBytes.
 struct HttpOutcome {
-    // An HTTP answer arrived (of any status); false for a transport failure.
+    // An HTTP answer arrived whole (of any status); false for a transport failure.
     bool answered = false;
+    // The answer was larger than the limit (answered is then false).
+    bool tooLarge = false;
     int status = 0;
     QByteArray body;
 };

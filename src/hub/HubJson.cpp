@@ -1,5 +1,7 @@
 #include "hub/HubJson.h"
 
+#include "base/InputLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,6 +25,30 @@ std::optional<double> HubJson::number(const QJsonObject &object, const QString &
     if (!value.isDouble())
         return std::nullopt;
     return value.toDouble();
+}
+
+std::optional<double> HubJson::figure(const QJsonObject &object, const QString &key)
+{
+    const std::optional<double> value = number(object, key);
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > InputLimits::hubFigure)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> HubJson::unsignedFigure(const QJsonObject &object, const QString &key)
+{
+    const std::optional<double> value = figure(object, key);
+    if (!value || *value < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> HubJson::integerIn(const QJsonObject &object, const QString &key, int lowest, int highest)
+{
+    const std::optional<int> value = smallInteger(object, key);
+    if (!value || *value < lowest || *value > highest)
+        return std::nullopt;
+    return value;
 }
 
 bool HubJson::isIntegral(double value)

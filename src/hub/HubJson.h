@@ -14,6 +14,13 @@ namespace HubJson {
 std::optional<QString> text(const QJsonObject &object, const QString &key);
 // Any JSON number.
 std::optional<double> number(const QJsonObject &object, const QString &key);
+// A JSON number that is a meaningful amount of dollars, hours or minutes: finite and at most
+// InputLimits::hubFigure either way from zero.
+std::optional<double> figure(const QJsonObject &object, const QString &key);
+// The same, not below zero.
+std::optional<double> unsignedFigure(const QJsonObject &object, const QString &key);
+// An integral JSON number within [lowest, highest].
+std::optional<int> integerIn(const QJsonObject &object, const QString &key, int lowest, int highest);
 // Only an integral JSON number that fits the type.
 std::optional<qint64> integer(const QJsonObject &object, const QString &key);
 std::optional<int> smallInteger(const QJsonObject &object, const QString &key);

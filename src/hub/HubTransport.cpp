@@ -3,8 +3,12 @@
 #include "hub/HttpExchange.h"
 #include "hub/HubAddress.h"
 #include "hub/HubErrors.h"
+#include "base/InputLimits.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -20,17 +24,51 @@ QNetworkRequest hubRequest(const QString &path, const std::optional<QString> &to
     return request;
 }
 
+// Whether every list in the value, at any depth, holds at most the allowed number of entries.
+bool withinListLimit(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        const QJsonArray list = value.toArray();
+        return list.size() <= InputLimits::hubListEntries
+            && std::all_of(list.begin(), list.end(), [](const QJsonValue &item) { return withinListLimit(item); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        return std::all_of(object.begin(), object.end(), [](const QJsonValue &member) { return withinListLimit(member); });
+    }
+    return true;
+}
+
 HubClient::Answer read(const HttpOutcome &outcome)
 {
+    if (outcome.tooLarge)
+        throw HubClient::unreadable();
     if (!outcome.answered)
         throw HubClient::Failure(QStringLiteral("Cannot reach ") + HubAddress::hostForMessages()
                                  + QStringLiteral(". Is the internet connected?"),
                                  true);
     HubClient::Answer answer;
     answer.status = outcome.status;
-    answer.object = QJsonDocument::fromJson(outcome.body).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(outcome.body, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject() && withinListLimit(document.object())) {
+        answer.object = document.object();
+        answer.readable = true;
+    }
     return answer;
 }
+}
+
+const QJsonObject &HubClient::contents(const Answer &answer)
+{
+    if (!answer.readable)
+        throw unreadable();
+    return answer.object;
+}
+
+HubClient::Failure HubClient::unreadable()
+{
+    return Failure(QStringLiteral("The server sent an answer Vorlune can't read. Try again later."), true);
 }
 
 QCoro::Task<HubClient::Answer> HubClient::get(QString path, QString token)

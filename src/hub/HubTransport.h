@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hub/HubErrors.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -10,15 +12,24 @@
 // The two request forms every hub operation is built on. Internal to the hub client.
 namespace HubClient {
 
-// A hub answer: the body read as a JSON object (empty when it is not one) and
-// the HTTP status.
+// A hub answer: the HTTP status and the body read as a JSON object. The body is
+// readable when it is one JSON object (in UTF-8) whose lists hold at most
+// InputLimits::hubListEntries entries each; otherwise the object is empty.
 struct Answer {
     QJsonObject object;
     int status = 0;
+    bool readable = false;
     bool succeeded() const { return status >= 200 && status <= 299; }
 };
 
-// GET with the device token. Throws Failure ("Cannot reach …") on a transport failure.
+// The object of an answer whose body is to be read; throws unreadable() when it cannot be.
+const QJsonObject &contents(const Answer &answer);
+// The failure of an answer that was too large or could not be read. The hub may have carried
+// the request out.
+Failure unreadable();
+
+// GET with the device token. Throws Failure ("Cannot reach …") on a transport failure, and
+// unreadable() for an answer larger than InputLimits::hubAnswerBytes.
 QCoro::Task<Answer> get(QString path, QString token);
 // POST of a JSON body, with the device token when one is given.
 QCoro::Task<Answer> send(QString path, QJsonObject body, std::optional<QString> token);

@@ -188,9 +188,7 @@ private Q_SLOTS:
                            {"json", QJsonObject{{"billing", 5}, {"balance_usd", "12"}, {"can_buy", 1}, {"out_of_credit", "true"},
                                                 {"bundles", "many"}, {"buy_usd", QJsonArray{10, "25"}}, {"card", "visa"},
                                                 {"auto_topup", QJsonArray{}}, {"message", QJsonObject{}}}}};
-        QTest::newRow("a JSON array") << QJsonObject{{"status", 200}, {"json", QJsonArray{1, 2}}};
-        QTest::newRow("an HTML page") << QJsonObject{{"status", 200}, {"body", "<html><body>ok</body></html>"}, {"content_type", "text/html"}};
-        QTest::newRow("no body") << QJsonObject{{"status", 200}};
+        QTest::newRow("an empty object") << QJsonObject{{"status", 200}, {"json", QJsonObject()}};
     }
 
     void answersAreReadLeniently()

@@ -104,6 +104,14 @@ void StandinHub::clearAnswers()
     writeControl();
 }
 
+bool StandinHub::prepareBody(const QString &name, const QByteArray &bytes) const
+{
+    QSaveFile file(stateDir() + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return file.commit();
+}
+
 void StandinHub::writeControl() const
 {
     QSaveFile file(stateDir() + QStringLiteral("/control.json"));

@@ -53,6 +53,9 @@ public:
     // "drop_after" (the route runs and keeps its change, then its answer is
     // cut off and the connection closes), "complete_after" (seconds: the payment, card or
     // confirmation page the route answers is completed then, as if visited).
+    // With "status", the body may also come from a file prepared with prepareBody() ("body_file"), and be
+    // sent without a length ("chunked"), a few bytes at a time ("trickle": {"bytes", "every"}) or over
+    // and over without end ("endless").
     // An answer with no "status", "drop" or "redirect" runs the route normally.
     void setAnswer(const QString &route, const QJsonObject &answer);
     // One answer per request to `route`, in order, the last one repeating;
@@ -60,6 +63,8 @@ public:
     void setAnswerSequence(const QString &route, const QJsonArray &answers);
     // Forgets the answers and the sequences.
     void clearAnswers();
+    // Writes a file in the stand-in's state folder that an answer can send as its body ("body_file").
+    bool prepareBody(const QString &name, const QByteArray &bytes) const;
 
     QList<StandinRequest> requests() const;
     // The requests to one route ("GET /api/vl/billing").

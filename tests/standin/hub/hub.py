@@ -626,9 +626,14 @@ class Handler(BaseHTTPRequestHandler):
         if override and "status" in override:
             if "json" in override:
                 body, kind = json.dumps(override["json"]).encode(), "application/json"
+            elif "body_file" in override:
+                body, kind = self.prepared_body(override["body_file"]), override.get("content_type", "application/json")
             else:
                 body, kind = override.get("body", "").encode("utf-8"), override.get("content_type", "text/plain; charset=utf-8")
-            self.answer(override["status"], body, kind, truncated=bool(override.get("truncate")))
+            if any(key in override for key in ("chunked", "trickle", "endless")):
+                self.stream(override["status"], body, kind, override)
+            else:
+                self.answer(override["status"], body, kind, truncated=bool(override.get("truncate")))
             return
         try:
             parsed = json.loads(raw.decode("utf-8")) if raw else {}
@@ -655,6 +660,38 @@ class Handler(BaseHTTPRequestHandler):
             return None
         path = urlsplit(url).path if isinstance(url, str) else ""
         return path if re.fullmatch(r"/standin/(pay|card|confirm)/\w+", path) else None
+
+    def prepared_body(self, name):
+        """The bytes of a file a test prepared in the state folder (a body of any size or kind)."""
+        if os.path.basename(name) != name:
+            raise ValueError("body_file names a file in the state folder")
+        with open(os.path.join(self.server.hub.dir, name), "rb") as f:
+            return f.read()
+
+    def stream(self, status, body, content_type, shape):
+        """Sends the body without a length, in chunks: `trickle` {"bytes": n, "every": seconds}
+        sends n bytes at a time with a pause between; `endless` sends the body again and again
+        until the client goes away."""
+        trickle = shape.get("trickle") or {}
+        size = max(1, int(trickle.get("bytes", len(body) or 1)))
+        pause = float(trickle.get("every", 0))
+        try:
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            while True:
+                for start in range(0, len(body), size):
+                    piece = body[start:start + size]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self.wfile.flush()
+                    if pause:
+                        time.sleep(pause)
+                if not shape.get("endless"):
+                    break
+            self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError, OSError):
+            self.close_connection = True
 
     def drop(self):
         self.close_connection = True
