@@ -32,6 +32,15 @@ class HubBillingTest : public QObject {
         return outcome.value.value_or(HubClient::Billing{});
     }
 
+    // A billing answer given as JSON text, so that it can hold figures no QJsonValue holds.
+    std::optional<HubClient::Billing> billingOfText(const QByteArray &json)
+    {
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), {{"status", 200}, {"body", QString::fromUtf8(json)}, {"content_type", "application/json"}});
+        auto outcome = runTask(HubClient::billing(token));
+        hub.clearAnswers();
+        return outcome.value;
+    }
+
     // What the browser does with a payment page: the stand-in completes the purchase when it is opened.
     static QCoro::Task<int> openInBrowser(QUrl url)
     {
@@ -149,6 +158,80 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(QList<Bundle>, bundles);
         QCOMPARE(billingOf(answer).bundles, bundles);
+    }
+
+    // Figures that mean nothing are taken as absent: the field keeps its default.
+    void figuresOutsideTheirMeaning_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        const QByteArray digits300 = "1" + QByteArray(299, '0');
+        QTest::newRow("discount at its lowest int") << QByteArray(R"({"discount": {"percent": -2147483648}})") << "discount" << QVariant();
+        QTest::newRow("discount over 100") << QByteArray(R"({"discount": {"percent": 101}})") << "discount" << QVariant();
+        QTest::newRow("discount of 100") << QByteArray(R"({"discount": {"percent": 100}})") << "discount" << QVariant(100);
+        QTest::newRow("discount of 0") << QByteArray(R"({"discount": {"percent": 0}})") << "discount" << QVariant(0);
+        QTest::newRow("card month at its lowest int") << QByteArray(R"({"card": {"exp_month": -2147483648, "exp_year": 2047}})") << "month" << QVariant();
+        QTest::newRow("card month 13") << QByteArray(R"({"card": {"exp_month": 13}})") << "month" << QVariant();
+        QTest::newRow("card month 0") << QByteArray(R"({"card": {"exp_month": 0}})") << "month" << QVariant();
+        QTest::newRow("card month 12") << QByteArray(R"({"card": {"exp_month": 12}})") << "month" << QVariant(12);
+        QTest::newRow("card year at its lowest int") << QByteArray(R"({"card": {"exp_year": -2147483648}})") << "year" << QVariant();
+        QTest::newRow("card year 20470") << QByteArray(R"({"card": {"exp_year": 20470}})") << "year" << QVariant();
+        QTest::newRow("a balance of 300 digits") << "{\"balance_usd\": -" + digits300 + "}" << "balance" << QVariant(0.0);
+        QTest::newRow("a balance owed") << QByteArray(R"({"balance_usd": -3.5})") << "balance" << QVariant(-3.5);
+        QTest::newRow("paid hours of 300 digits") << "{\"paid_hours_left\": " + digits300 + "}" << "paid" << QVariant(0.0);
+        QTest::newRow("paid hours owed") << QByteArray(R"({"paid_hours_left": -1.5})") << "paid" << QVariant(-1.5);
+        QTest::newRow("negative free minutes") << QByteArray(R"({"balance": {"free_left_min": -60}})") << "free" << QVariant(0.0);
+        QTest::newRow("free minutes of 300 digits") << "{\"balance\": {\"free_left_min\": " + digits300 + "}}" << "free" << QVariant(0.0);
+        QTest::newRow("a bundle of 300-digit hours")
+            << "{\"bundles\": [{\"usd\": 10, \"hours\": " + digits300 + "}, {\"usd\": 25, \"hours\": 5}]}" << "bundles" << QVariant(1);
+        QTest::newRow("a bundle at a negative price") << QByteArray(R"({"bundles": [{"usd": -10, "hours": 2}, {"usd": 0, "hours": 2}]})")
+                                                      << "bundles" << QVariant(0);
+        QTest::newRow("amounts with one negative") << QByteArray(R"({"buy_usd": [10, -25]})") << "bundles" << QVariant(0);
+        QTest::newRow("top-up of a negative amount") << QByteArray(R"({"auto_topup": {"enabled": true, "usd": -50}})") << "topUpUsd" << QVariant(20);
+        QTest::newRow("top-up below negative hours") << QByteArray(R"({"auto_topup": {"below_hours": -2}})") << "topUpBelow" << QVariant(1.0);
+    }
+
+    void figuresOutsideTheirMeaning()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        const std::optional<HubClient::Billing> answer = billingOfText(json);
+        QVERIFY(answer);
+        const HubClient::Billing &billing = *answer;
+        const auto optional = [](const auto &held) { return held ? QVariant(*held) : QVariant(); };
+        const QMap<QString, QVariant> fields{
+            {"discount", optional(billing.discountPercent)},
+            {"month", billing.card ? optional(billing.card->expMonth) : QVariant()},
+            {"year", billing.card ? optional(billing.card->expYear) : QVariant()},
+            {"balance", billing.balanceUSD},
+            {"paid", billing.paidHoursLeft},
+            {"free", billing.freeLeftHours},
+            {"bundles", int(billing.bundles.size())},
+            {"topUpUsd", billing.autoTopUp.usd},
+            {"topUpBelow", billing.autoTopUp.belowHours},
+        };
+        QVERIFY(fields.contains(field));
+        QCOMPARE(fields.value(field), value);
+    }
+
+    void historyFiguresOutsideTheirMeaning()
+    {
+        const QByteArray digits300 = "1" + QByteArray(299, '0');
+        const QByteArray rows = R"({"meetings": [{"language_hours": -3, "free_minutes": -60, "paid_minutes": )" + digits300
+            + R"(, "cost_usd": -10}], "charges": [{"kind": "refund", "amount_usd": )" + digits300 + R"(, "hours": -2.5}]})";
+        hub.setAnswer(QStringLiteral("GET /api/vl/usage"), {{"status", 200}, {"body", QString::fromLatin1(rows)}, {"content_type", "application/json"}});
+        HUB_VALUE(usage, HubClient::usage(token));
+        QCOMPARE(usage.meetings.size(), 1);
+        const HubClient::Meeting &meeting = usage.meetings.first();
+        QCOMPARE(meeting.languageHours, 0.0);
+        QCOMPARE(meeting.freeMinutes, 0.0);
+        QCOMPARE(meeting.paidMinutes, 0.0);
+        QCOMPARE(meeting.costUSD, 0.0);
+        QCOMPARE(usage.charges.size(), 1);
+        QCOMPARE(usage.charges.first().amountUSD, 0.0);
+        QCOMPARE(usage.charges.first().hours, 0.0);
     }
 
     void card_data()

@@ -252,6 +252,7 @@ private Q_SLOTS:
         QTest::newRow("JSON null") << QByteArray("null");
         QTest::newRow("an object cut short") << QByteArray(R"({"billing": "credits", "balance_usd": 3)");
         QTest::newRow("an object, then more") << QByteArray(R"({"billing": "credits"} {"billing": "own_key"})");
+        QTest::newRow("a figure past what a number holds") << "{\"balance_usd\": 1" + QByteArray(309, '0') + "}";
         QTest::newRow("invalid UTF-8") << QByteArray("{\"billing\": \"cred\xff\xfeits\", \"emails\": [], \"slug\": \"a\xc3\"}");
     }
 
