@@ -5,7 +5,7 @@
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/main/GainSlider.h"
+#include "ui/kit/SettingSlider.h"
 #include "ui/main/SoundSection.h"
 
 #include <QComboBox>
@@ -45,7 +45,15 @@ QSlider *slider(const QWidget *card)
 
 QString gainText(const QWidget *card)
 {
-    return labelText(card->findChild<GainSlider *>("gainSlider"), "value");
+    return card->findChild<SettingSlider *>("gainSlider")->readout();
+}
+
+// The gain as the slider shows it, "%.1f×" as printf rounds it.
+QString gainText(double gain)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", gain);
+    return QString::fromLatin1(text) + QStringLiteral("×");
 }
 
 QPoint handleCentre(QSlider *slider)
@@ -234,7 +242,7 @@ private Q_SLOTS:
         CardWindow window(&card);
         QSlider *gain = slider(&card);
         QVERIFY(gain && gain->isVisible());
-        QCOMPARE(gain->value(), 10);
+        QCOMPARE(gain->value(), 5); // 1.0: five steps of 0.1 above 0.5
 
         const qsizetype mark = requestMark();
         const QPoint start = handleCentre(gain);
@@ -242,9 +250,9 @@ private Q_SLOTS:
         for (int step = 1; step <= 6; ++step)
             QTest::mouseMove(gain, start + QPoint(step * 4, 0));
         QVERIFY(gain->isSliderDown());
-        const double dragged = card.findChild<GainSlider *>()->value();
+        const double dragged = card.findChild<SettingSlider *>("gainSlider")->value();
         QVERIFY(dragged > 1.0);
-        QCOMPARE(gainText(&card), GainSlider::valueText(dragged));
+        QCOMPARE(gainText(&card), gainText(dragged));
         QTest::qWait(200);
         QVERIFY(audioPosts(mark).isEmpty());
         window.grab("soundsection-dragging");
@@ -255,7 +263,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.engine().settings()->settings.audio.input_gain, dragged);
         QTest::qWait(100);
         QCOMPARE(audioPosts(mark).size(), 1);
-        QCOMPARE(gainText(&card), GainSlider::valueText(dragged));
+        QCOMPARE(gainText(&card), gainText(dragged));
 
         gain->setFocus();
         QTest::keyClick(gain, Qt::Key_Left);
@@ -287,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(gainText(&card), QStringLiteral("1.1×"));
         QTRY_COMPARE(audioPosts(mark).size(), 1);
         QTRY_COMPARE(gainText(&card), QStringLiteral("1.0×"));
-        QCOMPARE(gain->value(), 10);
+        QCOMPARE(gain->value(), 5); // 1.0: five steps of 0.1 above 0.5
 
         // Up from "USB Audio CODEC" picks "Built-in Microphone"; the engine keeps the USB device.
         input->setFocus();

@@ -1,6 +1,6 @@
 #include "SettingsTesting.h"
 #include "TestEnvironment.h"
-#include "ui/settings/SettingSlider.h"
+#include "ui/kit/SettingSlider.h"
 #include "ui/settings/VoiceSettings.h"
 
 #include <QPushButton>

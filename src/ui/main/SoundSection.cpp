@@ -4,9 +4,11 @@
 #include "core/AppModel.h"
 #include "engine/EngineRequests.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/main/GainSlider.h"
+#include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingSlider.h"
 #include "ui/kit/ViewOperation.h"
+#include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QComboBox>
@@ -29,6 +31,19 @@ const EngineSettings::Device *device(const EngineSettings &settings, const QStri
             return &each;
     }
     return nullptr;
+}
+
+// "Gain", from 0.5 to 4.0 in steps of 0.1, with its value as "1.5×".
+SettingSlider *gainSlider(AppModel *model, QWidget *parent)
+{
+    Engine *engine = model->engine();
+    auto *slider = new SettingSlider(QStringLiteral("Gain"), { 0.5, 4.0, 0.1 },
+        [](double gain) { return Format::fixed(gain, 1) + QStringLiteral("×"); }, engine,
+        [engine] { return engine->settings() ? engine->settings()->settings.audio.input_gain : 1.0; },
+        &EngineRequests::inputGain, parent);
+    slider->setObjectName(QStringLiteral("gainSlider"));
+    slider->setReadoutWidth(38);
+    return slider;
 }
 }
 
@@ -71,6 +86,8 @@ SoundSection::SoundSection(AppModel *model, QWidget *parent)
     addWidget(m_spinner);
     addWidget(m_controls);
 
+    WheelGuard::apply(m_input);
+    WheelGuard::apply(m_channel);
     connect(m_input, &QComboBox::activated, this, &SoundSection::inputPicked);
     connect(m_channel, &QComboBox::activated, this, &SoundSection::channelPicked);
     // Once the engine has answered (and its settings are reloaded), each picker shows what the
@@ -168,17 +185,16 @@ void SoundSection::refresh()
     if (m_channel->isEnabled() != channelEnabled)
         m_channel->setEnabled(channelEnabled);
 
-    const double gain = settings->settings.audio.input_gain;
     if (!m_gain) {
-        m_gain = new GainSlider(m_model, gain, m_controls);
+        m_gain = gainSlider(m_model, m_controls);
         const int labelWidth = std::max({ m_inputLabel->sizeHint().width(), m_channelLabel->sizeHint().width(),
             QFontMetrics(font()).horizontalAdvance(QStringLiteral("Gain")) });
         m_inputLabel->setFixedWidth(labelWidth);
         m_channelLabel->setFixedWidth(labelWidth);
-        m_gain->setLabelWidth(labelWidth);
+        m_gain->setTitleWidth(labelWidth);
         static_cast<QGridLayout *>(m_controls->layout())->addWidget(m_gain, 2, 0, 1, 2);
     } else {
-        m_gain->setGain(gain);
+        m_gain->sync();
     }
 }
 

@@ -6,7 +6,7 @@
 
 class ActivitySpinner;
 class AppModel;
-class GainSlider;
+class SettingSlider;
 class QComboBox;
 class QLabel;
 class QueuedRefresh;
@@ -49,5 +49,5 @@ private:
     // A pick the engine has not answered yet: meanwhile its picker keeps showing the pick.
     ViewOperation *m_inputChange;
     ViewOperation *m_channelChange;
-    GainSlider *m_gain = nullptr;
+    SettingSlider *m_gain = nullptr;
 };

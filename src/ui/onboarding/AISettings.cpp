@@ -11,6 +11,7 @@
 #include "ui/kit/TranslationQuality.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
+#include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/APIKeyGuide.h"
 
@@ -112,6 +113,7 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
         m_guideToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_guide->setVisible(open);
     });
+    WheelGuard::apply(m_quality);
     connect(m_quality, &QComboBox::activated, this, &AISettings::qualityChosen);
     connect(m_saving, &ViewOperation::busyChanged, this, &AISettings::refresh);
     connect(m_qualityChange, &ViewOperation::busyChanged, this, &AISettings::refresh);

@@ -5,6 +5,7 @@
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
+#include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/GlossaryRow.h"
 
@@ -125,6 +126,7 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     stack->addWidget(m_englishHint);
     stack->addStretch(0);
 
+    WheelGuard::apply(m_picker);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         selectLanguage(m_picker->itemData(index).toString());
     });

@@ -7,7 +7,7 @@
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/TextLine.h"
 #include "ui/settings/FormSection.h"
-#include "ui/settings/SettingSlider.h"
+#include "ui/kit/SettingSlider.h"
 #include "ui/settings/SettingsForm.h"
 
 #include <QJsonObject>
@@ -22,11 +22,6 @@ const SettingSlider::Scale speedScale{0.7, 1.6, 0.05};
 const SettingSlider::Scale volumeScale{0.1, 1.0, 0.05};
 
 // Each slider's write is its own task; its answer is not shown (the slider shows what the engine kept).
-QCoro::Task<> writeSetting(Engine *engine, QJsonObject patch)
-{
-    co_await engine->set(patch);
-}
-
 QCoro::Task<> playTestSentence(Engine *engine)
 {
     co_await engine->send(QStringLiteral("api/test-voice"), QJsonObject());
@@ -82,8 +77,7 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     , m_test(new QPushButton(QStringLiteral("Play a test sentence"), this))
     , m_speeds(new FormSection(QStringLiteral("Speed"), QString(), this))
     , m_volume(new SettingSlider(QStringLiteral("Every language"), volumeScale, &VoiceSettings::volumeText,
-          [model] { return currentVolume(model); },
-          [model](double volume) { return writeSetting(model->engine(), EngineRequests::volume(volume)); }, this))
+          model->engine(), [model] { return currentVolume(model); }, &EngineRequests::volume, this))
 {
     setObjectName(QStringLiteral("voiceSettings"));
 
@@ -124,12 +118,8 @@ SettingSlider *VoiceSettings::speedSlider(const QString &code)
     if (!slider) {
         AppModel *model = m_model;
         slider = new SettingSlider(flagOf(code) + QLatin1Char(' ') + OutputLanguage::name(code), speedScale,
-            &VoiceSettings::speedText, [model, code] { return currentSpeed(model, code); },
-            [model, code](double value) {
-                // Whole percents: a step that leaves 0.9000000000000001 writes 0.9.
-                const double speed = double(std::lround(value * 100)) / 100;
-                return writeSetting(model->engine(), EngineRequests::speed(code, speed));
-            },
+            &VoiceSettings::speedText, model->engine(), [model, code] { return currentSpeed(model, code); },
+            [code](double speed) { return EngineRequests::speed(code, speed); },
             this);
         slider->setObjectName(QStringLiteral("speed:") + code);
     }

@@ -1,5 +1,7 @@
-#include "ui/settings/SettingSlider.h"
+#include "ui/kit/SettingSlider.h"
 
+#include "engine/Engine.h"
+#include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
@@ -11,27 +13,29 @@
 #include <algorithm>
 #include <cmath>
 
-SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Read engineValue, Commit commit,
-    QWidget *parent)
+SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Engine *engine, Read engineValue,
+    Patch patch, QWidget *parent)
     : QWidget(parent)
     , m_scale(scale)
     , m_format(std::move(format))
+    , m_engine(engine)
     , m_engineValue(std::move(engineValue))
-    , m_commit(std::move(commit))
+    , m_patch(std::move(patch))
     , m_value(m_engineValue())
+    , m_title(new QLabel(title, this))
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_readout(new QLabel(this))
 {
-    auto *label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("title"));
-    label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(130);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setMinimumWidth(130);
     // QSlider counts whole steps.
     m_slider->setObjectName(QStringLiteral("slider"));
     m_slider->setRange(0, int(std::lround((scale.highest - scale.lowest) / scale.step)));
     m_slider->setSingleStep(1);
     m_slider->setPageStep(2);
     m_slider->setAccessibleName(title);
+    WheelGuard::apply(m_slider);
     m_readout->setObjectName(QStringLiteral("readout"));
     m_readout->setTextFormat(Qt::PlainText);
     m_readout->setFixedWidth(60);
@@ -39,7 +43,7 @@ SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, R
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label);
+    row->addWidget(m_title);
     row->addWidget(m_slider, 1, Qt::AlignVCenter);
     row->addWidget(m_readout, 0, Qt::AlignVCenter);
 
@@ -53,6 +57,16 @@ SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, R
 QString SettingSlider::readout() const
 {
     return m_readout->text();
+}
+
+void SettingSlider::setTitleWidth(int width)
+{
+    m_title->setFixedWidth(width);
+}
+
+void SettingSlider::setReadoutWidth(int width)
+{
+    m_readout->setFixedWidth(width);
 }
 
 int SettingSlider::position(double value) const
@@ -79,7 +93,8 @@ void SettingSlider::show(double value)
 
 void SettingSlider::moved(int position)
 {
-    m_value = m_scale.lowest + position * m_scale.step;
+    // Kept to the scale's step: 0.7 + 4 × 0.05 is 0.9, not 0.9000000000000001.
+    m_value = std::round((m_scale.lowest + position * m_scale.step) * 1e6) / 1e6;
     WidgetSync::setText(m_readout, m_format(m_value));
     // A drag writes when it ends; a key or wheel step is a whole change of its own.
     if (!m_slider->isSliderDown())
@@ -96,7 +111,7 @@ QCoro::Task<> SettingSlider::write(double value)
 {
     const QPointer<SettingSlider> self(this);
     ++m_writes;
-    co_await m_commit(value);
+    co_await m_engine->set(m_patch(value));
     if (!self)
         co_return;
     --m_writes;
