@@ -6,7 +6,6 @@
 #include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
 
-#include <QMessageBox>
 
 #include <QCoro/QCoroTask>
 
@@ -85,20 +84,11 @@ void StartButton::confirmStop()
 {
     if (m_confirmStop)
         return;
-    auto *dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vorlune"),
-        QStringLiteral("Stop translating for every listener?"), QMessageBox::NoButton, window());
+    auto *dialog = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Stop translating for every listener?"),
+        QStringLiteral("Stop meeting"), Confirmation::Kind::Destructive, window());
     dialog->setObjectName(QStringLiteral("stopConfirmation"));
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *stop = dialog->addButton(QStringLiteral("Stop meeting"), QMessageBox::DestructiveRole);
-    stop->setObjectName(QStringLiteral("stopMeeting"));
-    dialog->addButton(QMessageBox::Cancel);
-    dialog->setDefaultButton(QMessageBox::Cancel);
-    AppModel *model = m_model;
-    connect(dialog, &QMessageBox::buttonClicked, dialog, [model, stop](QAbstractButton *clicked) {
-        if (clicked == stop)
-            stopMeeting(model);
-    });
+    dialog->actionButton()->setObjectName(QStringLiteral("stopMeeting"));
+    connect(dialog, &Confirmation::confirmed, dialog, [model = m_model] { stopMeeting(model); });
     m_confirmStop = dialog;
     dialog->open();
 }

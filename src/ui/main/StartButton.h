@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/kit/Confirmation.h"
+
 #include <QPointer>
 #include <QPushButton>
 
 #include <optional>
 
-#include <QMessageBox>
 
 class AppModel;
 class ViewOperation;
@@ -23,7 +24,7 @@ public:
     // A start request is under way.
     bool busy() const;
     // The stop confirmation is shown.
-    QMessageBox *stopConfirmation() const { return m_confirmStop; }
+    Confirmation *stopConfirmation() const { return m_confirmStop; }
 
     static const QString blockedToolTip;
 
@@ -33,6 +34,6 @@ private:
 
     AppModel *m_model;
     ViewOperation *m_start;
-    QPointer<QMessageBox> m_confirmStop;
+    QPointer<Confirmation> m_confirmStop;
     std::optional<bool> m_runningFace;
 };

@@ -1,6 +1,7 @@
 #include "ui/settings/LanguageSettings.h"
 
 #include "core/AppModel.h"
+#include "ui/kit/Confirmation.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SpeechPackageRow.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -215,24 +215,12 @@ void LanguageSettings::askToRemove(const OutputLanguage &language)
     const std::optional<PackageStatus> package = m_model->package(language.id());
     const double size = package ? package->size_mb : language.sizeMB();
     const QString title = QStringLiteral("Remove ") + language.name() + QStringLiteral("?");
-    auto *alert = new QMessageBox(this);
+    auto *alert = new Confirmation(title, title, QStringLiteral("Remove"), Confirmation::Kind::Destructive, this);
     alert->setObjectName(QStringLiteral("removalAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(title);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(title);
     alert->setInformativeText(QStringLiteral("This deletes its voices and frees ") + Format::size(size)
         + QStringLiteral(". Your glossary for it is kept, and you can download it again at any time."));
-    QPushButton *remove = alert->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::finished, this, [this, alert, remove, language] {
-        if (alert->clickedButton() == remove)
-            confirm(language);
-        m_refresh->schedule();
-    });
+    connect(alert, &Confirmation::confirmed, this, [this, language] { confirm(language); });
+    connect(alert, &QMessageBox::finished, m_refresh, &QueuedRefresh::schedule);
     alert->open();
 }
 
