@@ -1,6 +1,7 @@
 #include "app/QuitGuard.h"
 
-#include <QMessageBox>
+#include "ui/kit/Confirmation.h"
+
 #include <QPushButton>
 
 QuitGuard::QuitGuard(std::function<bool()> meetingRuns, QObject *parent)
@@ -31,22 +32,18 @@ void QuitGuard::requestQuit()
 void QuitGuard::openAlert()
 {
     // No parent: the main window may be closed when the quit comes from the tray menu.
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vorlune"),
-                                  QStringLiteral("A meeting is being translated"));
+    auto *alert = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("A meeting is being translated"),
+        QStringLiteral("Stop and Quit"), Confirmation::Kind::Destructive, nullptr);
     alert->setObjectName(QStringLiteral("quitGuard"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(QStringLiteral("Quitting stops the translation for every listener."));
-    QPushButton *keep = alert->addButton(QStringLiteral("Keep Translating"), QMessageBox::RejectRole);
-    QPushButton *stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::DestructiveRole);
-    keep->setObjectName(QStringLiteral("keepTranslating"));
-    stop->setObjectName(QStringLiteral("stopAndQuit"));
-    alert->setDefaultButton(keep);
-    alert->setEscapeButton(keep);
-    connect(alert, &QMessageBox::finished, this, [this, alert, stop] {
+    alert->setCancelText(QStringLiteral("Keep Translating"));
+    alert->cancelButton()->setObjectName(QStringLiteral("keepTranslating"));
+    alert->actionButton()->setObjectName(QStringLiteral("stopAndQuit"));
+    connect(alert, &QMessageBox::finished, this, [this, alert] {
         // Its deletion comes later; a quit asked for meanwhile must ask anew.
         m_alert = nullptr;
         // Only "Stop and Quit" quits; any other way of closing the alert keeps translating.
-        if (alert->clickedButton() == stop)
+        if (alert->clickedButton() == alert->actionButton())
             Q_EMIT quitConfirmed();
     });
     m_alert = alert;

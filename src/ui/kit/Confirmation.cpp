@@ -44,6 +44,11 @@ Confirmation::Confirmation(const QString &title, const QString &message, const Q
     });
 }
 
+void Confirmation::setCancelText(const QString &text)
+{
+    m_cancel->setText(text);
+}
+
 void Confirmation::showEvent(QShowEvent *event)
 {
     // The box sizes itself to its texts when shown; its message keeps it as wide as its title.

@@ -15,6 +15,9 @@ public:
 
     Confirmation(const QString &title, const QString &message, const QString &action, Kind kind, QWidget *parent);
 
+    // Replaces "Cancel" with words of the question's own ("Keep Translating").
+    void setCancelText(const QString &text);
+
     QPushButton *actionButton() const { return m_action; }
     QPushButton *cancelButton() const { return m_cancel; }
 
