@@ -24,7 +24,9 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     , m_signals(new TerminationSignals(this))
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    m_main->setMenuBar(new MainMenuBar(m_checkForUpdates));
+    auto *menuBar = new MainMenuBar(m_checkForUpdates);
+    m_main->setMenuBar(menuBar);
+    connect(menuBar, &MainMenuBar::settingsRequested, &m_model, [this] { m_model.openSettings(); });
 
     // "Quit Vorlune" (Ctrl+Q) works in both windows as it does in the menu.
     m_main->addAction(m_trayMenu->quitAction());

@@ -15,6 +15,13 @@ MainMenuBar::MainMenuBar(QAction *checkForUpdates, QWidget *parent)
     m_about->setMenuRole(QAction::AboutRole);
     application->addSeparator();
     application->addAction(checkForUpdates);
+    application->addSeparator();
+    m_settings = application->addAction(QStringLiteral("Settings…"), this, &MainMenuBar::settingsRequested);
+    m_settings->setObjectName(QStringLiteral("settings"));
+    m_settings->setMenuRole(QAction::PreferencesRole);
+    // Desktops that name no shortcut for it get the common one.
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
+    m_settings->setShortcuts(standard.isEmpty() ? QList<QKeySequence>{ QKeySequence(Qt::CTRL | Qt::Key_Comma) } : standard);
 }
 
 void MainMenuBar::showAbout()

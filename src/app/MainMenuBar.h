@@ -5,20 +5,25 @@
 
 class QMessageBox;
 
-// The main window's menu bar: the application's menu with "About Vorlune" and, after it,
-// "Check for Updates…" (the same command the tray menu offers).
+// The main window's menu bar: the application's menu with "About Vorlune", "Check for Updates…"
+// (the same command the tray menu offers) and "Settings…" with the platform's shortcut for it.
 class MainMenuBar final : public QMenuBar {
     Q_OBJECT
 public:
     explicit MainMenuBar(QAction *checkForUpdates, QWidget *parent = nullptr);
 
     QAction *aboutAction() const { return m_about; }
+    QAction *settingsAction() const { return m_settings; }
     // The About box while it is open.
     QMessageBox *aboutBox() const { return m_aboutBox; }
+
+Q_SIGNALS:
+    void settingsRequested();
 
 private:
     void showAbout();
 
     QAction *m_about;
+    QAction *m_settings;
     QPointer<QMessageBox> m_aboutBox;
 };

@@ -209,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(flow->step(), OnboardingFlow::Step::welcome);
     }
 
-    // The window's commands: "About Vorlune" names the build, "Check for Updates…" is the tray's command.
+    // The window's commands: "About Vorlune" names the build, "Check for Updates…" is the tray's
+    // command, "Settings…" (Ctrl+,) opens the settings window.
     void mainWindowMenu()
     {
         ModelRig rig;
@@ -222,8 +223,9 @@ private Q_SLOTS:
         QMenu *application = menus.first()->menu();
         QVERIFY(application);
         QCOMPARE(entries(*application), QStringList({QStringLiteral("About Vorlune"), QStringLiteral("--"),
-                                                     QStringLiteral("[Check for Updates…]")}));
-        QAction *checkForUpdates = application->actions().last();
+                                                     QStringLiteral("[Check for Updates…]"), QStringLiteral("--"),
+                                                     QStringLiteral("Settings…")}));
+        QAction *checkForUpdates = application->actions().at(2);
         QVERIFY(shell.trayMenu()->actions().contains(checkForUpdates));
 
         shell.showMainWindow();
@@ -243,6 +245,13 @@ private Q_SLOTS:
         QCOMPARE(shell.mainWindow()->findChildren<QMessageBox *>().size(), 1);
         about->close();
         QTRY_VERIFY(!menuBar->aboutBox());
+
+        QVERIFY(menuBar->settingsAction()->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Comma)));
+        shell.mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.mainWindow()));
+        QTest::keyClick(shell.mainWindow(), Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(shell.settingsWindow() && shell.settingsWindow()->isVisible());
+        shell.settingsWindow()->close();
     }
 
     // Nothing of the settings window exists until it is first opened, and a pane is built when its
