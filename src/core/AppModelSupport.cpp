@@ -24,5 +24,6 @@ QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
     if (!token)
         throw HubClient::Failure(QStringLiteral("Sign in to your congregation first."));
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
-    co_return co_await HubClient::sendLogs(DiagnosticLog::lastDays(7), facts, note, *token);
+    const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
+    co_return co_await HubClient::sendLogs(lines, facts, note, *token);
 }

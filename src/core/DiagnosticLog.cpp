@@ -1,34 +1,95 @@
 #include "core/DiagnosticLog.h"
 
 #include "base/AppPaths.h"
+#include "hub/HubClient.h"
 
+#include <QCoro/QCoroThread>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
-// Oldest rotation first.
-const char *const fileNames[] = {"shared.log.3", "shared.log.2", "shared.log.1", "shared.log"};
+// Newest first.
+const char *const fileNames[] = {"shared.log", "shared.log.1", "shared.log.2", "shared.log.3"};
+constexpr qint64 blockBytes = 64 * 1024;
+// The most of the files read in all, whatever they hold (lines of other kinds, older entries).
+constexpr qint64 scanBytes = 4 * HubClient::logUploadBytes;
 
-void appendEntries(const QString &path, double cutOff, QList<QJsonObject> &entries)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray contents = file.readAll();
-    for (const QByteArray &line : contents.split('\n')) {
+// The newest entries that fit in one upload, gathered from the newest line backwards.
+class Tail {
+public:
+    explicit Tail(double cutOff) : m_cutOff(cutOff) {}
+
+    bool full() const { return m_full; }
+    QList<QJsonObject> oldestFirst() const { return {m_newestFirst.crbegin(), m_newestFirst.crend()}; }
+
+    void readFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        qint64 position = file.size();
+        // The end of a line whose start lies in an earlier block.
+        QByteArray partial;
+        while (position > 0 && !m_full && m_scanned < scanBytes) {
+            const qint64 length = std::min(blockBytes, position);
+            position -= length;
+            if (!file.seek(position))
+                return;
+            QByteArray block = file.read(length);
+            if (block.size() != length)
+                return;
+            m_scanned += length;
+            block += partial;
+            qsizetype end = block.size();
+            while (!m_full && end > 0) {
+                const qsizetype newline = block.lastIndexOf('\n', end - 1);
+                if (newline < 0)
+                    break;
+                take(QByteArrayView(block).sliced(newline + 1, end - newline - 1));
+                end = newline;
+            }
+            partial = block.first(end);
+            // A line longer than an upload can never be sent; the upload stops before it.
+            if (partial.size() > HubClient::logUploadBytes)
+                m_full = true;
+        }
+        if (position == 0 && !m_full)
+            take(partial);
+    }
+
+private:
+    void take(QByteArrayView line)
+    {
         if (line.isEmpty())
-            continue;
+            return;
         // A line that is not valid JSON (a torn write, bytes that are not UTF-8) is skipped on its own.
-        const QJsonDocument document = QJsonDocument::fromJson(line);
+        const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
         if (!document.isObject())
-            continue;
+            return;
         const QJsonObject entry = document.object();
         const QJsonValue t = entry.value(QLatin1String("t"));
-        if (!t.isDouble() || !(t.toDouble() > cutOff) || !entry.value(QLatin1String("msg")).isString())
-            continue;
-        entries.append(entry);
+        if (!t.isDouble() || !(t.toDouble() > m_cutOff) || !entry.value(QLatin1String("msg")).isString())
+            return;
+        const qsizetype size = document.toJson(QJsonDocument::Compact).size() + 1;
+        if (m_bytes + size > HubClient::logUploadBytes || m_newestFirst.size() >= HubClient::logUploadLines) {
+            m_full = true;
+            return;
+        }
+        m_bytes += size;
+        m_newestFirst.append(entry);
     }
-}
+
+    const double m_cutOff;
+    QList<QJsonObject> m_newestFirst;
+    qsizetype m_bytes = 0;
+    qint64 m_scanned = 0;
+    bool m_full = false;
+};
 }
 
 QList<QJsonObject> DiagnosticLog::lastDays(double days)
@@ -38,10 +99,23 @@ QList<QJsonObject> DiagnosticLog::lastDays(double days)
 
 QList<QJsonObject> DiagnosticLog::lastDays(double days, const QDateTime &now)
 {
-    const double cutOff = now.toMSecsSinceEpoch() / 1000.0 - days * 86400.0;
+    Tail tail(now.toMSecsSinceEpoch() / 1000.0 - days * 86400.0);
     const QString folder = AppPaths::logs();
-    QList<QJsonObject> entries;
-    for (const char *name : fileNames)
-        appendEntries(folder + QLatin1Char('/') + QLatin1String(name), cutOff, entries);
-    return entries;
+    for (const char *name : fileNames) {
+        if (tail.full())
+            break;
+        tail.readFile(folder + QLatin1Char('/') + QLatin1String(name));
+    }
+    return tail.oldestFirst();
+}
+
+QCoro::Task<QList<QJsonObject>> DiagnosticLog::lastDaysInBackground(double days)
+{
+    auto entries = std::make_shared<QList<QJsonObject>>();
+    // The thread deletes itself once it has finished, also when the task waiting for it is gone.
+    QPointer<QThread> thread = QThread::create([entries, days] { *entries = lastDays(days); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    co_await qCoro(thread.get()).waitForFinished();
+    co_return std::move(*entries);
 }

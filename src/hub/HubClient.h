@@ -43,6 +43,10 @@ QString pairingFormat(const QString &text);
 
 // Changes the listener page address; returns the slug the hub kept.
 QCoro::Task<QString> changeSlug(QString slug, QString token);
+// What one upload carries at most besides its facts line: the newest log lines whose compact JSON,
+// a line break after each, fits in logUploadBytes, and no more than logUploadLines of them.
+inline constexpr qsizetype logUploadBytes = 900000;
+inline constexpr qsizetype logUploadLines = 3999;
 // Uploads log lines (oldest first) with a facts line and the operator's note;
 // returns the support reference.
 QCoro::Task<qint64> sendLogs(QList<QJsonObject> lines, QString facts, QString note, QString token);

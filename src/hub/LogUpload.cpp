@@ -12,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-constexpr qsizetype maxLineBytes = 900000;
-constexpr qsizetype maxEntries = 4000;
 constexpr qsizetype maxNoteCharacters = 1000;
 
 // The newest lines that fit the caps, oldest first, then the facts entry last.
@@ -29,7 +27,7 @@ QJsonArray keptLines(const QList<QJsonObject> &lines, const QString &facts)
     qsizetype total = 0;
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const qsizetype size = QJsonDocument(*line).toJson(QJsonDocument::Compact).size() + 1;
-        if (total + size > maxLineBytes || newestFirst.size() + 1 >= maxEntries)
+        if (total + size > HubClient::logUploadBytes || newestFirst.size() >= HubClient::logUploadLines)
             break;
         total += size;
         newestFirst.append(*line);

@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 #include "core/DiagnosticLog.h"
 #include "base/AppPaths.h"
+#include "hub/HubClient.h"
+#include "RunTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,68 @@ private Q_SLOTS:
         write("shared.log.2", entry(1699999000, "two") + '\n');
         write("shared.log", entry(1699999999, "now") + '\n');
         QCOMPARE(messages(DiagnosticLog::lastDays(7, now)), (QStringList{"two", "now"}));
+    }
+
+    // The newest entries that one upload carries, from the newest file backwards; the rotations
+    // behind a full upload are not read.
+    void onlyWhatOneUploadCarriesIsRead()
+    {
+        const QString text(1000, QLatin1Char('x'));
+        const qsizetype lineBytes = entry(1699990000, text).size() + 1;
+        const qsizetype fitting = HubClient::logUploadBytes / lineBytes;
+        QByteArray current;
+        for (qsizetype i = 0; i < fitting + 50; ++i)
+            current += entry(1699990000 + double(i), text) + '\n';
+        write("shared.log", current);
+        write("shared.log.1", entry(1699980000, "older") + '\n');
+        const QList<QJsonObject> entries = DiagnosticLog::lastDays(7, now);
+        QCOMPARE(entries.size(), fitting);
+        QCOMPARE(entries.first().value("t").toDouble(), 1699990000 + double(50));
+        QCOMPARE(entries.last().value("t").toDouble(), 1699990000 + double(fitting + 49));
+    }
+
+    void atMostTheLinesOfOneUpload()
+    {
+        QByteArray current;
+        for (qsizetype i = 0; i < HubClient::logUploadLines + 10; ++i)
+            current += entry(1699990000 + double(i), "x") + '\n';
+        write("shared.log", current);
+        const QList<QJsonObject> entries = DiagnosticLog::lastDays(7, now);
+        QCOMPARE(entries.size(), HubClient::logUploadLines);
+        QCOMPARE(entries.last().value("t").toDouble(), 1699990000 + double(HubClient::logUploadLines + 9));
+    }
+
+    // A line longer than an upload ends the search: the upload stops before it, and the lines
+    // before it are never held.
+    void lineLongerThanAnUploadEndsIt()
+    {
+        write("shared.log", entry(1699999000, "before") + '\n' + entry(1699999001, QString(HubClient::logUploadBytes, 'x')) + '\n'
+                                + entry(1699999002, "after") + '\n');
+        QCOMPARE(messages(DiagnosticLog::lastDays(7, now)), QStringList{"after"});
+    }
+
+    // However large the log, only its end is read: an entry far from the end behind other lines
+    // is not found.
+    void largeLogIsReadOnlyAtItsEnd()
+    {
+        QFile file(AppPaths::logs() + "/shared.log");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(entry(1699999000, "at the start") + '\n');
+        const QByteArray other = QByteArray(1000, '-') + '\n';
+        for (int i = 0; i < 20000; ++i)
+            file.write(other);
+        file.write(entry(1699999999, "at the end") + '\n');
+        file.close();
+        QCOMPARE(messages(DiagnosticLog::lastDays(7, now)), QStringList{"at the end"});
+    }
+
+    void readInTheBackground()
+    {
+        write("shared.log.1", entry(QDateTime::currentSecsSinceEpoch() - 60, "one") + '\n');
+        write("shared.log", entry(QDateTime::currentSecsSinceEpoch() - 30, "two") + '\n');
+        const TaskOutcome<QList<QJsonObject>> outcome = runTask(DiagnosticLog::lastDaysInBackground(7));
+        QVERIFY(outcome.finished);
+        QCOMPARE(messages(*outcome.value), (QStringList{"one", "two"}));
     }
 
     void clockDefaultsToNow()
