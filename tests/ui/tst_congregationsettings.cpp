@@ -2,6 +2,8 @@
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/InputLimits.h"
+#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "ui/settings/AccountState.h"
 #include "ui/settings/CongregationSettings.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -417,6 +420,41 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({});
         QTRY_VERIFY_WITH_TIMEOUT(signOut->isEnabled(), 20000);
         QVERIFY(change->toolTip().contains(QStringLiteral("Choose another address for your congregation's page")));
+    }
+
+    // A first load whose answer cannot be taken ends in its failure, never in "Loading…" for good:
+    // an answer that trickles in fails at the request's deadline as unreachable.
+    void firstLoadThatFailsShowsWhy_data()
+    {
+        QTest::addColumn<QJsonObject>("hubAnswer");
+        QTest::addColumn<QString>("text");
+        const QString unreadable = QStringLiteral("The server sent an answer Vorlune can't read. Try again later.");
+        QJsonArray emails;
+        for (qsizetype i = 0; i <= InputLimits::hubListEntries; ++i)
+            emails.append(QJsonObject{{QStringLiteral("email"), QStringLiteral("member%1@riverside.example").arg(i)}});
+        QTest::newRow("trickling") << QJsonObject{{QStringLiteral("status"), 200}, {QStringLiteral("body"), QString(200, u' ') + QStringLiteral("{}")},
+                                                  {QStringLiteral("trickle"), QJsonObject{{QStringLiteral("bytes"), 1}, {QStringLiteral("every"), 0.25}}}}
+                                   << QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?");
+        QTest::newRow("not JSON") << QJsonObject{{QStringLiteral("status"), 200}, {QStringLiteral("body"), QStringLiteral("<html>ok</html>")}}
+                                  << unreadable;
+        QTest::newRow("too many addresses") << answer(200, QJsonObject{{QStringLiteral("emails"), emails}}) << unreadable;
+    }
+
+    void firstLoadThatFailsShowsWhy()
+    {
+        QFETCH(QJsonObject, hubAnswer);
+        QFETCH(QString, text);
+        // The request's 60 s deadline becomes 6 s.
+        TimeScale::setFactor(0.1);
+        const auto restore = qScopeGuard([] { TimeScale::setFactor(1); });
+        hub->setAnswer(QStringLiteral("GET /api/vl/account"), hubAnswer);
+        ModelRig rig;
+        auto pane = openPane(rig, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!problem(pane.get())->isHidden(), 30000);
+        QCOMPARE(problem(pane.get())->text(), text);
+        QVERIFY(!shown(pane.get(), QStringLiteral("accountLoading")));
+        QVERIFY(!shown(pane.get(), QStringLiteral("emailsLoading")));
+        QVERIFY(shownAddresses(pane.get()).isEmpty());
     }
 
     // The pane closes while the hub is still answering: the late answer changes nothing.
