@@ -291,6 +291,25 @@ private Q_SLOTS:
         QVERIFY(!shown(pane.get(), "creditStatus"));
     }
 
+    // Answers that cannot be taken end the load in their failures, never in "Loading…" for good: a
+    // billing answer that trickles in fails at the request's deadline, a history that is not JSON
+    // says so.
+    void loadOfAnswersThatCannotBeTaken()
+    {
+        connectMac();
+        hub.setAnswer(billingRoute, {{"status", 200}, {"body", QString(200, u' ') + QStringLiteral("{}")},
+                                     {"trickle", QJsonObject{{"bytes", 1}, {"every", 0.25}}}});
+        hub.setAnswer(usageRoute, {{"status", 200}, {"body", "<html>ok</html>"}});
+        rig = std::make_unique<ModelRig>();
+        pane = std::make_unique<BillingSettings>(&rig->model());
+        pane->show();
+        QTRY_COMPARE(text("creditStatus"), QStringLiteral("Loading…"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("creditStatus"), QStringLiteral("Can't reach 127.0.0.1 right now."), 30000);
+        QTRY_COMPARE(text("meetingsNote"), QStringLiteral("The server sent an answer Vorlune can't read. Try again later."));
+        QVERIFY(pane->findChildren<MeetingRow *>().isEmpty());
+        QVERIFY(!rig->model().billing());
+    }
+
     // --- history -------------------------------------------------------------------------------
 
     void history()
