@@ -18,9 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 
 using ProcessTesting::alive;
+using ProcessTesting::residentKb;
 using StandinEngine::records;
 
 namespace {
@@ -36,18 +36,6 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
     if (!file.commit())
         qFatal("cannot write %s", qPrintable(path));
-}
-
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // A settings snapshot whose one device, the chosen input, has `channels` channels.
@@ -187,10 +175,7 @@ private Q_SLOTS:
         const qint64 memory = residentKb(console.processId());
         QVERIFY2(memory > 0 && memory < memoryBoundKb, qPrintable(QStringLiteral("%1 kB").arg(memory)));
 
-        ::kill(pid_t(console.processId()), SIGTERM);
-        QVERIFY(console.waitForFinished(60000));
-        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(console.exitCode(), 0);
+        QCOMPARE(ProcessTesting::terminateInOrder(console), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!alive(engine), 30000);
     }
 };

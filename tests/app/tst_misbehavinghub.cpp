@@ -20,25 +20,13 @@
 #include <QSettings>
 #include <QtTest>
 
-#include <csignal>
 
 using ProcessTesting::alive;
+using ProcessTesting::residentKb;
 
 namespace {
 // Far above what the console needs, far below what the unbounded input would have taken.
 constexpr qint64 memoryBoundKb = 600 * 1024;
-
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // A billing answer of the "internal" mode with `bundles` bundles, padded with long texts to `size` bytes.
 QByteArray billingOf(qsizetype bundles, qint64 size)
@@ -141,10 +129,7 @@ private Q_SLOTS:
         const qint64 memory = residentKb(console.processId());
         QVERIFY2(memory > 0 && memory < memoryBoundKb, qPrintable(QStringLiteral("%1 kB").arg(memory)));
 
-        ::kill(pid_t(console.processId()), SIGTERM);
-        QVERIFY(console.waitForFinished(60000));
-        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(console.exitCode(), 0);
+        QCOMPARE(ProcessTesting::terminateInOrder(console), QString());
         QTRY_VERIFY_WITH_TIMEOUT(!alive(engine), 30000);
         // An answer not taken changes nothing.
         QCOMPARE(storedBillingMode(), taken ? QStringLiteral("internal") : QStringLiteral("own_key"));
