@@ -198,8 +198,12 @@ void AppModel::setProfile(const Profile &profile)
 
 void AppModel::saveProfile(const Profile &profile)
 {
+    static const QString failed = QStringLiteral("Could not save the congregation's settings: ");
     setProfile(profile);
-    m_profile.save();
+    if (const std::optional<QString> failure = m_profile.save())
+        setMessage(failed + *failure + u'.');
+    else if (m_message && m_message->startsWith(failed))
+        setMessage(std::nullopt); // saved at last
 }
 
 void AppModel::setKeyState(const KeyState &state)

@@ -81,7 +81,8 @@ public:
     const Profile &profile() const { return m_profile; }
     // Publishes the profile; does not save it.
     void setProfile(const Profile &profile);
-    // Publishes the profile and saves it to its file.
+    // Publishes the profile and saves it to its file. A profile that cannot be saved stays as set
+    // and the reason is put on the message line, until a later save succeeds.
     void saveProfile(const Profile &profile);
     const KeyState &keyState() const { return m_keyState; }
     std::optional<bool> hubReachable() const { return m_hubReachable; }

@@ -5,16 +5,14 @@
 #include "core/OutputLanguage.h"
 #include "base/AppPaths.h"
 #include "base/Preferences.h"
+#include "base/WholeFile.h"
 #include "engine/EngineRequests.h"
 #include "system/MicMonitor.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -248,13 +246,7 @@ void AppModel::writeMeeting() const
                                  {QStringLiteral("auto_en"), false}});
     overrides.remove(QStringLiteral("languages"));
 
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(overrides).toJson(QJsonDocument::Indented));
-    file.commit();
+    WholeFile::write(path, QJsonDocument(overrides).toJson(QJsonDocument::Indented));
 }
 
 QCoro::Task<> AppModel::chooseInput(QString name)

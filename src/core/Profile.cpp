@@ -1,13 +1,13 @@
 #include "core/Profile.h"
 
 #include "base/AppPaths.h"
+#include "base/WholeFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QDebug>
 #include <QTimeZone>
 
 namespace {
@@ -161,20 +161,53 @@ QByteArray Profile::toJson() const
     return json;
 }
 
+QString Profile::unreadableURL(int number)
+{
+    return number == 1 ? url() + QStringLiteral(".unreadable") : url() + QStringLiteral(".%1.unreadable").arg(number);
+}
+
+namespace {
+// Moves a profile file that could not be read out of the way of the next save: it may be all that
+// is left of the congregation's set-up.
+void keepAside(const QString &reason)
+{
+    constexpr int names = 100;
+    for (int number = 1; number <= names; ++number) {
+        const QString aside = Profile::unreadableURL(number);
+        if (QFile::exists(aside))
+            continue;
+        if (QFile::rename(Profile::url(), aside)) {
+            qWarning().noquote() << QStringLiteral("The congregation's settings file %1 %2; it is kept as %3.")
+                                        .arg(Profile::url(), reason, aside);
+            return;
+        }
+        break;
+    }
+    qWarning().noquote() << QStringLiteral("The congregation's settings file %1 %2, and it could not be moved aside.")
+                                .arg(Profile::url(), reason);
+}
+}
+
 Profile Profile::load()
 {
     QFile file(url());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return Profile();
-    return fromJson(file.readAll()).value_or(Profile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString reason = file.errorString();
+        keepAside(QStringLiteral("cannot be read (%1)").arg(reason));
+        return Profile();
+    }
+    const std::optional<Profile> stored = fromJson(file.readAll());
+    file.close();
+    if (!stored) {
+        keepAside(QStringLiteral("is not a JSON object"));
+        return Profile();
+    }
+    return *stored;
 }
 
-void Profile::save() const
+std::optional<QString> Profile::save() const
 {
-    QDir().mkpath(AppPaths::support());
-    QSaveFile file(url());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(toJson());
-    file.commit();
+    return WholeFile::write(url(), toJson());
 }

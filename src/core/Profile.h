@@ -44,10 +44,14 @@ struct Profile {
     QByteArray toJson() const;
 
     // The stored profile, or the defaults when the file is missing, unreadable or not an object.
+    // A file that exists but cannot be read is kept aside (see unreadableURL) so that the next
+    // save does not replace it.
     static Profile load();
-    // Writes the file atomically, creating the support folder first. Errors are ignored:
-    // the old file then stays as it was.
-    void save() const;
+    // Writes the file whole or not at all, creating the support folder first. Nothing on
+    // success; otherwise the system's reason, and the old file stays as it was.
+    std::optional<QString> save() const;
+    // Where load() keeps a file it could not read; a later one gets a number.
+    static QString unreadableURL(int number = 1);
 
     // The system's current time-zone identifier.
     static QString systemTimeZone();

@@ -2,6 +2,7 @@
 
 #include "engine/OperatorFeed.h"
 #include "base/TimeScale.h"
+#include "base/WholeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -194,11 +194,7 @@ void Engine::run(const Command &command)
     }
 
     m_process = process;
-    QSaveFile pidFile(pidURL());
-    if (pidFile.open(QIODevice::WriteOnly)) {
-        pidFile.write(QByteArray::number(process->processId()));
-        pidFile.commit();
-    }
+    WholeFile::write(pidURL(), QByteArray::number(process->processId()));
     m_launchedAt = std::chrono::steady_clock::now();
     setState(State::starting());
     poll();

@@ -1,10 +1,10 @@
 #include "engine/Engine.h"
 
 #include "base/FileManager.h"
+#include "base/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 constexpr qint64 trimAbove = 2'500'000;
@@ -23,11 +23,7 @@ void Engine::trimLog(const QString &path)
         return;
     const QByteArray tail = file.readAll();
     file.close();
-    QSaveFile trimmed(path);
-    if (!trimmed.open(QIODevice::WriteOnly))
-        return;
-    trimmed.write(tail);
-    trimmed.commit();
+    WholeFile::write(path, tail);
 }
 
 void Engine::revealLog()

@@ -1,10 +1,9 @@
 #include "system/LoginItem.h"
 
+#include "base/WholeFile.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -65,20 +64,9 @@ void logFailure(const QString &error)
 
 void install()
 {
-    const QString path = LoginItem::entryPath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        logFailure(QStringLiteral("cannot create the folder ") + folder);
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logFailure(file.errorString());
-        return;
-    }
-    file.write(LoginItem::desktopEntry(QCoreApplication::applicationFilePath()).toUtf8());
-    if (!file.commit())
-        logFailure(file.errorString());
+    if (const std::optional<QString> failure
+        = WholeFile::write(LoginItem::entryPath(), LoginItem::desktopEntry(QCoreApplication::applicationFilePath()).toUtf8()))
+        logFailure(*failure);
 }
 
 void uninstall()

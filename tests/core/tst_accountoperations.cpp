@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ModelTesting.h"
 #include "RunTask.h"
 #include "StandinHub.h"
@@ -10,11 +11,15 @@
 #include "hub/VendorAPI.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ModelTesting;
 
@@ -566,6 +571,42 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(launches(), launchesBefore);
         QCOMPARE(rig.engine().state(), Engine::State::running());
+    }
+
+    // A disk that refuses the profile: the file keeps the set-up it held, the operator's choice
+    // stays in force and the message line says why, until a later save goes through.
+    void aSettingThatCannotBeSavedIsReported()
+    {
+        setUpProfile();
+        ModelRig rig;
+        AppModel &model = rig.model();
+        QFile file(Profile::url());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+
+        {
+            const FileSizeLimit full{10};
+            model.setShareLogs(false);
+        }
+        QCOMPARE(model.profile().shareLogs, false);
+        QCOMPARE(model.message(), std::optional<QString>(
+            QStringLiteral("Could not save the congregation's settings: %1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+        file.close();
+
+        Profile renamed = model.profile();
+        renamed.church = QStringLiteral("Hillside");
+        model.saveProfile(renamed);
+        QCOMPARE(model.message(), std::nullopt);
+        QCOMPARE(Profile::load().church, QStringLiteral("Hillside"));
+        QCOMPARE(Profile::load().shareLogs, false);
+
+        // A message of another kind is not the save's to clear.
+        model.setMessage(QStringLiteral("Could not start."));
+        model.saveProfile(renamed);
+        QCOMPARE(model.message(), std::optional<QString>(QStringLiteral("Could not start.")));
     }
 
     // --- support logs -----------------------------------------------------------------------

@@ -24,10 +24,15 @@ void writeProfileFile(const QByteArray &bytes)
     file.write(bytes);
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 QByteArray readProfileFile()
 {
-    QFile file(Profile::url());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFile(Profile::url());
 }
 
 // One field of a profile as a comparable value; meeting times as "day time" texts.
@@ -298,10 +303,27 @@ private Q_SLOTS:
         QVERIFY(profile.church.isEmpty());
         QVERIFY(!profile.setupDone);
         QCOMPARE(profile.targets, QStringList{QStringLiteral("fr")});
-        // The bad file is left alone until the next save replaces it.
-        QCOMPARE(readProfileFile(), content);
-        profile.save();
+        // The bad file may be what is left of the set-up: it is kept aside, out of the next save's way.
+        QVERIFY(!QFile::exists(Profile::url()));
+        QCOMPARE(readFile(Profile::unreadableURL()), content);
+        QCOMPARE(profile.save(), std::nullopt);
         QVERIFY(QJsonDocument::fromJson(readProfileFile()).isObject());
+        QCOMPARE(readFile(Profile::unreadableURL()), content);
+    }
+
+    // A later unreadable file takes the next free name; the earlier one stays as it was.
+    void unreadableFilesAreAllKept()
+    {
+        writeProfileFile("");
+        Profile::load();
+        writeProfileFile(R"({"church":"Lyon","setupDone":tr)");
+        Profile::load();
+        QVERIFY(QDir().mkpath(Profile::url())); // not even a file
+        Profile::load();
+        QCOMPARE(readFile(Profile::unreadableURL(1)), QByteArray());
+        QCOMPARE(readFile(Profile::unreadableURL(2)), QByteArray(R"({"church":"Lyon","setupDone":tr)"));
+        QVERIFY(QFileInfo(Profile::unreadableURL(3)).isDir());
+        QVERIFY(!QFileInfo::exists(Profile::url()));
     }
 
     void saveCreatesTheSupportFolder()
