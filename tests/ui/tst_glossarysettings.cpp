@@ -16,12 +16,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 using namespace ModelTesting;
+using namespace Qt::StringLiterals;
 
 namespace {
 QJsonObject json(const QByteArray &text)
@@ -473,6 +475,62 @@ private Q_SLOTS:
         QCOMPARE(glossaryPosts().size(), 2);
         QVERIFY(glossaryPosts().last().startsWith("lang=es "));
         QCOMPARE(storedGlossary("es"), json(R"({"local_names": ["Ana", "Beto"], "own": "es", "terms": [], "names": [], "books": []})"));
+    }
+
+    // Names the operator did not touch go back exactly as read: no-break spaces, line separators,
+    // tabs and combining marks inside a name included.
+    void untouchedNamesAreSavedAsRead()
+    {
+        const QJsonArray names{u"Jean\u00a0Dupont"_s, u"Ana\u2028Kofi"_s, u"Mary\tAnn"_s, u"Zoe\u0301"_s,
+                               u"Nguye\u0302\u0303n"_s, u"Zoe"_s};
+        storeGlossary("fr", QJsonObject{{"local_names", names}});
+        startEngine();
+        Pane pane(rig->model());
+        pane.choose("fr");
+        QTRY_VERIFY(pane.add()->isEnabled());
+        QCOMPARE(pane.names()->document()->blockCount(), names.size());
+
+        QTest::mouseClick(pane.add(), Qt::LeftButton);
+        pane.type(0, "en", "ward");
+        pane.type(0, "to", "paroisse");
+        QTest::mouseClick(pane.save(), Qt::LeftButton);
+        QTRY_COMPARE(pane.status(), QStringLiteral("Saved"));
+        QCOMPARE(storedGlossary("fr").value("local_names").toArray(), names);
+        QCOMPARE(storedGlossary("fr").value("terms").toArray(), (QJsonArray{QJsonObject{{"en", "ward"}, {"fr", "paroisse"}}}));
+    }
+
+    // The pane is shown again (its tab left and chosen again) while a save is on its way: the read
+    // that answers first brings the document being replaced, and must not take the screen, or the
+    // next save posts the old words again.
+    void aReadDuringASlowSaveIsDropped()
+    {
+        storeGlossary("fr", json(R"({"local_names": ["Amélie"], "terms": [{"en": "ward", "fr": "paroisse"}]})"));
+        startEngine();
+        Pane pane(rig->model());
+        pane.choose("fr");
+        QTRY_COMPARE(pane.rows(), (QList<QStringList>{{"ward", "paroisse"}}));
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/glossary?lang=fr", QJsonObject{{"delay", 2}}}}}});
+
+        pane.type(0, "to", "quartier");
+        pane.pressSaveKeys();
+        QTRY_COMPARE(glossaryPosts().size(), 1);
+        const int reads = glossaryReads("fr");
+        pane.pane->hide();
+        pane.pane->show();
+        QTRY_COMPARE(glossaryReads("fr"), reads + 1);
+
+        QTRY_COMPARE(pane.status(), QStringLiteral("Saved"));
+        QCOMPARE(pane.rows(), (QList<QStringList>{{"ward", "quartier"}}));
+        QCOMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie"));
+        QVERIFY(!pane.save()->isEnabled());
+
+        StandinEngine::setBehaviour({});
+        pane.typeNames("\nBasile");
+        QTest::mouseClick(pane.save(), Qt::LeftButton);
+        QTRY_COMPARE(glossaryPosts().size(), 2);
+        QTRY_VERIFY(!pane.save()->isEnabled());
+        QCOMPARE(storedGlossary("fr"), json(R"({"local_names": ["Amélie", "Basile"],
+            "terms": [{"en": "ward", "fr": "quartier"}], "names": [], "books": []})"));
     }
 
     // One save at a time; edits made while it runs stay unsaved and Save is offered again for them.

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -180,6 +181,10 @@ QCoro::Task<> GlossarySettings::load()
     const std::optional<QJsonValue> answer = co_await m_model->engine()->getJSON(GlossaryDocument::path(lang));
     if (!self || ticket != m_readTicket || lang != m_lang)
         co_return;
+    // A save of this language runs: the answer may hold the document it replaces, and what the
+    // pane shows is what that save posts.
+    if (m_saving == m_languageTicket)
+        co_return;
     if (answer && answer->isObject()) {
         apply(answer->toObject());
     } else {
@@ -215,26 +220,33 @@ QCoro::Task<> GlossarySettings::save()
     const QString lang = m_lang;
     const quint64 language = m_languageTicket;
     const quint64 edits = m_edits;
-    const QJsonObject document = GlossaryDocument::build(m_held->raw, lang, m_names->toPlainText(), m_pairs);
-    m_saving = true;
+    const QJsonObject document = GlossaryDocument::build(m_held->raw, lang, namesText(), m_pairs);
+    m_saving = language;
     refresh();
     const Engine::Answer answer = co_await m_model->engine()->send(GlossaryDocument::path(lang), document);
     if (!self)
         co_return;
-    m_saving = false;
+    m_saving.reset();
     if (language == m_languageTicket && holding()) {
+        // A read started before this save landed may answer with the document the save replaced.
+        ++m_readTicket;
         if (answer.ok) {
             m_held->raw = document;
             m_dirty = m_edits != edits;
             m_status = QStringLiteral("Saved");
-            // A read that started before this save landed may bring back the document it replaced.
-            ++m_readTicket;
         } else {
             const std::optional<QString> detail = Engine::detail(answer.body);
             m_status = detail && !detail->isEmpty() ? *detail : QStringLiteral("Could not save.");
         }
     }
     refresh();
+}
+
+QString GlossarySettings::namesText() const
+{
+    // toPlainText() would turn a no-break space into a space and a line separator into a line
+    // feed: the names go back exactly as the engine gave them or the operator typed them.
+    return m_names->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 void GlossarySettings::rebuildRows()

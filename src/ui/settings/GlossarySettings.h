@@ -30,7 +30,9 @@ class QVBoxLayout;
 // A document is held together with the language it was read for, and the editors and Save
 // work only while the document of the selected language is held: a change of language clears
 // the working copy at once, and answers (reads and saves) made for another language than the
-// selected one are dropped, so one language's glossary is never written to another.
+// selected one are dropped, so one language's glossary is never written to another. A read that
+// answers while a save of its language runs, or after that save landed, is dropped too: under
+// "Saved" the pane shows what the engine holds.
 class GlossarySettings : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +63,7 @@ private:
     };
 
     bool holding() const;
+    QString namesText() const;
     void apply(const QJsonObject &document);
     void clearWorkingCopy();
     void rebuildRows();
@@ -90,7 +93,8 @@ private:
     bool m_termsEditable = true;
     std::optional<QString> m_status;
     bool m_dirty = false;
-    bool m_saving = false;
+    // The language ticket of the save that runs.
+    std::optional<quint64> m_saving;
     // Edits so far: a save that succeeds clears dirty only when none came in while it ran.
     quint64 m_edits = 0;
     // Move on at every change of language (and, for reads, at every read), so that late answers are dropped.
