@@ -84,6 +84,41 @@ private Q_SLOTS:
         QVERIFY(body->geometry().top() >= child(&card, QStringLiteral("cardTitle"))->geometry().bottom() + 10);
     }
 
+    // In a row taller than its text (the top bar), the icon is centred on the text's line; a
+    // wrapped text keeps the icon on its first line.
+    void symbolSitsOnTheTextLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rowHeight");
+        QTest::newRow("one line in a tall row") << QStringLiteral("0 listening") << 60;
+        QTest::newRow("wrapped text") << QStringLiteral("Download failed: French, German, Spanish, Portuguese, Russian") << 0;
+    }
+    void symbolSitsOnTheTextLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rowHeight);
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new SymbolLabel(QStringLiteral("person.2.fill"), text, ColorRole::Primary, TextStyle::Body, &row);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        row.setFixedWidth(rowHeight ? 300 : 120);
+        if (rowHeight)
+            row.setFixedHeight(rowHeight);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const auto *icon = label->findChild<QLabel *>(QStringLiteral("symbol"));
+        const auto *words = label->findChild<QLabel *>(QStringLiteral("text"));
+        const int lineHeight = words->fontMetrics().height();
+        if (!rowHeight)
+            QVERIFY(words->height() >= 2 * lineHeight);
+        const int firstLineCentre = words->mapTo(&row, QPoint(0, 0)).y() + words->contentsRect().top() + lineHeight / 2;
+        const int iconCentre = icon->mapTo(&row, icon->rect().center()).y();
+        QVERIFY2(std::abs(iconCentre - firstLineCentre) <= 1,
+            qPrintable(QStringLiteral("icon at %1, line at %2").arg(iconCentre).arg(firstLineCentre)));
+    }
+
     void checkRowShowsState_data()
     {
         QTest::addColumn<int>("state");

@@ -17,8 +17,11 @@ SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, ColorRole r
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    // The icon sits on the text's first line; given more height than it needs, the whole label
+    // stays as tall as its text, so that the row around it centres icon and text together.
     row->addWidget(m_icon, 0, Qt::AlignTop);
-    row->addWidget(m_text, 1);
+    row->addWidget(m_text, 1, Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_icon->setObjectName(QStringLiteral("symbol"));
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setTextFormat(Qt::PlainText);
