@@ -7,6 +7,7 @@
 #include "base/Preferences.h"
 #include "hub/Keychain.h"
 #include "system/LoginItem.h"
+#include "ui/kit/LinkButton.h"
 #include "ui/onboarding/HelpLinks.h"
 #include "ui/settings/GeneralSettings.h"
 #include "ui/settings/SendLogsSheet.h"
@@ -181,6 +182,23 @@ private Q_SLOTS:
         // A change made elsewhere shows.
         model.setShareLogs(false);
         QTRY_VERIFY(!pane.share()->isChecked());
+    }
+
+    // The help links keep 16 px between each other, as in the welcome page's footer, however
+    // wide the pane is.
+    void helpLinksSpacedEvenly()
+    {
+        rig = std::make_unique<ModelRig>();
+        Pane pane(rig->model());
+        const QList<LinkButton *> links = pane.pane->findChild<HelpLinks *>()->findChildren<LinkButton *>();
+        QCOMPARE(links.size(), 5);
+        QTRY_VERIFY(links.first()->isVisible());
+        for (qsizetype i = 1; i < links.size(); ++i) {
+            const QRect before = links.at(i - 1)->geometry();
+            QCOMPARE(links.at(i)->geometry().left() - before.right() - 1, 16);
+            QCOMPARE(links.at(i)->width(), links.at(i)->sizeHint().width());
+        }
+        saveGrab(pane.window.get(), QStringLiteral("generalsettings"));
     }
 
     // Before set-up both toggles work, but there is nobody to send logs to.

@@ -9,24 +9,16 @@
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/HelpLinks.h"
+#include "ui/settings/FormSection.h"
 #include "ui/settings/SendLogsSheet.h"
+#include "ui/settings/SettingsForm.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-namespace {
-QGroupBox *section(QWidget *parent, const QString &name, const QString &title)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    return box;
-}
-}
 
 GeneralSettings::GeneralSettings(AppModel *model, QWidget *parent)
     : QWidget(parent)
@@ -39,12 +31,13 @@ GeneralSettings::GeneralSettings(AppModel *model, QWidget *parent)
 {
     setObjectName(QStringLiteral("generalSettings"));
 
-    QGroupBox *thisMac = section(this, QStringLiteral("thisMac"), QStringLiteral("This Mac"));
+    auto *thisMac = new FormSection(QStringLiteral("This Mac"), QString(), this);
+    thisMac->setObjectName(QStringLiteral("thisMac"));
     m_atLogin->setObjectName(QStringLiteral("openAtLogin"));
-    auto *thisMacStack = new QVBoxLayout(thisMac);
-    thisMacStack->addWidget(m_atLogin);
+    thisMac->addRow(m_atLogin);
 
-    QGroupBox *help = section(this, QStringLiteral("aboutAndHelp"), QStringLiteral("About and help"));
+    auto *help = new FormSection(QStringLiteral("About and help"), QString(), this);
+    help->setObjectName(QStringLiteral("aboutAndHelp"));
     m_share->setObjectName(QStringLiteral("shareLogs"));
     auto *shareDetail = new QLabel(QStringLiteral(
         "Technical details only: errors, timings, microphone level, languages, delays and versions. Never anything "
@@ -62,20 +55,19 @@ GeneralSettings::GeneralSettings(AppModel *model, QWidget *parent)
     WidgetSync::setToolTip(m_devUpdates, QStringLiteral("This Mac also gets test builds. Turn off: remove ")
             + Preferences::devUpdates.name() + QStringLiteral(" from ")
             + Preference<bool>::settings().fileName());
-    auto *helpStack = new QVBoxLayout(help);
-    helpStack->setSpacing(8);
-    helpStack->addWidget(m_share);
-    helpStack->addWidget(shareDetail);
-    helpStack->addWidget(m_sendLogs, 0, Qt::AlignLeft);
-    helpStack->addWidget(new HelpLinks(help));
-    helpStack->addWidget(m_devUpdates, 0, Qt::AlignLeft);
+    help->addRow(m_share);
+    help->addRow(shareDetail);
+    help->addRow(m_sendLogs, Qt::AlignLeft);
+    // The links keep their own spacing, as in the welcome page's footer.
+    help->addRow(new HelpLinks(help), Qt::AlignLeft);
+    help->addRow(m_devUpdates, Qt::AlignLeft);
 
+    auto *form = new SettingsForm(this);
+    form->add(thisMac);
+    form->add(help);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(16);
-    stack->addWidget(thisMac);
-    stack->addWidget(help);
-    stack->addStretch(1);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(form);
 
     connect(m_atLogin, &QCheckBox::clicked, this, &GeneralSettings::setAtLogin);
     connect(m_share, &QCheckBox::clicked, this, [this](bool on) {
