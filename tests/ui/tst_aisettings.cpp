@@ -250,8 +250,12 @@ private Q_SLOTS:
         pane.show();
         auto *guide = pane.findChild<APIKeyGuide *>();
         QVERIFY(guide->isHidden());
-        pane.findChild<QToolButton *>("guideToggle")->click();
+        auto *toggle = pane.findChild<QToolButton *>("guideToggle");
+        toggle->click();
         QVERIFY(!guide->isHidden());
+        // Open, it is still drawn as a link-like disclosure, not a pressed button.
+        QVERIFY(!toggle->isChecked() && !toggle->isDown());
+        QCOMPARE(toggle->arrowType(), Qt::DownArrow);
         QStringList steps;
         for (const QLabel *step : guide->findChildren<QLabel *>("guideStep"))
             steps.append(step->text());
@@ -264,6 +268,10 @@ private Q_SLOTS:
         guide->findChild<QAbstractButton *>("consoleLink")->click();
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(opened.urls, QList<QUrl>{ QUrl(QStringLiteral("https://console.anthropic.com/settings/keys")) });
+
+        toggle->click();
+        QVERIFY(guide->isHidden());
+        QCOMPARE(toggle->arrowType(), Qt::RightArrow);
     }
 };
 

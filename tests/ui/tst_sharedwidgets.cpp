@@ -7,6 +7,7 @@
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/Banner.h"
 #include "ui/kit/CheckRow.h"
+#include "ui/kit/ConsoleStyle.h"
 #include "ui/kit/DownloadBar.h"
 #include "ui/kit/EngineFailedBanner.h"
 #include "ui/kit/LevelMeter.h"
@@ -82,6 +83,23 @@ private Q_SLOTS:
         QCOMPARE(child(&card, QStringLiteral("cardTitle"))->property("colorRole").toString(), QStringLiteral("secondary"));
         card.adjustSize();
         QVERIFY(body->geometry().top() >= child(&card, QStringLiteral("cardTitle"))->geometry().bottom() + 10);
+    }
+
+    // A push button leaves room beside its text, also where the text is longer than the style's
+    // minimum width.
+    void pushButtonsPadTheirText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("Copy link");
+        QTest::newRow("long") << QStringLiteral("Send logs to support…");
+    }
+    void pushButtonsPadTheirText()
+    {
+        QFETCH(QString, text);
+        ConsoleStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPushButton button(text);
+        button.setStyle(&style);
+        QVERIFY(button.sizeHint().width() >= button.fontMetrics().horizontalAdvance(text) + 20);
     }
 
     // In a row taller than its text (the top bar), the icon is centred on the text's line; a

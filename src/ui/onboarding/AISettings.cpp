@@ -62,7 +62,6 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
 
     m_guideToggle->setObjectName(QStringLiteral("guideToggle"));
     m_guideToggle->setText(QStringLiteral("How to get a key"));
-    m_guideToggle->setCheckable(true);
     m_guideToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_guideToggle->setArrowType(Qt::RightArrow);
     m_guideToggle->setAutoRaise(true);
@@ -109,7 +108,9 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
 
     connect(m_save, &QPushButton::clicked, this, &AISettings::save);
     connect(m_key, &QLineEdit::textChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_guideToggle, &QToolButton::clicked, this, [this](bool open) {
+    // A disclosure, not a toggle: open, it would stay drawn pressed.
+    connect(m_guideToggle, &QToolButton::clicked, this, [this] {
+        const bool open = m_guide->isHidden();
         m_guideToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_guide->setVisible(open);
     });

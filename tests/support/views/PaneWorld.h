@@ -7,17 +7,18 @@
 #include "ModelTesting.h"
 #include "StandinHub.h"
 #include "base/TimeScale.h"
+#include "ui/kit/ConsoleStyle.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <QtTest>
 
 namespace PaneWorld {
-// The Fusion style, so that sizes and pictures do not follow the desktop, the time scale sped up
+// The Fusion style under the console's own look, so that sizes and pictures do not follow the desktop, the time scale sped up
 // by `factor`, and the stand-in hub running. False when the hub does not start.
 inline bool start(StandinHub &hub, double factor)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ConsoleStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     TimeScale::setFactor(factor);
     return hub.start();
 }
