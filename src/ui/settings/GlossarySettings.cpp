@@ -88,6 +88,9 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     m_names->setObjectName(QStringLiteral("names"));
     m_names->setAccessibleName(QStringLiteral("Names of people in the congregation"));
     Typography::apply(m_names, TextStyle::Body);
+    // A rounded outline, as text areas have on the other platform.
+    m_names->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit#names { border: 1px solid palette(mid); border-radius: 6px; background: palette(base); padding: 2px; }"));
 
     // The fixed translations of a language other than English.
     QLabel *fixedCaption = calloutLabel(m_fixed, QStringLiteral("fixedCaption"), QStringLiteral("Words with a fixed translation"));
