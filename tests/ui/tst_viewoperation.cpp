@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <QCoro/QCoroSignal>
@@ -127,6 +130,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!op->busy(), 10000);
         QVERIFY(label->isHidden());
         QVERIFY(!op->error());
+    }
+
+    // A problem line below the fold of a scrolling pane is scrolled into view when it shows.
+    void failureScrolledIntoView()
+    {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *stack = new QVBoxLayout(content);
+        auto *filler = new QWidget(content);
+        filler->setMinimumHeight(800);
+        stack->addWidget(filler);
+        auto *label = new QLabel(content);
+        stack->addWidget(label);
+        area.setWidget(content);
+        area.resize(300, 200);
+        auto *op = new ViewOperation(content);
+        op->setErrorLabel(label);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+        Gate gate;
+        int started = 0;
+
+        op->start(gate.work(&started));
+        gate.open(Gate::End::Refusal);
+        QTRY_VERIFY_WITH_TIMEOUT(!op->busy(), 10000);
+        QTRY_VERIFY(!label->visibleRegion().isEmpty());
+        QVERIFY(area.verticalScrollBar()->value() > 0);
     }
 
     void workOutlivesItsView()

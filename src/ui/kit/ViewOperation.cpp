@@ -2,6 +2,7 @@
 
 #include "hub/HubErrors.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/ScrollReveal.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QLabel>
@@ -72,6 +73,8 @@ void ViewOperation::showError(const std::optional<QString> &error)
         ColorRoles::apply(m_errorLabel, isNotice(*error) ? ColorRole::Secondary : ColorRole::Red);
     }
     WidgetSync::setVisible(m_errorLabel, error.has_value());
+    if (error)
+        ScrollReveal::reveal(m_errorLabel);
 }
 
 bool ViewOperation::isNotice(const QString &error)

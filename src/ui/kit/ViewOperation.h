@@ -30,7 +30,7 @@ public:
     // view with conditions of its own can apply them on that signal).
     void addControl(QWidget *control);
     // Shows the error as plain text: grey for "Available after the next update.", red otherwise;
-    // hidden while there is none.
+    // hidden while there is none. Inside a scrolling pane, a new error is scrolled into view.
     void setErrorLabel(QLabel *label);
 
     bool busy() const { return m_busy; }
