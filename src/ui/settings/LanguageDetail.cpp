@@ -261,6 +261,14 @@ void LanguageDetail::refresh()
     refreshVoices();
 }
 
+VoiceRow *LanguageDetail::makeRow(const Voice &voice)
+{
+    auto *row = new VoiceRow(voice, this);
+    connect(row, &VoiceRow::chooseClicked, this, [this, voice] { choose(key(voice), installed()); });
+    connect(row, &VoiceRow::listenClicked, this, [this, voice] { listen(voice, key(voice)); });
+    return row;
+}
+
 void LanguageDetail::refreshVoices()
 {
     const QList<Voice> listed = catalogue();
@@ -268,24 +276,12 @@ void LanguageDetail::refreshVoices()
     const QString chosen = selected(choosable);
 
     QList<QWidget *> rows;
-    QHash<Voice, VoiceRow *> kept;
-    for (const Voice &voice : listed) {
-        if (kept.contains(voice))
-            continue;
-        VoiceRow *row = m_rows.take(voice);
-        if (!row) {
-            row = new VoiceRow(voice, this);
-            connect(row, &VoiceRow::chooseClicked, this, [this, voice] { choose(key(voice), installed()); });
-            connect(row, &VoiceRow::listenClicked, this, [this, voice] { listen(voice, key(voice)); });
-        }
+    for (VoiceRow *row : m_rows.reconcile(listed)) {
+        const Voice &voice = row->voice();
         const bool canChoose = choosable.contains(voice);
         row->setState(canChoose, canChoose && key(voice) == chosen, m_playing == key(voice));
-        kept.insert(voice, row);
         rows.append(row);
     }
-    for (VoiceRow *gone : std::as_const(m_rows))
-        gone->deleteLater();
-    m_rows = kept;
 
     if (choosable.isEmpty()) {
         WidgetSync::setText(m_hint,

@@ -2,10 +2,11 @@
 
 #include "core/OutputLanguage.h"
 #include "engine/EngineSettings.h"
+#include "ui/kit/KeyedRows.h"
+#include "ui/settings/VoiceRow.h"
 #include "ui/settings/VoiceSamples.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
@@ -20,7 +21,6 @@ class PackageBadge;
 class QLabel;
 class QueuedRefresh;
 class SamplePlayer;
-class VoiceRow;
 
 // A language's page in the Languages tab: the language with its package, the pane's problem
 // line, and its voices: every voice the engine offers can be heard, an installed one can be
@@ -59,6 +59,7 @@ protected:
 private:
     void refresh();
     void refreshVoices();
+    VoiceRow *makeRow(const Voice &voice);
     void stopPlayback();
     void playbackEnded(SamplePlayer *player, bool failed);
     void followPackage();
@@ -84,5 +85,5 @@ private:
     FormSection *m_voices;
     QLabel *m_hint;
     QLabel *m_listenProblemLabel;
-    QHash<Voice, VoiceRow *> m_rows;
+    KeyedRows<Voice, VoiceRow> m_rows{ [this](const Voice &voice) { return makeRow(voice); } };
 };

@@ -36,6 +36,7 @@ void showListen(QPushButton *button, bool playing)
 
 VoiceRow::VoiceRow(const EngineSettings::VoiceOption &voice, QWidget *parent)
     : QWidget(parent)
+    , m_voice(voice)
     , m_choose(new QPushButton(this))
     , m_mark(new QLabel(m_choose))
     , m_plain(voiceLabel(voice.label, this))

@@ -14,6 +14,7 @@ class VoiceRow : public QWidget {
 public:
     explicit VoiceRow(const EngineSettings::VoiceOption &voice, QWidget *parent = nullptr);
 
+    const EngineSettings::VoiceOption &voice() const { return m_voice; }
     void setState(bool choosable, bool chosen, bool playing);
 
 Q_SIGNALS:
@@ -21,6 +22,7 @@ Q_SIGNALS:
     void listenClicked();
 
 private:
+    EngineSettings::VoiceOption m_voice;
     QPushButton *m_choose;
     QLabel *m_mark;
     QLabel *m_plain;

@@ -78,6 +78,7 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     , m_speeds(new FormSection(QStringLiteral("Speed"), QString(), this))
     , m_volume(new SettingSlider(QStringLiteral("Every language"), volumeScale, &VoiceSettings::volumeText,
           model->engine(), [model] { return currentVolume(model); }, &EngineRequests::volume, this))
+    , m_speedSliders([this](const QString &code) { return makeSpeedSlider(code); })
 {
     setObjectName(QStringLiteral("voiceSettings"));
 
@@ -112,17 +113,13 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     refresh();
 }
 
-SettingSlider *VoiceSettings::speedSlider(const QString &code)
+SettingSlider *VoiceSettings::makeSpeedSlider(const QString &code)
 {
-    SettingSlider *&slider = m_speedSliders[code];
-    if (!slider) {
-        AppModel *model = m_model;
-        slider = new SettingSlider(flagOf(code) + QLatin1Char(' ') + OutputLanguage::name(code), speedScale,
-            &VoiceSettings::speedText, model->engine(), [model, code] { return currentSpeed(model, code); },
-            [code](double speed) { return EngineRequests::speed(code, speed); },
-            this);
-        slider->setObjectName(QStringLiteral("speed:") + code);
-    }
+    AppModel *model = m_model;
+    auto *slider = new SettingSlider(flagOf(code) + QLatin1Char(' ') + OutputLanguage::name(code), speedScale,
+        &VoiceSettings::speedText, model->engine(), [model, code] { return currentSpeed(model, code); },
+        [code](double speed) { return EngineRequests::speed(code, speed); }, this);
+    slider->setObjectName(QStringLiteral("speed:") + code);
     return slider;
 }
 
@@ -135,22 +132,10 @@ void VoiceSettings::refresh()
     m_test->setEnabled(m_model->meetingRunning());
 
     // Sliders are kept by language code: one being dragged is never rebuilt.
-    const QStringList targets = m_model->profile().targets;
     QList<QWidget *> rows;
-    for (const QString &code : targets) {
-        if (rows.contains(speedSlider(code)))
-            continue;
-        SettingSlider *slider = speedSlider(code);
+    for (SettingSlider *slider : m_speedSliders.reconcile(m_model->profile().targets)) {
         slider->sync();
         rows.append(slider);
-    }
-    for (auto it = m_speedSliders.begin(); it != m_speedSliders.end();) {
-        if (targets.contains(it.key())) {
-            ++it;
-        } else {
-            it.value()->deleteLater();
-            it = m_speedSliders.erase(it);
-        }
     }
     m_speeds->setRows(rows);
     m_volume->sync();

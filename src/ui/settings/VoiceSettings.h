@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/EngineSettings.h"
+#include "ui/kit/KeyedRows.h"
 
-#include <QHash>
 #include <QWidget>
 
 class AppModel;
@@ -30,7 +30,7 @@ public:
 
 private:
     void refresh();
-    SettingSlider *speedSlider(const QString &code);
+    SettingSlider *makeSpeedSlider(const QString &code);
 
     AppModel *m_model;
     QueuedRefresh *m_refresh;
@@ -40,5 +40,5 @@ private:
     QPushButton *m_test;
     FormSection *m_speeds;
     SettingSlider *m_volume;
-    QHash<QString, SettingSlider *> m_speedSliders;
+    KeyedRows<QString, SettingSlider> m_speedSliders;
 };
