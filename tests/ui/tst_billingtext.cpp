@@ -291,10 +291,24 @@ private Q_SLOTS:
         QCOMPARE(BillingText::abbreviatedDate(QDate(2026, 12, 29), locale), text);
     }
 
+    // The short time, never with seconds, whatever the locale's short format holds.
+    void abbreviatedDateTimeAddsTheTime_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("English") << english << QStringLiteral("7:30 PM");
+        QTest::newRow("C, whose short format has seconds") << QLocale::c() << QStringLiteral("19:30");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("19:30");
+        QTest::newRow("Finnish, with dots") << QLocale(QLocale::Finnish, QLocale::Finland) << QStringLiteral("19.30");
+    }
     void abbreviatedDateTimeAddsTheTime()
     {
-        const QDateTime moment(QDate(2026, 3, 1), QTime(19, 30));
-        QCOMPARE(BillingText::abbreviatedDateTime(moment, english), QStringLiteral("Mar 1, 2026, 7:30 PM"));
+        QFETCH(QLocale, locale);
+        QFETCH(QString, time);
+        const QDateTime moment(QDate(2026, 3, 1), QTime(19, 30, 23));
+        const QString shown = BillingText::abbreviatedDateTime(moment, locale);
+        QVERIFY2(shown.endsWith(QStringLiteral(", ") + time), qPrintable(shown));
+        QVERIFY(shown.startsWith(BillingText::abbreviatedDate(moment.date(), locale)));
     }
 
     // --- request ids of one-click top-ups ----------------------------------------------------

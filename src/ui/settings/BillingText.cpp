@@ -179,5 +179,9 @@ QString BillingText::abbreviatedDate(const QDate &date, const QLocale &locale)
 QString BillingText::abbreviatedDateTime(const QDateTime &moment, const QLocale &locale)
 {
     const QDateTime local = moment.toLocalTime();
-    return abbreviatedDate(local.date(), locale) + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
+    // The short time without seconds, which some locales' short format (C's among them) keeps.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?(\\.z+)?"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return abbreviatedDate(local.date(), locale) + QStringLiteral(", ") + locale.toString(local.time(), format);
 }
