@@ -1,10 +1,12 @@
 #pragma once
 
-// The congregation pane against the stand-in hub: a fresh hub and a set-up congregation with this
-// computer's token for each test, the pane shown with its account loaded, and what it shows.
+// The congregation pane against the stand-in hub: the hub back at its seeded state and a set-up
+// congregation with this computer's token for each test, the pane shown with its account loaded,
+// and what it shows.
 
 #include "ModelRig.h"
 #include "ModelTesting.h"
+#include "PaneWorld.h"
 #include "StandinHub.h"
 #include "hub/Keychain.h"
 #include "ui/settings/AccountState.h"
@@ -18,15 +20,13 @@
 #include <memory>
 
 namespace PaneTesting {
-// Forgets the earlier test's world, starts a fresh stand-in hub and stores a set-up profile and the
-// seeded computer's token. False when the hub or the keyring is not there.
-inline bool prepare(std::unique_ptr<StandinHub> &hub)
+// Forgets the earlier test's world, puts the stand-in hub back at its seeded state and stores a
+// set-up profile and the seeded computer's token. False when the hub or the keyring is not there.
+inline bool prepare(StandinHub &hub)
 {
-    ModelTesting::resetWorld();
-    hub = std::make_unique<StandinHub>();
-    if (!hub->start())
+    PaneWorld::fresh(hub);
+    if (!hub.resetState())
         return false;
-    hub->useAsHub();
     ModelTesting::setUpProfile();
     return Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken());
 }
@@ -71,10 +71,9 @@ inline ProblemLabel *problem(const QWidget *pane)
 }
 }
 
+// For init, after START_PANE_WORLD in initTestCase.
 #define PREPARE_PANE_WORLD(hub) \
     do { \
-        if (!ModelRig::busAvailable()) \
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session"); \
         if (!PaneTesting::prepare(hub)) \
             QSKIP("the stand-in hub or the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring"); \
     } while (false)

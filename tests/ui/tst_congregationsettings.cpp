@@ -63,7 +63,7 @@ QStringList requestLines(const StandinHub &hub)
 class TestCongregationSettings : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<StandinHub> hub;
+    StandinHub hub;
 
     void store(Keychain::Item item, const QString &text)
     {
@@ -72,6 +72,8 @@ class TestCongregationSettings : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { START_PANE_WORLD(hub, 1); }
+
     void init()
     {
         PREPARE_PANE_WORLD(hub);
@@ -82,11 +84,6 @@ private Q_SLOTS:
         profile.save();
     }
 
-    void cleanup()
-    {
-        hub.reset();
-    }
-
     void showsTheFactsAndLoadsTheAccount()
     {
         ModelRig rig;
@@ -94,8 +91,8 @@ private Q_SLOTS:
         QCOMPARE(pane->findChild<QLabel *>(QStringLiteral("factName"))->text(), QStringLiteral("Riverside"));
         QCOMPARE(pane->findChild<QLabel *>(QStringLiteral("factStake"))->text(), QStringLiteral("Hillview Stake"));
         QCOMPARE(pane->findChild<QLabel *>(QStringLiteral("factServer"))->text(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(hub->requests(QStringLiteral("GET /api/vl/account")).size(), 1);
-        QCOMPARE(hub->requests(QStringLiteral("GET /api/vl/account")).first().header(QStringLiteral("authorization")),
+        QCOMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 1);
+        QCOMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).first().header(QStringLiteral("authorization")),
                  QStringLiteral("Bearer ") + StandinHub::seededToken());
         QTRY_COMPARE(shownAddresses(pane.get()), (QStringList{clerk, music}));
         // The main address has the badge and no buttons; the other one has both buttons.
@@ -112,12 +109,12 @@ private Q_SLOTS:
         // Shown again, it loads again.
         pane->hide();
         pane->show();
-        QTRY_COMPARE(hub->requests(QStringLiteral("GET /api/vl/account")).size(), 2);
+        QTRY_COMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 2);
     }
 
     void firstLoadShowsLoadingThenRows()
     {
-        hub->setAnswer(QStringLiteral("GET /api/vl/account"), {{QStringLiteral("delay"), 1.5}});
+        hub.setAnswer(QStringLiteral("GET /api/vl/account"), {{QStringLiteral("delay"), 1.5}});
         ModelRig rig;
         auto pane = openPane(rig, false);
         QTRY_VERIFY(shown(pane.get(), QStringLiteral("accountLoading")));
@@ -143,7 +140,7 @@ private Q_SLOTS:
         ModelRig rig;
         auto pane = openPane(rig, false);
         QTest::qWait(300);
-        QVERIFY(hub->requests(QStringLiteral("GET /api/vl/account")).isEmpty());
+        QVERIFY(hub.requests(QStringLiteral("GET /api/vl/account")).isEmpty());
         QVERIFY(!pane->findChild<QWidget *>(QStringLiteral("emailsSection")));
         QVERIFY(!pane->findChild<QWidget *>(QStringLiteral("devicesSection")));
         QVERIFY(!pane->findChild<QLabel *>(QStringLiteral("factStake"))->isVisible());
@@ -156,7 +153,7 @@ private Q_SLOTS:
         ModelRig rig;
         auto pane = openPane(rig);
         Keychain::remove(Keychain::Item::deviceToken);
-        hub->clearRequests();
+        hub.clearRequests();
 
         // An e-mail operation tells why.
         pane->findChild<QWidget *>(QStringLiteral("emailRow:") + music)->findChild<QPushButton *>(QStringLiteral("makeMain"))->click();
@@ -172,13 +169,13 @@ private Q_SLOTS:
         QVERIFY(shown(pane.get(), QStringLiteral("emailsLoading")));
         QVERIFY(!shown(pane.get(), QStringLiteral("accountLoading")));
         QVERIFY(problem(pane.get())->isHidden());
-        QCOMPARE(requestLines(*hub), QStringList());
+        QCOMPARE(requestLines(hub), QStringList());
 
         // An empty token is no token.
         store(Keychain::Item::deviceToken, QString());
         pane->load();
         QTest::qWait(300);
-        QCOMPARE(requestLines(*hub), QStringList());
+        QCOMPARE(requestLines(hub), QStringList());
     }
 
     void addSendsTheTrimmedAddress()
@@ -195,7 +192,7 @@ private Q_SLOTS:
         QTRY_VERIFY(add->isEnabled());
         add->click();
         QTRY_COMPARE(shownAddresses(pane.get()), (QStringList{clerk, music, QStringLiteral("choir@riverside.example")}));
-        const QList<StandinRequest> adds = hub->requests(QStringLiteral("POST /api/vl/emails"));
+        const QList<StandinRequest> adds = hub.requests(QStringLiteral("POST /api/vl/emails"));
         QCOMPARE(adds.size(), 1);
         QCOMPARE(adds.first().json.toObject(),
                  (QJsonObject{{QStringLiteral("email"), QStringLiteral("choir@riverside.example")}, {QStringLiteral("main"), false}}));
@@ -207,7 +204,7 @@ private Q_SLOTS:
 
     void returnTwiceAddsOnce()
     {
-        hub->setAnswer(QStringLiteral("POST /api/vl/emails"), {{QStringLiteral("delay"), 1.0}});
+        hub.setAnswer(QStringLiteral("POST /api/vl/emails"), {{QStringLiteral("delay"), 1.0}});
         ModelRig rig;
         auto pane = openPane(rig);
         auto *field = pane->findChild<QLineEdit *>(QStringLiteral("newEmail"));
@@ -218,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(section->busy());
         QVERIFY(!row(pane.get(), music)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!section->busy(), 20000);
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/emails")).size(), 1);
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/emails")).size(), 1);
         QVERIFY(row(pane.get(), music)->isEnabled());
     }
 
@@ -228,7 +225,7 @@ private Q_SLOTS:
         auto pane = openPane(rig);
         row(pane.get(), music)->findChild<QPushButton *>(QStringLiteral("makeMain"))->click();
         QTRY_VERIFY(shown(row(pane.get(), music), QStringLiteral("mainBadge")));
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/emails/main")).first().json.toObject(),
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/emails/main")).first().json.toObject(),
                  (QJsonObject{{QStringLiteral("email"), music}}));
         QVERIFY(shown(row(pane.get(), clerk), QStringLiteral("removeEmail")));
         QCOMPARE(rig.model().profile().email, music);
@@ -236,7 +233,7 @@ private Q_SLOTS:
 
         row(pane.get(), clerk)->findChild<QToolButton *>(QStringLiteral("removeEmail"))->click();
         QTRY_COMPARE(shownAddresses(pane.get()), QStringList{music});
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/emails/remove")).first().json.toObject(),
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/emails/remove")).first().json.toObject(),
                  (QJsonObject{{QStringLiteral("email"), clerk}}));
     }
 
@@ -312,8 +309,8 @@ private Q_SLOTS:
         field->setText(typed);
         const bool load = operation == QLatin1String("load");
         const QString route = load ? QStringLiteral("GET /api/vl/account") : QStringLiteral("POST /api/vl/emails");
-        hub->setAnswer(route, hubAnswer);
-        hub->clearRequests();
+        hub.setAnswer(route, hubAnswer);
+        hub.clearRequests();
         if (load) {
             pane->load();
         } else {
@@ -322,7 +319,7 @@ private Q_SLOTS:
             add->click();
         }
         // Qt sends a GET again once when the connection closes unanswered.
-        QTRY_VERIFY(!hub->requests(route).isEmpty());
+        QTRY_VERIFY(!hub.requests(route).isEmpty());
 
         if (signedOut) {
             QTRY_VERIFY(!rig.model().profile().setupDone);
@@ -346,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(Profile::load().email, QString());
 
         // The next success clears the line.
-        hub->clearAnswers();
+        hub.clearAnswers();
         pane->load();
         QTRY_VERIFY(problem(pane.get())->isHidden());
     }
@@ -383,10 +380,10 @@ private Q_SLOTS:
         QVERIFY(pane->findChild<QLabel *>(QStringLiteral("factName"))->isVisible());
 
         // Joined again while the pane is open: a fresh account is loaded, nothing of the old one shows.
-        hub->clearRequests();
+        hub.clearRequests();
         store(Keychain::Item::deviceToken, StandinHub::seededToken());
         rig.model().finishSetup();
-        QTRY_COMPARE(hub->requests(QStringLiteral("GET /api/vl/account")).size(), 1);
+        QTRY_COMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 1);
         QTRY_COMPARE(shownAddresses(pane.get()), (QStringList{clerk, music}));
     }
 
@@ -460,15 +457,15 @@ private Q_SLOTS:
     // The pane closes while the hub is still answering: the late answer changes nothing.
     void paneGoneBeforeTheAnswer()
     {
-        hub->setAnswer(QStringLiteral("POST /api/vl/emails/main"), {{QStringLiteral("delay"), 1.0}});
+        hub.setAnswer(QStringLiteral("POST /api/vl/emails/main"), {{QStringLiteral("delay"), 1.0}});
         ModelRig rig;
         auto pane = openPane(rig);
         QTRY_VERIFY(row(pane.get(), music));
         row(pane.get(), music)->findChild<QPushButton *>(QStringLiteral("makeMain"))->click();
-        QTRY_COMPARE(hub->requests(QStringLiteral("POST /api/vl/emails/main")).size(), 1);
+        QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/emails/main")).size(), 1);
         pane.reset();
         // The hub has made the change: its state names the new main address.
-        QTRY_VERIFY_WITH_TIMEOUT(hub->state().value(QStringLiteral("emails")).toArray().contains(
+        QTRY_VERIFY_WITH_TIMEOUT(hub.state().value(QStringLiteral("emails")).toArray().contains(
                                      QJsonObject{{QStringLiteral("email"), music}, {QStringLiteral("main"), true}}),
                                  20000);
         QTest::qWait(500);

@@ -44,7 +44,7 @@ qint64 deviceId(const StandinHub &hub, const QString &name)
 class TestDevicesSection : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<StandinHub> hub;
+    StandinHub hub;
 
     static DevicesSection *devices(const QWidget *pane) { return pane->findChild<DevicesSection *>(); }
     static ListenerLinkSection *link(const QWidget *pane) { return pane->findChild<ListenerLinkSection *>(); }
@@ -59,22 +59,19 @@ class TestDevicesSection : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { START_PANE_WORLD(hub, 1); }
+
     void init()
     {
         PREPARE_PANE_WORLD(hub);
-    }
-
-    void cleanup()
-    {
-        hub.reset();
     }
 
     void rowsMarkThisComputer()
     {
         ModelRig rig;
         auto pane = openPane(rig);
-        const QString meetingRoom = QStringLiteral("deviceRow:%1").arg(deviceId(*hub, QStringLiteral("Meeting room")));
-        const QString library = QStringLiteral("deviceRow:%1").arg(deviceId(*hub, QStringLiteral("Library laptop")));
+        const QString meetingRoom = QStringLiteral("deviceRow:%1").arg(deviceId(hub, QStringLiteral("Meeting room")));
+        const QString library = QStringLiteral("deviceRow:%1").arg(deviceId(hub, QStringLiteral("Library laptop")));
         QTRY_VERIFY(shown(pane.get(), meetingRoom));
         const QWidget *mine = pane->findChild<QWidget *>(meetingRoom);
         const QWidget *other = pane->findChild<QWidget *>(library);
@@ -92,7 +89,7 @@ private Q_SLOTS:
     {
         ModelRig rig;
         auto pane = openPane(rig);
-        const qint64 library = deviceId(*hub, QStringLiteral("Library laptop"));
+        const qint64 library = deviceId(hub, QStringLiteral("Library laptop"));
         pressRevoke(pane.get(), library);
         auto *box = pane->findChild<QMessageBox *>(QStringLiteral("revokeConfirmation"));
         QVERIFY(box);
@@ -106,12 +103,12 @@ private Q_SLOTS:
         QApplication::processEvents();
         box->findChild<QPushButton *>(QStringLiteral("confirmRevoke"))->click();
 
-        QTRY_COMPARE(hub->requests(QStringLiteral("POST /api/vl/devices/revoke")).size(), 1);
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/devices/revoke")).first().json.toObject(),
+        QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/devices/revoke")).size(), 1);
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/devices/revoke")).first().json.toObject(),
                  (QJsonObject{{QStringLiteral("id"), library}}));
         // Gone without a reload.
         QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library)));
-        QCOMPARE(hub->requests(QStringLiteral("GET /api/vl/account")).size(), 1);
+        QCOMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 1);
         QVERIFY(!devices(pane.get())->busy());
     }
 
@@ -119,11 +116,11 @@ private Q_SLOTS:
     {
         ModelRig rig;
         auto pane = openPane(rig);
-        const qint64 library = deviceId(*hub, QStringLiteral("Library laptop"));
+        const qint64 library = deviceId(hub, QStringLiteral("Library laptop"));
         pressRevoke(pane.get(), library);
         pane->findChild<QMessageBox *>(QStringLiteral("revokeConfirmation"))->button(QMessageBox::Cancel)->click();
         QTest::qWait(200);
-        QVERIFY(hub->requests(QStringLiteral("POST /api/vl/devices/revoke")).isEmpty());
+        QVERIFY(hub.requests(QStringLiteral("POST /api/vl/devices/revoke")).isEmpty());
         QVERIFY(pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library)));
     }
 
@@ -151,7 +148,7 @@ private Q_SLOTS:
 
         // A refused new code keeps the old one and shows why.
         section->setClock([] { return QDateTime::currentDateTimeUtc(); });
-        hub->setAnswer(QStringLiteral("POST /api/vl/pairing-code"), answer(429));
+        hub.setAnswer(QStringLiteral("POST /api/vl/pairing-code"), answer(429));
         addDevice(pane.get())->click();
         QTRY_VERIFY(!problem(pane.get())->isHidden());
         QCOMPARE(problem(pane.get())->text(), QStringLiteral("Too many codes this hour. Try again later."));
@@ -160,11 +157,11 @@ private Q_SLOTS:
         QVERIFY(!labelText(pane.get(), QStringLiteral("pairingNote")).isEmpty());
 
         // A new code replaces it and clears the problem.
-        hub->clearAnswers();
+        hub.clearAnswers();
         addDevice(pane.get())->click();
         QTRY_VERIFY(problem(pane.get())->isHidden());
         QTRY_VERIFY(labelText(pane.get(), QStringLiteral("pairingCode")) != first);
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/pairing-code")).size(), 3);
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/pairing-code")).size(), 3);
     }
 
     void codeWithoutLifetimeLeftIsExpired_data()
@@ -176,7 +173,7 @@ private Q_SLOTS:
     void codeWithoutLifetimeLeftIsExpired()
     {
         QFETCH(QJsonValue, lifetime);
-        hub->setAnswer(QStringLiteral("POST /api/vl/pairing-code"),
+        hub.setAnswer(QStringLiteral("POST /api/vl/pairing-code"),
                        answer(200, QJsonObject{{QStringLiteral("code"), QStringLiteral("WXYZ-2345")},
                                                {QStringLiteral("expires_in"), lifetime}}));
         ModelRig rig;
@@ -193,19 +190,19 @@ private Q_SLOTS:
         ModelRig rig;
         auto pane = openPane(rig);
         Keychain::remove(Keychain::Item::deviceToken);
-        hub->clearRequests();
+        hub.clearRequests();
         addDevice(pane.get())->click();
         QCOMPARE(problem(pane.get())->isHidden() ? QString() : problem(pane.get())->text(), QString());
         QTRY_COMPARE(problem(pane.get())->text(), notConnected);
         QVERIFY(!problem(pane.get())->isHidden());
         QVERIFY(!shown(pane.get(), QStringLiteral("devicesSpinner")));
         QVERIFY(!devices(pane.get())->busy());
-        QVERIFY(hub->requests().isEmpty());
+        QVERIFY(hub.requests().isEmpty());
     }
 
     void pairingCodeAnsweredWithSignOut()
     {
-        hub->setAnswer(QStringLiteral("POST /api/vl/pairing-code"), answer(403));
+        hub.setAnswer(QStringLiteral("POST /api/vl/pairing-code"), answer(403));
         ModelRig rig;
         auto pane = openPane(rig);
         addDevice(pane.get())->click();
@@ -222,7 +219,7 @@ private Q_SLOTS:
         auto pane = openPane(rig);
         ListenerLinkSection *section = link(pane.get());
         QVERIFY(section->isVisible());
-        const QString page = hub->url().toString() + QStringLiteral("/riverside");
+        const QString page = hub.url().toString() + QStringLiteral("/riverside");
         QCOMPARE(section->url().toString(), page);
         QCOMPARE(pane->findChild<LinkButton *>(QStringLiteral("listenerLink"))->linkText(), page);
         // Also while the meeting is shared on this network only.
@@ -268,12 +265,12 @@ private Q_SLOTS:
         // Return with a slug that cannot be saved sends nothing.
         QTest::keyClick(field, Qt::Key_Return);
         QTest::qWait(200);
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/slug")).size(), savable ? 1 : 0);
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/slug")).size(), savable ? 1 : 0);
     }
 
     void saveTakesTheHubsSlug()
     {
-        hub->setAnswer(QStringLiteral("POST /api/vl/slug"), answer(200, QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside-2")}}));
+        hub.setAnswer(QStringLiteral("POST /api/vl/slug"), answer(200, QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside-2")}}));
         ModelRig rig;
         auto pane = openPane(rig);
         link(pane.get())->change();
@@ -282,11 +279,11 @@ private Q_SLOTS:
         QTRY_VERIFY(pane->findChild<QPushButton *>(QStringLiteral("saveSlug"))->isEnabled());
         pane->findChild<QPushButton *>(QStringLiteral("saveSlug"))->click();
         QTRY_VERIFY(!link(pane.get())->editing());
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/slug")).first().json.toObject(),
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/slug")).first().json.toObject(),
                  (QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside")}}));
         QCOMPARE(rig.model().profile().slug, QStringLiteral("hillside-2"));
         QTRY_COMPARE(pane->findChild<LinkButton *>(QStringLiteral("listenerLink"))->linkText(),
-                     hub->url().toString() + QStringLiteral("/hillside-2"));
+                     hub.url().toString() + QStringLiteral("/hillside-2"));
         QVERIFY(shown(pane.get(), QStringLiteral("slugSaved")));
         // The next "Change…" drops the note.
         link(pane.get())->change();
@@ -312,7 +309,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, color);
         if (!hubAnswer.isEmpty())
-            hub->setAnswer(QStringLiteral("POST /api/vl/slug"), hubAnswer);
+            hub.setAnswer(QStringLiteral("POST /api/vl/slug"), hubAnswer);
         ModelRig rig;
         auto pane = openPane(rig);
         link(pane.get())->change();
@@ -336,7 +333,7 @@ private Q_SLOTS:
 
     void returnTwiceSavesOnce()
     {
-        hub->setAnswer(QStringLiteral("POST /api/vl/slug"), {{QStringLiteral("delay"), 1.0}});
+        hub.setAnswer(QStringLiteral("POST /api/vl/slug"), {{QStringLiteral("delay"), 1.0}});
         ModelRig rig;
         auto pane = openPane(rig);
         const qsizetype launches = StandinEngine::launches().size();
@@ -349,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(!pane->findChild<QPushButton *>(QStringLiteral("saveSlug"))->isEnabled());
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!link(pane.get())->saving(), 20000);
-        QCOMPARE(hub->requests(QStringLiteral("POST /api/vl/slug")).size(), 1);
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/slug")).size(), 1);
         QCOMPARE(rig.model().profile().slug, QStringLiteral("hillside"));
         // One engine restart for the one change.
         QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), launches + 1, 30000);
