@@ -1,9 +1,9 @@
-#include "ModelRig.h"
 #include "ModelTesting.h"
+#include "PaneWorld.h"
 #include "StandinEngine.h"
+#include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
-#include "base/TimeScale.h"
 #include "core/GlossaryDocument.h"
 #include "core/OutputLanguage.h"
 #include "ui/settings/GlossaryRow.h"
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -183,6 +182,7 @@ public:
 class TestGlossarySettings : public QObject {
     Q_OBJECT
 
+    StandinHub hub;
     std::unique_ptr<ModelRig> rig;
 
     void startEngine()
@@ -192,18 +192,11 @@ class TestGlossarySettings : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.1);
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.1); }
 
     void init()
     {
-        resetWorld();
-        StandinEngine::reset();
+        PaneWorld::fresh(hub);
         rig = std::make_unique<ModelRig>();
     }
 
