@@ -1,8 +1,8 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "ui/kit/LanguageCell.h"
 #include "ui/kit/LanguageSection.h"
 #include "ui/kit/LanguageSelector.h"
@@ -12,7 +12,6 @@
 #include "ui/kit/WidgetSync.h"
 
 #include <QSettings>
-#include <QStyleFactory>
 
 using namespace CardTesting;
 using namespace ModelTesting;
@@ -46,20 +45,9 @@ class TestLanguageSelector : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
-    void init()
-    {
-        resetWorld();
-        hub.useAsHub();
-    }
+    void init() { PaneWorld::fresh(hub); }
 
     void listJoinsNames_data()
     {
