@@ -1,8 +1,8 @@
 #include "BrowserCapture.h"
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/main/ListenersSection.h"
 #include "ui/main/QRCodeView.h"
@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 
 using namespace CardTesting;
@@ -54,20 +53,12 @@ class TestListenersSection : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             QSKIP("zbarimg (zbar-tools) is not installed");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
+        START_PANE_WORLD(hub, 0.05);
     }
 
-    void init()
-    {
-        resetWorld();
-        hub.useAsHub();
-    }
+    void init() { PaneWorld::fresh(hub); }
 
     void shownLink_data()
     {
