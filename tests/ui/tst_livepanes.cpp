@@ -1,8 +1,8 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "ui/main/ModelMeetingData.h"
 #include "ui/main/StatsLine.h"
 #include "ui/main/StatsSection.h"
@@ -11,7 +11,6 @@
 #include "ui/main/TranscriptView.h"
 
 #include <QHBoxLayout>
-#include <QStyleFactory>
 
 using namespace CardTesting;
 using namespace ModelTesting;
@@ -43,20 +42,9 @@ class TestLivePanes : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
-    void init()
-    {
-        resetWorld();
-        hub.useAsHub();
-    }
+    void init() { PaneWorld::fresh(hub); }
 
     void meetingStreamsIntoThePanes()
     {
