@@ -1,8 +1,8 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "base/TimeScale.h"
 #include "ui/main/ConnectionBadge.h"
 #include "ui/kit/EngineFailedBanner.h"
 #include "ui/main/IdlePane.h"
@@ -18,7 +18,6 @@
 #include <QDBusConnection>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,20 +115,9 @@ class TestMainView : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
-    void init()
-    {
-        resetWorld();
-        hub.useAsHub();
-    }
+    void init() { PaneWorld::fresh(hub); }
 
     void elapsed_data()
     {
