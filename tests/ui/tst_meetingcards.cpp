@@ -1,15 +1,14 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/InputLimits.h"
-#include "base/TimeScale.h"
 #include "ui/main/DuringMeeting.h"
 #include "ui/main/LanguagesSection.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WidgetSync.h"
 
-#include <QStyleFactory>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -58,20 +57,9 @@ class TestMeetingCards : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
-    void init()
-    {
-        resetWorld();
-        hub.useAsHub();
-    }
+    void init() { PaneWorld::fresh(hub); }
 
     void translatorStates_data()
     {
