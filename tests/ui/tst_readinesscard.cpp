@@ -1,14 +1,13 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/main/BeforeMeeting.h"
 #include "ui/kit/CheckRow.h"
 
 #include <QPushButton>
 #include <QSettings>
-#include <QStyleFactory>
 
 using namespace CardTesting;
 using namespace ModelTesting;
@@ -57,20 +56,9 @@ class TestReadinessCard : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
-    void init()
-    {
-        resetWorld();
-        hub.useAsHub();
-    }
+    void init() { PaneWorld::fresh(hub); }
 
     // A language whose download failed gives a blocking row with "Download"; the button asks
     // the engine for the meeting's languages, and the same row turns ready once they are in.
