@@ -1,16 +1,15 @@
 #include "CardTesting.h"
+#include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/InputLimits.h"
-#include "base/TimeScale.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/SettingSlider.h"
 #include "ui/main/SoundSection.h"
 
 #include <QComboBox>
 #include <QSlider>
-#include <QStyleFactory>
 #include <QStyleOptionSlider>
 
 using namespace CardTesting;
@@ -108,19 +107,11 @@ class TestSoundSection : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
+        PaneWorld::fresh(hub);
         setUpProfile();
     }
 
