@@ -8,7 +8,6 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "base/TimeScale.h"
 #include "core/OnboardingProgress.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
@@ -94,13 +93,7 @@ class TestOnboarding : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
     void init()
     {

@@ -71,12 +71,7 @@ class TestSettingsView : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 1); }
 
     void init() { PaneWorld::fresh(hub); }
 
