@@ -1,4 +1,5 @@
 #include "ModelTesting.h"
+#include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
@@ -11,7 +12,6 @@
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
 #include "base/Preferences.h"
-#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "system/LoginItem.h"
 #include "system/Updater.h"
@@ -123,19 +123,11 @@ class TestAppShell : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
-        hub.clearRequests();
+        ModelWorld::fresh(hub);
     }
 
     void cleanup()
