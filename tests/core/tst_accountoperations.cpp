@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "ModelTesting.h"
+#include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
@@ -82,20 +83,11 @@ class TestAccountOperations : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
-        hub.clearAnswers();
-        hub.clearRequests();
+        ModelWorld::fresh(hub);
         VendorAPI::setAddressForTests(hub.url());
     }
 
