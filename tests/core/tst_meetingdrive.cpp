@@ -1,8 +1,8 @@
 #include "ModelTesting.h"
+#include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 
 #include <QJsonArray>
 
@@ -16,15 +16,9 @@ class TestMeetingDrive : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-        resetWorld();
-        hub.useAsHub();
-    }
+    void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
+
+    void init() { ModelWorld::fresh(hub); }
 
     void wholeMeeting()
     {
