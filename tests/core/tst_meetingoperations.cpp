@@ -1,8 +1,8 @@
 #include "ModelTesting.h"
+#include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
 
@@ -64,19 +64,11 @@ class TestMeetingOperations : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
-        hub.clearAnswers();
+        ModelWorld::fresh(hub);
         VendorAPI::setAddressForTests(hub.url());
     }
 
