@@ -1,3 +1,4 @@
+#include "BusProbe.h"
 #include "TestEnvironment.h"
 #include "system/Notifier.h"
 
@@ -42,6 +43,7 @@ class TestNotifier : public QObject
     std::optional<QDBusConnection> serverBus;
     NotificationServer server;
     std::unique_ptr<FakeNotifications> fake;
+    std::unique_ptr<BusProbe> probe;
     int round = 0;
 
     void serve()
@@ -57,6 +59,7 @@ private Q_SLOTS:
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
         serverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notification-server"));
+        probe = std::make_unique<BusProbe>(*serverBus);
     }
 
     void init()
@@ -81,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(fake->shown.at(0).application, QStringLiteral("Vorlune"));
         QCOMPARE(fake->shown.at(0).replaces, 0u);
         QCOMPARE(fake->shown.at(0).title, QStringLiteral("Vorlune: check the microphone"));
-        QTest::qWait(50); // the server's id comes back
+        QVERIFY(probe->answersDelivered(server.bus)); // the server's id has come back
 
         notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"), QStringLiteral("Too loud."));
         QTRY_COMPARE(fake->shown.size(), 2);
@@ -122,7 +125,7 @@ private Q_SLOTS:
     {
         Notifier notifier(server);
         notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Title"), QStringLiteral("First"));
-        QTest::qWait(100);
+        QVERIFY(probe->answersDelivered(server.bus)); // the bus has answered that nobody serves the name
         serve();
         notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Title"), QStringLiteral("Second"));
         QTRY_COMPARE(fake->shown.size(), 1);
