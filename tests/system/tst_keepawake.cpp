@@ -1,3 +1,4 @@
+#include "BusProbe.h"
 #include "TestEnvironment.h"
 #include "system/InhibitHold.h"
 #include "system/KeepAwake.h"
@@ -137,6 +138,7 @@ class TestKeepAwake : public QObject
     std::unique_ptr<FakePortal> portal;
     std::unique_ptr<FakeLogin> login;
     std::unique_ptr<FakeScreenSaver> screenSaver;
+    std::unique_ptr<BusProbe> probe;
     int round = 0;
 
     template<class Fake>
@@ -161,6 +163,14 @@ class TestKeepAwake : public QObject
         serve(screenSaver.get(), services.screenSaverService, services.screenSaverPath);
     }
 
+    // Every call made so far has reached the fakes (or been refused by the bus) and its answer has
+    // been delivered, and so has the answer to the fallback call an answer may lead to.
+    bool settled() const
+    {
+        return probe->answersDelivered(services.sessionBus) && probe->answersDelivered(services.systemBus)
+            && probe->answersDelivered(services.sessionBus);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -168,6 +178,7 @@ private Q_SLOTS:
             QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
         fakeBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("keep-awake-fakes"));
         QVERIFY(fakeBus->isConnected());
+        probe = std::make_unique<BusProbe>(*fakeBus);
     }
 
     void init()
@@ -207,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(portal->reasons, QStringList(2, QStringLiteral("Vorlune is translating a meeting")));
 
         keepAwake.set(true);
-        QTest::qWait(100);
+        QVERIFY(settled());
         QCOMPARE(portal->flags.size(), 2);
 
         keepAwake.set(false);
@@ -230,7 +241,7 @@ private Q_SLOTS:
             KeepAwake keepAwake(services);
             keepAwake.set(true);
             QTRY_COMPARE(portal->handles.size(), 2);
-            QTest::qWait(50); // let the answers arrive
+            QVERIFY(settled()); // the answers have arrived: what is held is given back
         }
         QTRY_COMPARE(portal->closed.size(), 2);
     }
@@ -274,10 +285,10 @@ private Q_SLOTS:
         if (portalPresent)
             QCOMPARE(portal->flags, (QList<uint>{4, 8}));
 
-        QTest::qWait(100);
+        QVERIFY(settled());
         QVERIFY2(!login->released(0), "the inhibitor descriptor stays open while held");
         keepAwake->set(true);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(login->calls.size(), 1);
 
         keepAwake.reset();
@@ -295,7 +306,7 @@ private Q_SLOTS:
         keepAwake.set(true);
         QTRY_COMPARE(screenSaver->calls.size(), 1);
         QCOMPARE(portal->handles.size(), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         keepAwake.set(false);
         QTRY_COMPARE(portal->closed, portal->handles);
         QTRY_COMPARE(screenSaver->uninhibited, QList<uint>{41});
@@ -306,13 +317,14 @@ private Q_SLOTS:
     {
         KeepAwake keepAwake(services);
         keepAwake.set(true);
-        QTest::qWait(100);
+        // Every service has answered that it is unknown: set(true) asks again.
+        QVERIFY(settled());
         servePortal();
-        // Once every service has answered that it is unknown, set(true) asks again.
-        QTRY_VERIFY((keepAwake.set(true), portal->handles.size() == 2));
-        QTest::qWait(50);
         keepAwake.set(true);
-        QTest::qWait(50);
+        QTRY_COMPARE(portal->handles.size(), 2);
+        QVERIFY(settled());
+        keepAwake.set(true);
+        QVERIFY(settled());
         QCOMPARE(portal->handles.size(), 2);
     }
 
@@ -323,9 +335,9 @@ private Q_SLOTS:
         KeepAwake keepAwake(services);
         keepAwake.set(true);
         QTRY_COMPARE(screenSaver->calls.size(), 1);
-        QTest::qWait(200);
+        QVERIFY(settled());
         keepAwake.set(true);
-        QTest::qWait(100);
+        QVERIFY(settled());
         QCOMPARE(screenSaver->calls.size(), 1);
         keepAwake.set(false);
         QTRY_COMPARE(screenSaver->uninhibited, QList<uint>{41});
