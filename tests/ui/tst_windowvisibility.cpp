@@ -7,10 +7,21 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 bool lastReport(const QSignalSpy &spy, bool visible)
 {
     return !spy.isEmpty() && spy.last().at(0).toBool() == visible;
+}
+
+// Whether every report posted before now has been delivered (or dropped): a call queued now runs
+// after them.
+bool postedReportsDelivered()
+{
+    auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([ran] { return *ran; }, conditionDeadline);
 }
 }
 
@@ -55,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy changed(probe, &WindowVisibility::changed);
         QTRY_COMPARE(probe->isVisible(), true);
-        QTest::qWait(20);
+        QVERIFY(postedReportsDelivered());
         changed.clear();
 
         view->setParent(nullptr);
@@ -64,7 +75,7 @@ private Q_SLOTS:
         // Moving the window about no longer concerns the probe.
         window.showMinimized();
         window.showNormal();
-        QTest::qWait(50);
+        QVERIFY(postedReportsDelivered());
         QCOMPARE(changed.count(), 1);
 
         // Into another window: it follows that one.
@@ -85,7 +96,7 @@ private Q_SLOTS:
         connect(probe, &WindowVisibility::changed, this, [&reports](bool) { ++reports; });
         window.show();
         delete view; // takes the probe with it before its report is delivered
-        QTest::qWait(50);
+        QVERIFY(postedReportsDelivered());
         QCOMPARE(reports, 0);
     }
 };
