@@ -1,17 +1,28 @@
 #include "ModelTesting.h"
+#include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "base/TimeScale.h"
 #include "hub/HubAddress.h"
 #include "hub/VendorAPI.h"
 #include "system/MicMonitor.h"
 #include "system/ScreenWatch.h"
 
-
-#include <QScopeGuard>
+#include <algorithm>
+#include <limits>
 
 using namespace ModelTesting;
+
+namespace {
+// The shortest time between two consecutive requests, in seconds.
+double shortestGap(const QList<StandinRequest> &requests)
+{
+    double shortest = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 1; i < requests.size(); ++i)
+        shortest = std::min(shortest, requests.at(i).time - requests.at(i - 1).time);
+    return shortest;
+}
+}
 
 // The model's status followers, its tick, sharing and listener counts and the
 // microphone preview, with the real engine host running the stand-in engine
@@ -22,20 +33,11 @@ class TestAppModel : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        TimeScale::setFactor(0.05);
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
 
     void init()
     {
-        resetWorld();
-        hub.useAsHub();
-        hub.clearAnswers();
-        hub.clearRequests();
+        ModelWorld::fresh(hub);
         VendorAPI::setAddressForTests(hub.url());
     }
 
@@ -103,24 +105,27 @@ private Q_SLOTS:
     // The tick probes the hub every 10 s until it answers, then about every minute.
     void hubProbeCadence()
     {
-        // 10 s ticks are 0.2 s here; the 9 s and 59 s thresholds 0.18 s and 1.18 s.
-        TimeScale::setFactor(0.02);
-        const auto restore = qScopeGuard([] { TimeScale::setFactor(0.05); });
+        // 10 s ticks are 0.5 s here; the 9 s and 59 s thresholds 0.45 s and 2.95 s. The cadence is
+        // read from the gaps between the probes' arrivals at the hub, against 1.5 s: three ticks
+        // away from either cadence, so that a busy machine stretching a gap does not decide it.
+        const double threeTicks = 1.5;
         hub.setAnswer(QStringLiteral("GET /health"), {{QStringLiteral("status"), 503}});
         ModelRig rig;
-        auto probes = [&] { return hub.requests(QStringLiteral("GET /health")).size(); };
+        auto probes = [&] { return hub.requests(QStringLiteral("GET /health")); };
 
-        // Unreachable: every tick, about 15 in 3 s.
-        QTest::qWait(3000);
+        // Unreachable: a probe at every tick.
+        QTRY_VERIFY(probes().size() >= 8);
         QCOMPARE(rig.model().hubReachable(), std::optional<bool>(false));
-        QVERIFY2(probes() >= 8, qPrintable(QString::number(probes())));
+        const double unreachableGap = shortestGap(probes());
+        QVERIFY2(unreachableGap < threeTicks, qPrintable(QString::number(unreachableGap)));
 
-        // Reachable: about every sixth tick, 2 in 3 s.
+        // Reachable: a probe about every sixth tick.
         hub.clearAnswers();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.model().hubReachable(), std::optional<bool>(true), conditionDeadline);
+        QTRY_COMPARE(rig.model().hubReachable(), std::optional<bool>(true));
         hub.clearRequests();
-        QTest::qWait(3000);
-        QVERIFY2(probes() >= 1 && probes() <= 3, qPrintable(QString::number(probes())));
+        QTRY_VERIFY(probes().size() >= 2);
+        const double reachableGap = shortestGap(probes());
+        QVERIFY2(reachableGap > threeTicks, qPrintable(QString::number(reachableGap)));
     }
 
     // Keep-awake follows the pipeline; the tick releases it once the engine is gone.
