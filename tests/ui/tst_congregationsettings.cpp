@@ -444,7 +444,7 @@ private Q_SLOTS:
         // The request's 60 s deadline becomes 6 s.
         TimeScale::setFactor(0.1);
         const auto restore = qScopeGuard([] { TimeScale::setFactor(1); });
-        hub->setAnswer(QStringLiteral("GET /api/vl/account"), hubAnswer);
+        hub.setAnswer(QStringLiteral("GET /api/vl/account"), hubAnswer);
         ModelRig rig;
         auto pane = openPane(rig, false);
         QTRY_VERIFY_WITH_TIMEOUT(!problem(pane.get())->isHidden(), 30000);
