@@ -4,10 +4,15 @@
 #include "base/Preferences.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QStandardPaths>
+
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
 
 QString AppPaths::support()
 {
@@ -43,7 +48,8 @@ QString trimmedOfSlashes(const QString &text)
 }
 }
 
-QUrl AppPaths::hub()
+namespace {
+QUrl readHub()
 {
     if (!Preferences::hubURL.isSet())
         return builtIn();
@@ -55,6 +61,41 @@ QUrl AppPaths::hub()
     if (scheme == u"https" || (scheme == u"http" && AppPaths::isLoopback(url)))
         return url;
     return builtIn();
+}
+
+// The settings file as it stands: a write by this process, or a new file from another one (the
+// settings are written to a new file that replaces the old), gives another stamp.
+struct SettingsStamp {
+    quint64 writes = 0;
+    ino_t inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+
+    static SettingsStamp now()
+    {
+        static const QByteArray file = QFile::encodeName(Preference<bool>::settings().fileName());
+        SettingsStamp stamp{Preferences::writes.load(), 0, -1, 0};
+        struct stat info {};
+        if (::stat(file.constData(), &info) == 0) {
+            stamp.inode = info.st_ino;
+            stamp.size = qint64(info.st_size);
+            stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        }
+        return stamp;
+    }
+    bool operator==(const SettingsStamp &) const = default;
+};
+}
+
+QUrl AppPaths::hub()
+{
+    // Asked for with every hub request and listener address: the settings file is parsed again
+    // only when it changed.
+    thread_local std::optional<std::pair<SettingsStamp, QUrl>> known;
+    const SettingsStamp stamp = SettingsStamp::now();
+    if (!known || known->first != stamp)
+        known = std::pair(stamp, readHub());
+    return known->second;
 }
 
 QUrl AppPaths::hubPage(const QString &path)

@@ -11,7 +11,7 @@ QString support();
 QString logs();
 // The resources folder shipped beside the executable ("../lib/vorlune"), or empty when it does not exist.
 QString resources();
-// The hub's base address, read afresh on every call: the preference "HubURL"
+// The hub's base address, read again whenever the settings file changed: the preference "HubURL"
 // with "/" trimmed from both ends, or the built-in address when that is absent,
 // does not parse, or is not https (http only for a loopback host, so the device
 // token never crosses a network in the clear). Never ends with "/".

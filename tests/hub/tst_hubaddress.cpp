@@ -2,6 +2,7 @@
 
 #include "hub/BrowserAddress.h"
 #include "hub/HubAddress.h"
+#include "base/Preferences.h"
 
 #include <QSettings>
 #include <QTest>
@@ -53,12 +54,20 @@ private Q_SLOTS:
         QCOMPARE(AppPaths::hub().toString(), hub);
     }
 
-    void readAfreshOnEveryCall()
+    // Every change of the file shows at the next call, also one written outside the preferences
+    // (as another process writes it) within the same instant and of the same size.
+    void followsEveryChangeOfTheFile()
     {
-        setHubURL(QStringLiteral("https://one.example.org"));
-        QCOMPARE(AppPaths::hub().host(), QStringLiteral("one.example.org"));
-        setHubURL(QStringLiteral("https://two.example.org"));
-        QCOMPARE(AppPaths::hub().host(), QStringLiteral("two.example.org"));
+        for (int round = 0; round < 20; ++round) {
+            const QString host = round % 2 ? QStringLiteral("one.example.org") : QStringLiteral("two.example.org");
+            setHubURL(QStringLiteral("https://") + host);
+            QCOMPARE(AppPaths::hub().host(), host);
+            QCOMPARE(AppPaths::hub().host(), host);
+        }
+        Preferences::hubURL.set(QStringLiteral("https://three.example.org"));
+        QCOMPARE(AppPaths::hub().host(), QStringLiteral("three.example.org"));
+        Preferences::hubURL.remove();
+        QCOMPARE(AppPaths::hub().toString(), QStringLiteral("https://vorlune.church"));
     }
 
     void pagesAppendOnePathComponent_data()

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
-class QVariantAnimation;
+class QTimer;
 
 // A sound level as a filled capsule 8 px high: empty at -60 dBFS and below, full at 0 dBFS and
 // above, linear in dB between; red above -6 dBFS, green otherwise. Named "Input level".
@@ -12,8 +13,12 @@ class LevelMeter : public QWidget {
 public:
     explicit LevelMeter(QWidget *parent = nullptr);
 
-    // When animated, a new level glides there over 0.1 s; otherwise it shows at once.
+    // When animated, a new level glides there over 0.1 s, drawn at a bounded frame rate;
+    // otherwise it shows at once.
     void setAnimated(bool on);
+    // Drawn over the window's own background, so a new level repaints the meter alone and
+    // nothing behind it. Only where the meter sits on the plain window background.
+    void setOpaque(bool on);
     void setDb(double db);
 
     double db() const { return m_db; }
@@ -32,8 +37,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void nextFrame();
+    void showFill(double fraction);
+
     double m_db = -80;
     double m_shown = 0; // the fill being drawn, which trails the target while animating
+    double m_from = 0;
     bool m_animated = false;
-    QVariantAnimation *m_glide;
+    bool m_opaque = false;
+    QTimer *m_frames;
+    QElapsedTimer m_glide;
 };

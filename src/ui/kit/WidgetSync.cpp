@@ -12,6 +12,20 @@ void WidgetSync::setText(QLabel *label, const QString &text)
         label->setText(shown);
 }
 
+void WidgetSync::setSteadyText(QLabel *label, const QString &text)
+{
+    const QString shown = InputLimits::readable(text);
+    if (label->text() == shown)
+        return;
+    // A widget of fixed size tells no layout of its new content.
+    label->setText(shown);
+    const QSize held = label->minimumSize();
+    const bool fixed = held == label->maximumSize();
+    const QSize needed = label->sizeHint();
+    if (!fixed || needed.width() > held.width() || needed.height() > held.height())
+        label->setFixedSize(fixed ? needed.expandedTo(held) : needed);
+}
+
 void WidgetSync::setToolTip(QWidget *widget, const QString &plainText)
 {
     const QString tip = plainToolTip(plainText);

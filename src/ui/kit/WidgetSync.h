@@ -10,6 +10,9 @@ class QWidget;
 // InputLimits::readable() first, so that no outside text is ever too long to lay out.
 namespace WidgetSync {
 void setText(QLabel *label, const QString &text);
+// The same for a one-line label whose text changes often (a clock, a figure): it keeps its size
+// while new texts fit, so a new text asks for no layout; a wider one grows it once.
+void setSteadyText(QLabel *label, const QString &text);
 // The text is shown as it is, never as markup.
 void setToolTip(QWidget *widget, const QString &plainText);
 void setVisible(QWidget *widget, bool visible);

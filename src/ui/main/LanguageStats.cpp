@@ -47,6 +47,8 @@ LanguageStats::LanguageStats(const QString &code, QWidget *parent)
     for (QLabel *line : {m_behind, m_delays, m_current, m_problems, m_voiceError})
         line->hide();
     m_behind->setWordWrap(false);
+    // At the trailing edge, also inside the room an earlier longer figure took.
+    m_behind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_behind->setToolTip(plainToolTip(QStringLiteral("The latest line's delay behind the speaker")));
     m_delays->setToolTip(plainToolTip(
         QStringLiteral("Captions and voices after the speaker finished a sentence: typical (median) and slowest 5%")));
@@ -101,7 +103,7 @@ void LanguageStats::setStatus(const std::optional<EngineStatus> &status, std::op
             behind = *entry;
     }
     if (behind) {
-        WidgetSync::setText(m_behind, Format::fixed(*behind, 0) + QStringLiteral(" s behind"));
+        WidgetSync::setSteadyText(m_behind, Format::fixed(*behind, 0) + QStringLiteral(" s behind"));
         ColorRoles::apply(m_behind, DelayColor::role(*behind));
     }
     WidgetSync::setVisible(m_behind, behind.has_value());

@@ -119,5 +119,5 @@ void MeetingState::refresh()
 void MeetingState::tick()
 {
     if (m_started)
-        WidgetSync::setText(m_clock, elapsed(*m_started, QDateTime::currentDateTime()));
+        WidgetSync::setSteadyText(m_clock, elapsed(*m_started, QDateTime::currentDateTime()));
 }

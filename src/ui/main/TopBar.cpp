@@ -39,6 +39,8 @@ TopBar::TopBar(AppModel *model, QWidget *parent)
     micSymbol->setPixmap(Symbol::pixmap(QStringLiteral("mic.fill"), ColorRole::Secondary, 15, devicePixelRatioF()));
     m_engineLevel->setObjectName(QStringLiteral("engineLevel"));
     m_engineLevel->setAnimated(true);
+    m_engineLevel->setOpaque(true);
+    m_preview->setOpaque(true);
     m_preview->setObjectName(QStringLiteral("micMeter"));
     m_meters->addWidget(m_preview);
     m_meters->addWidget(m_engineLevel);
