@@ -10,14 +10,18 @@
 #include "ui/kit/ConsoleStyle.h"
 #include "ui/kit/DownloadBar.h"
 #include "ui/kit/EngineFailedBanner.h"
+#include "ui/kit/FlagImage.h"
 #include "ui/kit/LevelMeter.h"
 #include "ui/kit/MicMeter.h"
 #include "ui/kit/PackageBadge.h"
 #include "ui/kit/SectionCard.h"
 #include "ui/kit/SpeechPackageRow.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,6 +70,27 @@ public:
     QStringList deviceNames() const override { return { QStringLiteral("Test microphone") }; }
     Opening open(int) override { return Opening::Started; }
     void close() override { }
+};
+
+// Counts the events of one type a widget receives.
+class EventCount : public QObject {
+public:
+    EventCount(QWidget *watched, QEvent::Type type)
+        : m_type(type)
+    {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
 };
 }
 
@@ -295,6 +320,82 @@ private Q_SLOTS:
         meter.setAnimated(false);
         meter.setDb(-30);
         QCOMPARE(meter.shownFraction(), 0.5);
+    }
+
+    // A glide of 0.1 s is drawn in a few frames, whatever the screen's rate; an opaque meter
+    // repaints nothing behind it.
+    void glideDrawnInFewFrames()
+    {
+        QWidget window;
+        window.resize(200, 40);
+        auto *meter = new LevelMeter(&window);
+        meter->setGeometry(10, 10, 140, 8);
+        meter->setAnimated(true);
+        meter->setOpaque(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        EventCount meterPaints(meter, QEvent::Paint);
+        EventCount windowPaints(&window, QEvent::Paint);
+        meter->setDb(-30);
+        QTRY_COMPARE(meter->shownFraction(), 0.5);
+        QApplication::processEvents();
+        QVERIFY2(meterPaints.count >= 1 && meterPaints.count <= 5, qPrintable(QString::number(meterPaints.count)));
+        QCOMPARE(windowPaints.count, 0);
+    }
+
+    // A label whose text changes every second keeps its size: texts that fit ask its parent for
+    // no layout; a longer one grows it once.
+    void steadyTextAsksForNoLayout()
+    {
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        auto *clock = new QLabel(&row);
+        layout->addWidget(clock);
+        layout->addStretch(1);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        WidgetSync::setSteadyText(clock, QStringLiteral("0:08"));
+        QApplication::processEvents();
+        const QSize first = clock->size();
+        QVERIFY(first.width() >= clock->fontMetrics().horizontalAdvance(QStringLiteral("0:08")));
+
+        EventCount layouts(&row, QEvent::LayoutRequest);
+        for (const QString &time : {QStringLiteral("0:09"), QStringLiteral("0:11"), QStringLiteral("0:10")}) {
+            WidgetSync::setSteadyText(clock, time);
+            QApplication::processEvents();
+            QCOMPARE(clock->text(), time);
+        }
+        QCOMPARE(layouts.count, 0);
+        QCOMPARE(clock->size(), first);
+
+        WidgetSync::setSteadyText(clock, QStringLiteral("1:00:00"));
+        QApplication::processEvents();
+        QCOMPARE(clock->text(), QStringLiteral("1:00:00"));
+        QTRY_VERIFY(clock->width() >= clock->fontMetrics().horizontalAdvance(QStringLiteral("1:00:00")));
+        // And it does not shrink back.
+        WidgetSync::setSteadyText(clock, QStringLiteral("0:12"));
+        QApplication::processEvents();
+        QVERIFY(clock->width() >= clock->fontMetrics().horizontalAdvance(QStringLiteral("1:00:00")));
+    }
+
+    // A flag is drawn once per font: a cell laid out or repainted again reuses the picture.
+    void flagsDrawnOnce()
+    {
+        const QFont body = Typography::font(TextStyle::Body);
+        const QString france = QStringLiteral("\U0001F1EB\U0001F1F7");
+        const QPixmap first = FlagImage::pixmap(france, body, 1.0);
+        QVERIFY(!first.isNull());
+        QCOMPARE(FlagImage::pixmap(france, body, 1.0).cacheKey(), first.cacheKey());
+        QVERIFY(FlagImage::pixmap(france, Typography::font(TextStyle::LargeTitle), 1.0).cacheKey() != first.cacheKey());
+        QVERIFY(FlagImage::pixmap(QStringLiteral("\U0001F1EA\U0001F1F8"), body, 1.0).cacheKey() != first.cacheKey());
+
+        QLabel label;
+        label.setFont(body);
+        FlagImage::show(&label, france);
+        QCOMPARE(label.pixmap().cacheKey(), first.cacheKey());
+        FlagImage::show(&label, QString());
+        QVERIFY(label.pixmap().isNull());
     }
 
     void micMeterFollowsThePreviewLevel()

@@ -1,6 +1,7 @@
 #include "ui/kit/LanguageCell.h"
 
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/FlagImage.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/PackageBadge.h"
 #include "ui/kit/Symbol.h"
@@ -68,7 +69,7 @@ LanguageCell::LanguageCell(const OutputLanguage &language, AppModel::LanguageRol
     , m_language(language)
     , m_compact(compact)
     , m_nameText(compact ? language.name() : language.native())
-    , m_flag(new QLabel(language.flag(), this))
+    , m_flag(new QLabel(this))
     , m_name(new QLabel(this))
     , m_check(new QLabel(this))
     , m_status(new QWidget(this))
@@ -93,6 +94,7 @@ LanguageCell::LanguageCell(const OutputLanguage &language, AppModel::LanguageRol
     for (QLabel *label : { m_flag, m_name, m_statusText })
         label->setTextFormat(Qt::PlainText);
     Typography::apply(m_flag, TextStyle::Body);
+    FlagImage::show(m_flag, language.flag());
     Typography::apply(m_name, TextStyle::Body);
     Typography::apply(m_statusText, TextStyle::Caption);
     m_name->setText(m_nameText);
