@@ -3,11 +3,11 @@
 #include "base/AppPaths.h"
 #include "hub/HubClient.h"
 
-#include <QCoro/QCoroThread>
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -97,10 +97,10 @@ QList<QJsonObject> DiagnosticLog::lastDays(double days)
     return lastDays(days, QDateTime::currentDateTimeUtc());
 }
 
-QList<QJsonObject> DiagnosticLog::lastDays(double days, const QDateTime &now)
+namespace {
+QList<QJsonObject> read(const QString &folder, double cutOff)
 {
-    Tail tail(now.toMSecsSinceEpoch() / 1000.0 - days * 86400.0);
-    const QString folder = AppPaths::logs();
+    Tail tail(cutOff);
     for (const char *name : fileNames) {
         if (tail.full())
             break;
@@ -109,13 +109,32 @@ QList<QJsonObject> DiagnosticLog::lastDays(double days, const QDateTime &now)
     return tail.oldestFirst();
 }
 
+double cutOff(double days, const QDateTime &now)
+{
+    return now.toMSecsSinceEpoch() / 1000.0 - days * 86400.0;
+}
+}
+
+QList<QJsonObject> DiagnosticLog::lastDays(double days, const QDateTime &now)
+{
+    return read(AppPaths::logs(), cutOff(days, now));
+}
+
 QCoro::Task<QList<QJsonObject>> DiagnosticLog::lastDaysInBackground(double days)
 {
     auto entries = std::make_shared<QList<QJsonObject>>();
-    // The thread deletes itself once it has finished, also when the task waiting for it is gone.
-    QPointer<QThread> thread = QThread::create([entries, days] { *entries = lastDays(days); });
+    // The folder and the clock are read here; the thread only reads the files. It is deleted once it
+    // has finished, also when the task waiting for it is gone.
+    const QString folder = AppPaths::logs();
+    const double since = cutOff(days, QDateTime::currentDateTimeUtc());
+    QThread *thread = QThread::create([entries, folder, since] { *entries = read(folder, since); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // The end of the thread reaches this one through its event loop, so never before the wait below
+    // has begun; the timer goes with the task, and with it the connection.
+    QTimer ended;
+    ended.setSingleShot(true);
+    QObject::connect(thread, &QThread::finished, &ended, [&ended] { ended.start(0); });
     thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
+    co_await qCoro(&ended, &QTimer::timeout);
     co_return std::move(*entries);
 }
