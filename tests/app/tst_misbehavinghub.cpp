@@ -4,7 +4,7 @@
 // the stored billing mode as it was, and after SIGTERM the console quits in order (exit status 0,
 // given only by its own main thread) with its engine gone.
 
-#include "ModelRig.h"
+#include "ModelWorld.h"
 #include "ProcessTesting.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
@@ -64,12 +64,9 @@ class TestMisbehavingHub : public QObject {
     StandinHub hub;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!ModelRig::busAvailable())
-            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { START_MODEL_WORLD(hub, 1); }
+
+    void init() { ModelWorld::fresh(hub); }
 
     void consoleStaysResponsive_data()
     {
@@ -100,10 +97,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, taken);
 
-        ModelTesting::resetWorld();
-        StandinEngine::reset();
-        hub.useAsHub();
-        hub.clearRequests();
         QVERIFY(hub.prepareBody(QStringLiteral("billing.json"), body));
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), answer);
         if (!Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()))
