@@ -17,7 +17,8 @@ inline constexpr qint64 feedMessageBytes = 1024 * 1024;
 // read whole, as unreadable.
 inline constexpr qint64 hubAnswerBytes = 1024 * 1024;
 // The entries of any one list in a hub answer (bundles, e-mail addresses, computers, meetings,
-// payments, a meeting's languages). An answer with a longer list is unreadable. The panes draw
+// payments, a meeting's languages). An answer with a longer list is unreadable, except that the
+// history's meetings and payments are cut to this many. The panes draw
 // one row per entry when their tab opens: at this many the window stays responsive.
 inline constexpr qsizetype hubListEntries = 100;
 // The largest amount of dollars, hours or minutes a hub answer may state, either way from zero. A

@@ -13,13 +13,15 @@ QCoro::Task<HubClient::Billing> HubClient::billing(QString token)
 
 QCoro::Task<HubClient::Usage> HubClient::usage(QString token)
 {
-    const Answer answer = co_await get(QStringLiteral("/api/vl/usage"), token);
+    // A history grows with the congregation: past the list limit, the rows the hub lists first are shown.
+    const QStringList history{QStringLiteral("meetings"), QStringLiteral("charges")};
+    const Answer answer = co_await get(QStringLiteral("/api/vl/usage"), token, history);
     check(answer);
-    const QJsonObject &history = contents(answer);
+    const QJsonObject &rows = contents(answer);
     Usage usage;
-    for (const QJsonObject &row : HubJson::objects(history, QStringLiteral("meetings")))
+    for (const QJsonObject &row : HubJson::objects(rows, QStringLiteral("meetings")))
         usage.meetings.append(Meeting::read(row));
-    for (const QJsonObject &row : HubJson::objects(history, QStringLiteral("charges")))
+    for (const QJsonObject &row : HubJson::objects(rows, QStringLiteral("charges")))
         usage.charges.append(Charge::read(row));
     co_return usage;
 }

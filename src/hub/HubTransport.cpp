@@ -39,7 +39,8 @@ bool withinListLimit(const QJsonValue &value)
     return true;
 }
 
-HubClient::Answer read(const HttpOutcome &outcome)
+// Lists named in cut are cut to the limit (their first entries kept) instead of making the answer unreadable.
+HubClient::Answer read(const HttpOutcome &outcome, const QStringList &cut = {})
 {
     if (outcome.tooLarge)
         throw HubClient::unreadable();
@@ -51,8 +52,19 @@ HubClient::Answer read(const HttpOutcome &outcome)
     answer.status = outcome.status;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(outcome.body, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject() && withinListLimit(document.object())) {
-        answer.object = document.object();
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return answer;
+    QJsonObject object = document.object();
+    for (const QString &name : cut) {
+        QJsonArray list = object.value(name).toArray();
+        if (list.size() <= InputLimits::hubListEntries)
+            continue;
+        while (list.size() > InputLimits::hubListEntries)
+            list.removeLast();
+        object.insert(name, list);
+    }
+    if (withinListLimit(object)) {
+        answer.object = object;
         answer.readable = true;
     }
     return answer;
@@ -71,10 +83,10 @@ HubClient::Failure HubClient::unreadable()
     return Failure(QStringLiteral("The server sent an answer Vorlune can't read. Try again later."), true);
 }
 
-QCoro::Task<HubClient::Answer> HubClient::get(QString path, QString token)
+QCoro::Task<HubClient::Answer> HubClient::get(QString path, QString token, QStringList cut)
 {
     const HttpOutcome outcome = co_await HttpExchange::get(hubRequest(path, token), requestTimeout);
-    co_return read(outcome);
+    co_return read(outcome, cut);
 }
 
 QCoro::Task<HubClient::Answer> HubClient::send(QString path, QJsonObject body, std::optional<QString> token)

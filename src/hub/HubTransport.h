@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -29,8 +30,10 @@ const QJsonObject &contents(const Answer &answer);
 Failure unreadable();
 
 // GET with the device token. Throws Failure ("Cannot reach …") on a transport failure, and
-// unreadable() for an answer larger than InputLimits::hubAnswerBytes.
-QCoro::Task<Answer> get(QString path, QString token);
+// unreadable() for an answer larger than InputLimits::hubAnswerBytes. The top-level lists named in
+// cut, which grow with the congregation's age (its history), keep their first
+// InputLimits::hubListEntries entries instead of making the answer unreadable.
+QCoro::Task<Answer> get(QString path, QString token, QStringList cut = {});
 // POST of a JSON body, with the device token when one is given.
 QCoro::Task<Answer> send(QString path, QJsonObject body, std::optional<QString> token);
 

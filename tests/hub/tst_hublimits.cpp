@@ -210,12 +210,6 @@ private Q_SLOTS:
                                           << account([](const HubClient::Account &a) { return a.emails.size(); });
         QTest::newRow("computers") << "GET /api/vl/account" << devices(limit) << devices(limit + 1)
                                    << account([](const HubClient::Account &a) { return a.devices.size(); });
-        QTest::newRow("meetings") << "GET /api/vl/usage" << QJsonObject{{"meetings", entries(limit, meeting)}}
-                                  << QJsonObject{{"meetings", entries(limit + 1, meeting)}}
-                                  << usage([](const HubClient::Usage &u) { return u.meetings.size(); });
-        QTest::newRow("payments") << "GET /api/vl/usage" << QJsonObject{{"charges", entries(limit, charge)}}
-                                  << QJsonObject{{"charges", entries(100000, charge)}}
-                                  << usage([](const HubClient::Usage &u) { return u.charges.size(); });
         QTest::newRow("a meeting's languages") << "GET /api/vl/usage" << meetingWith(limit) << meetingWith(limit + 1)
                                                << usage([](const HubClient::Usage &u) { return u.meetings.value(0).languages.size(); });
     }
@@ -240,6 +234,39 @@ private Q_SLOTS:
         QVERIFY(!refused.value);
         QCOMPARE(describe(refused.error).kind, QStringLiteral("Failure"));
         QCOMPARE(describe(refused.error).text, unreadable);
+    }
+
+    // A history grows with the congregation's age: past the limit it keeps the rows the hub lists
+    // first, in the hub's order, instead of refusing the whole answer.
+    void historyKeepsItsFirstRows_data()
+    {
+        QTest::addColumn<qsizetype>("meetings");
+        QTest::addColumn<qsizetype>("charges");
+        const qsizetype limit = InputLimits::hubListEntries;
+        QTest::newRow("both at the limit") << limit << limit;
+        QTest::newRow("meetings one past") << limit + 1 << qsizetype(3);
+        QTest::newRow("payments far past") << qsizetype(0) << qsizetype(5000);
+    }
+
+    void historyKeepsItsFirstRows()
+    {
+        QFETCH(qsizetype, meetings);
+        QFETCH(qsizetype, charges);
+        QJsonArray meetingRows;
+        for (qsizetype i = 0; i < meetings; ++i)
+            meetingRows.append(QJsonObject{{"started_at", 1700000000 - i * 3600}, {"language_hours", 1}});
+        QJsonArray chargeRows;
+        for (qsizetype i = 0; i < charges; ++i)
+            chargeRows.append(QJsonObject{{"kind", "top_up"}, {"at", 1700000000 - i * 3600}, {"amount_usd", double(i + 1)}});
+        hub.setAnswer("GET /api/vl/usage", ok(QJsonObject{{"meetings", meetingRows}, {"charges", chargeRows}}));
+
+        HUB_VALUE(usage, HubClient::usage(token));
+        QCOMPARE(usage.meetings.size(), std::min(meetings, InputLimits::hubListEntries));
+        QCOMPARE(usage.charges.size(), std::min(charges, InputLimits::hubListEntries));
+        for (qsizetype i = 0; i < usage.meetings.size(); ++i)
+            QCOMPARE(usage.meetings[i].startedAt.toSecsSinceEpoch(), 1700000000 - i * 3600);
+        for (qsizetype i = 0; i < usage.charges.size(); ++i)
+            QCOMPARE(usage.charges[i].amountUSD, double(i + 1));
     }
 
     void unreadableSuccessIsAFailure_data()
