@@ -17,6 +17,7 @@
 #include "ui/kit/SectionCard.h"
 #include "ui/kit/SpeechPackageRow.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/settings/ProblemLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -108,6 +111,30 @@ private Q_SLOTS:
         QCOMPARE(child(&card, QStringLiteral("cardTitle"))->property("colorRole").toString(), QStringLiteral("secondary"));
         card.adjustSize();
         QVERIFY(body->geometry().top() >= child(&card, QStringLiteral("cardTitle"))->geometry().bottom() + 10);
+    }
+
+    // A hub problem that appears below the fold of a scrolling pane (a refused e-mail under the
+    // computers) is scrolled into view.
+    void problemLineScrolledIntoView()
+    {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *stack = new QVBoxLayout(content);
+        auto *filler = new QWidget(content);
+        filler->setMinimumHeight(800);
+        stack->addWidget(filler);
+        auto *problem = new ProblemLabel(content);
+        stack->addWidget(problem);
+        area.setWidget(content);
+        area.resize(300, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+
+        problem->setProblem(QStringLiteral("That address is already on the account."));
+        QTRY_VERIFY(!problem->visibleRegion().isEmpty());
+        QVERIFY(area.verticalScrollBar()->value() > 0);
     }
 
     // A push button leaves room beside its text, also where the text is longer than the style's

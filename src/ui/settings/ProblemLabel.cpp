@@ -1,6 +1,7 @@
 #include "ui/settings/ProblemLabel.h"
 
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/ScrollReveal.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 
@@ -15,6 +16,9 @@ ProblemLabel::ProblemLabel(QWidget *parent)
 
 void ProblemLabel::setProblem(const std::optional<QString> &problem)
 {
+    // A new problem below the fold of a scrolling pane is brought into view.
+    if (problem && (isHidden() || text() != *problem))
+        ScrollReveal::reveal(this);
     WidgetSync::setVisible(this, problem.has_value());
     if (!problem)
         return;
