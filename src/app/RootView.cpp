@@ -30,6 +30,7 @@ RootView::RootView(AppModel &model, QWidget *parent)
     connect(m_downloads, &DownloadBar::retryRequested, this,
             [this] { m_model.engine()->download(m_model.neededDownloads()); });
     connect(&m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(&m_model, &AppModel::signedOut, this, &RootView::restartFirstRun);
     connect(m_model.engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
 
     auto *visibility = new WindowVisibility(this);
@@ -44,6 +45,17 @@ void RootView::setConsole(QWidget *view)
     m_console = view;
     m_stack->insertWidget(0, view);
     refresh();
+}
+
+void RootView::restartFirstRun()
+{
+    // A flow on screen belongs to the congregation left: a fresh one starts at its first step.
+    if (m_firstRun) {
+        m_firstRun->hide();
+        m_firstRun->deleteLater();
+        m_firstRun = nullptr;
+    }
+    m_refresh->schedule();
 }
 
 bool RootView::showsConsole() const

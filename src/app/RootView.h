@@ -28,6 +28,8 @@ public:
 
 private:
     void refresh();
+    // After a sign-out the flow starts again from its first step.
+    void restartFirstRun();
 
     AppModel &m_model;
     QueuedRefresh *m_refresh;

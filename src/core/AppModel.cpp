@@ -1,5 +1,6 @@
 #include "core/AppModel.h"
 
+#include "core/HubAccount.h"
 #include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
 #include "base/InputLimits.h"
@@ -34,6 +35,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
     : QObject(parent)
     , m_profile(Profile::load())
     , m_engine(own(parts.engine, this))
+    , m_hub(new HubAccount(this))
     , m_mic(own(parts.mic, this))
     , m_network(own(parts.network, this))
     , m_keepAwake(own(parts.keepAwake, this))
@@ -71,6 +73,9 @@ void AppModel::subscribe()
     connect(m_mic, &MicMonitor::permissionChanged, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::heardSoundChanged, this, &AppModel::changed);
     connect(m_network, &NetworkWatch::onlineChanged, this, &AppModel::changed);
+    connect(m_hub, &HubAccount::billingChanged, this, &AppModel::billingChanged);
+    connect(m_hub, &HubAccount::billingChanged, this, &AppModel::changed);
+    connect(m_hub, &HubAccount::revoked, this, &AppModel::signOut);
 
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(TimeScale::scaled(10s));
@@ -251,13 +256,9 @@ void AppModel::setMeetingStarted(const std::optional<QDateTime> &started)
     Q_EMIT changed();
 }
 
-void AppModel::setBilling(const std::optional<HubClient::Billing> &billing)
+const std::optional<HubClient::Billing> &AppModel::billing() const
 {
-    if (billing == m_billing)
-        return;
-    m_billing = billing;
-    Q_EMIT billingChanged();
-    Q_EMIT changed();
+    return m_hub->billing();
 }
 
 // --- derived values -----------------------------------------------------------

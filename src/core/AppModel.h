@@ -22,6 +22,7 @@
 #include <chrono>
 #include <optional>
 
+class HubAccount;
 class KeepAwake;
 class MicMonitor;
 class NetworkWatch;
@@ -76,6 +77,8 @@ public:
     MicMonitor *mic() const { return m_mic; }
     NetworkWatch *network() const { return m_network; }
     KeepAwake *keepAwake() const { return m_keepAwake; }
+    // This computer's link to its congregation and every hub request made with it.
+    HubAccount *hubAccount() const { return m_hub; }
 
     // Published values.
     const Profile &profile() const { return m_profile; }
@@ -90,7 +93,7 @@ public:
     const std::optional<QString> &message() const { return m_message; }
     void setMessage(const std::optional<QString> &message);
     const std::optional<QDateTime> &meetingStarted() const { return m_meetingStarted; }
-    const std::optional<HubClient::Billing> &billing() const { return m_billing; }
+    const std::optional<HubClient::Billing> &billing() const;
 
     // Asks the application to open the settings window (or bring it forward) on its remembered
     // tab; with a page, that page is remembered first, so an open window switches to it at once.
@@ -164,7 +167,8 @@ public:
     // engine. False when the Keychain refuses the token; then nothing else has changed, and the same
     // answer can be joined again (a code works only once).
     bool join(const HubClient::Joined &joined);
-    // Disconnects this computer from its congregation and restarts the engine without the hub link.
+    // Disconnects this computer from its congregation and restarts the engine without the hub link;
+    // answers to requests made before then are no longer taken.
     void signOut();
     // Checks a pasted AI key with the vendor and stores it only once accepted, then restarts the
     // engine with it; returns the refusal to show.
@@ -189,11 +193,15 @@ Q_SIGNALS:
     void messageChanged();
     void meetingStartedChanged();
     void billingChanged();
+    // signOut() ran: the first-run flow starts again at its first step.
+    void signedOut();
     // openSettings() was called: the shell opens the window, an open window re-reads its tab.
     void settingsRequested();
 
 private:
     void subscribe();
+    // The message left on the console when the hub disconnected this computer.
+    static QString disconnectedText();
     void tick();
     void followRunning(const std::optional<EngineStatus> &status);
     void micWarningChanged(const std::optional<EngineStatus> &status);
@@ -207,7 +215,6 @@ private:
     void setHubReachable(bool reachable);
     void setOnBattery(bool onBattery);
     void setMeetingStarted(const std::optional<QDateTime> &started);
-    void setBilling(const std::optional<HubClient::Billing> &billing);
 
     Profile m_profile;
     KeyState m_keyState = KeyState::unknown();
@@ -215,9 +222,9 @@ private:
     bool m_onBattery = false;
     std::optional<QString> m_message;
     std::optional<QDateTime> m_meetingStarted;
-    std::optional<HubClient::Billing> m_billing;
 
     Engine *m_engine;
+    HubAccount *m_hub;
     MicMonitor *m_mic;
     NetworkWatch *m_network;
     KeepAwake *m_keepAwake;

@@ -3,7 +3,7 @@
 #include "core/AppModel.h"
 
 #include "base/Deployment.h"
-#include "core/DeviceToken.h"
+#include "core/HubAccount.h"
 #include "hub/HubAddress.h"
 #include "hub/Keychain.h"
 
@@ -28,7 +28,7 @@ QMap<QString, QString> AppModel::engineEnvironment() const
 
     if (m_profile.setupDone) {
         const QUrl hub = AppPaths::hub();
-        const std::optional<QString> token = deviceToken();
+        const std::optional<QString> &token = m_hub->token();
         if (token && hub.isValid()) {
             QUrl link = hub;
             link.setScheme(hub.scheme() == QLatin1String("http") ? QStringLiteral("ws") : QStringLiteral("wss"));

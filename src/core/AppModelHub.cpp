@@ -2,7 +2,7 @@
 // congregation, the billing state and the listener page address.
 #include "core/AppModel.h"
 
-#include "core/DeviceToken.h"
+#include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
 #include "core/Slug.h"
 #include "base/Deployment.h"
@@ -32,22 +32,8 @@ QCoro::Task<> AppModel::checkKey()
 
 QCoro::Task<> AppModel::refreshBilling()
 {
-    const std::optional<QString> token = deviceToken();
-    if (!m_profile.setupDone || !token)
-        co_return;
-    const QPointer<AppModel> self(this);
-    try {
-        const HubClient::Billing billing = co_await HubClient::billing(*token);
-        if (!self)
-            co_return;
-        setBilling(billing);
-        Preferences::hubBilling.set(billing.mode);
-    } catch (const HubClient::SignedOut &) {
-        if (self)
-            signOut();
-    } catch (const HubClient::Error &) {
-        // The last billing answer stays.
-    }
+    if (m_profile.setupDone)
+        co_await m_hub->refreshBilling();
 }
 
 QCoro::Task<> AppModel::checkHub()
@@ -60,37 +46,33 @@ QCoro::Task<> AppModel::checkHub()
         setHubReachable(reachable);
 }
 
+QString AppModel::disconnectedText()
+{
+    return QStringLiteral("This Mac was disconnected from the congregation. Set it up again to publish meetings.");
+}
+
 QCoro::Task<> AppModel::checkDevice()
 {
-    const std::optional<QString> token = deviceToken();
-    if (!m_profile.setupDone || !token)
+    if (!m_profile.setupDone)
         co_return;
     const QPointer<AppModel> self(this);
-    try {
-        co_await HubClient::account(*token);
-    } catch (const HubClient::SignedOut &) {
-        if (!self)
-            co_return;
-        signOut();
-        setMessage(QStringLiteral("This Mac was disconnected from the congregation. Set it up again to publish meetings."));
-    } catch (const HubClient::Error &) {
-        // Unreachable, a server error or an older hub: nothing is known.
-    }
+    // A refusal has signed this computer out already.
+    const bool revoked = co_await m_hub->checkDevice();
+    if (self && revoked)
+        setMessage(disconnectedText());
 }
 
 void AppModel::signOut()
 {
-    Keychain::remove(Keychain::Item::deviceToken);
-    Keychain::remove(Keychain::Item::connectCode);
+    m_hub->forget();
     OnboardingProgress::clear();
-    setBilling(std::nullopt);
-    Preferences::hubBilling.remove();
     Profile profile = m_profile;
     profile.slug.clear();
     profile.claim.clear();
     profile.setupDone = false;
     saveProfile(profile);
     restartEngine();
+    Q_EMIT signedOut();
 }
 
 QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
@@ -133,8 +115,8 @@ QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
 bool AppModel::ownKeyBilling() const
 {
     const QString ownKey = QStringLiteral("own_key");
-    if (m_billing)
-        return m_billing->mode == ownKey;
+    if (const std::optional<HubClient::Billing> &known = billing())
+        return known->mode == ownKey;
     if (Preferences::hubBilling.isSet())
         return Preferences::hubBilling.value() == ownKey;
     if (const std::optional<EngineStatus> &status = m_engine->status(); status && status->claude_access)
@@ -144,28 +126,20 @@ bool AppModel::ownKeyBilling() const
 
 QCoro::Task<std::optional<QString>> AppModel::changeSlug(QString slug)
 {
-    const std::optional<QString> token = deviceToken();
-    if (!token)
-        co_return QStringLiteral("This Mac isn't connected to a congregation.");
     const QPointer<AppModel> self(this);
-    try {
-        const QString answered = co_await HubClient::changeSlug(slug, *token);
-        if (!self)
-            co_return std::nullopt;
-        Profile profile = m_profile;
-        // The slug becomes a path of the listener link and of the engine's environment: an answer
-        // that is no slug is not taken, the one sent is kept.
-        profile.slug = Slug::isValid(answered) ? answered : slug;
-        saveProfile(profile);
-        // The listener address reaches the engine through its environment; a meeting keeps the old one.
-        if (!meetingRunning())
-            restartEngine();
+    const HubAttempt<QString> answer = co_await m_hub->changeSlug(slug);
+    // A disconnection has signed this computer out; an answer from before a sign-out changes nothing.
+    if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
         co_return std::nullopt;
-    } catch (const HubClient::SignedOut &) {
-        if (self)
-            signOut();
-        co_return std::nullopt;
-    } catch (const HubClient::Error &error) {
-        co_return error.text();
-    }
+    if (answer.problem)
+        co_return answer.problem->text;
+    Profile profile = m_profile;
+    // The slug becomes a path of the listener link and of the engine's environment: an answer
+    // that is no slug is not taken, the one sent is kept.
+    profile.slug = Slug::isValid(*answer.value) ? *answer.value : slug;
+    saveProfile(profile);
+    // The listener address reaches the engine through its environment; a meeting keeps the old one.
+    if (!meetingRunning())
+        restartEngine();
+    co_return std::nullopt;
 }

@@ -2,13 +2,15 @@
 #include "core/AppModel.h"
 
 #include "core/Slug.h"
-#include "hub/Keychain.h"
+#include "core/HubAccount.h"
 
 bool AppModel::join(const HubClient::Joined &joined)
 {
-    if (!Keychain::set(Keychain::Item::deviceToken, joined.token))
+    if (!m_hub->join(joined.token))
         return false;
-    Keychain::remove(Keychain::Item::connectCode);
+    // Whatever said this computer was disconnected is no longer true.
+    if (m_message == disconnectedText())
+        setMessage(std::nullopt);
 
     Profile profile = m_profile;
     profile.slug = Slug::isValid(joined.slug) ? joined.slug : QString();

@@ -1,11 +1,13 @@
 // Log sharing and the support logs.
 #include "core/AppModel.h"
 
-#include "core/DeviceToken.h"
 #include "core/DiagnosticLog.h"
+#include "core/HubAccount.h"
 #include "core/SupportFacts.h"
 #include "engine/EngineRequests.h"
-#include "hub/HubClient.h"
+#include "hub/HubErrors.h"
+
+#include <QPointer>
 
 void AppModel::setShareLogs(bool on)
 {
@@ -20,10 +22,13 @@ void AppModel::setShareLogs(bool on)
 
 QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
 {
-    const std::optional<QString> token = deviceToken();
-    if (!token)
-        throw HubClient::Failure(QStringLiteral("Sign in to your congregation first."));
+    const QString signInFirst = QStringLiteral("Sign in to your congregation first.");
+    if (!m_hub->joined())
+        throw HubClient::Failure(signInFirst);
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
+    const QPointer<HubAccount> hub(m_hub);
     const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
-    co_return co_await HubClient::sendLogs(lines, facts, note, *token);
+    if (!hub)
+        throw HubClient::Failure(signInFirst);
+    co_return co_await hub->sendLogs(lines, facts, note);
 }

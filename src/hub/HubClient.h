@@ -3,6 +3,7 @@
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
 #include "hub/HubErrors.h"
+#include "hub/SignInCode.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -16,7 +17,7 @@
 // The client of the service's hub and of the AI vendor's key check. Every
 // operation is one request with no state of its own; failures are thrown as
 // the errors of HubErrors.h unless an operation says otherwise. `token` is this
-// computer's device token, read from the Keychain by the caller.
+// computer's device token, which the caller holds.
 namespace HubClient {
 
 // The hub's health answers 200 (no token, 8 s). Never throws.
@@ -37,9 +38,6 @@ QCoro::Task<PairingCode> pairingCode(QString token);
 QCoro::Task<Joined> pair(QString code, QString deviceName);
 // Asks the hub to e-mail a sign-in code; returns the confirmation to show.
 QCoro::Task<QString> emailCode(QString email);
-// The sign-in code as the operator types it: upper case, ASCII letters and
-// digits only, at most 8, a "-" after the fourth once there are five.
-QString pairingFormat(const QString &text);
 
 // Changes the listener page address; returns the slug the hub kept.
 QCoro::Task<QString> changeSlug(QString slug, QString token);

@@ -4,6 +4,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "core/HubAccount.h"
 #include "core/SupportFacts.h"
 #include "base/AppPaths.h"
 #include "base/TimeScale.h"
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(model.ownKeyBilling(), true);
 
         // A billing answer outranks everything; "internal" is not paying the vendor and is remembered.
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        QVERIFY(model.hubAccount()->join(StandinHub::seededToken()));
         setUpProfile();
         model.setProfile(Profile::load());
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
@@ -494,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(rig.engine().state(), Engine::State::running());
 
         // Without a device token nothing is asked.
-        Keychain::remove(Keychain::Item::deviceToken);
+        model.signOut();
         hub.clearRequests();
         outcome = runTask(model.changeSlug(QStringLiteral("other")));
         QCOMPARE(*outcome.value, std::optional<QString>(QStringLiteral("This Mac isn't connected to a congregation.")));

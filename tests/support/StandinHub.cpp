@@ -184,6 +184,11 @@ bool StandinHub::resetState() const
     return control(QStringLiteral("/standin/reset"), QJsonObject());
 }
 
+bool StandinHub::release(const QString &hold) const
+{
+    return control(QStringLiteral("/standin/release"), QJsonObject{{QStringLiteral("hold"), hold}});
+}
+
 bool StandinHub::control(const QString &path, const QJsonObject &body) const
 {
     QNetworkAccessManager network;

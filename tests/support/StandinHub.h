@@ -50,8 +50,8 @@ public:
     // Replaces the answer of `route` ("POST /api/vl/pair", "* /health"): any of
     // "status" with "json" or "body" (+ "content_type"), "delay" (seconds),
     // "drop" (close without an answer), "redirect" (an address for Location),
-    // "drop_after" (the route runs and keeps its change, then its answer is
-    // cut off and the connection closes), "complete_after" (seconds: the payment, card or
+    // "hold" (a name: the answer waits until release(name)), "drop_after" (the route runs and
+    // keeps its change, then its answer is cut off and the connection closes), "complete_after" (seconds: the payment, card or
     // confirmation page the route answers is completed then, as if visited).
     // With "status", the body may also come from a file prepared with prepareBody() ("body_file"), and be
     // sent without a length ("chunked"), a few bytes at a time ("trickle": {"bytes", "every"}) or over
@@ -65,6 +65,8 @@ public:
     void clearAnswers();
     // Writes a file in the stand-in's state folder that an answer can send as its body ("body_file").
     bool prepareBody(const QString &name, const QByteArray &bytes) const;
+    // Lets the requests held by an answer {"hold": name} be answered, and any later one it holds.
+    bool release(const QString &hold) const;
 
     QList<StandinRequest> requests() const;
     // The requests to one route ("GET /api/vl/billing").

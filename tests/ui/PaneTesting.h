@@ -9,7 +9,7 @@
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "hub/Keychain.h"
-#include "ui/settings/AccountState.h"
+#include "core/HubAccount.h"
 #include "ui/settings/CongregationSettings.h"
 #include "ui/settings/ProblemLabel.h"
 
@@ -31,6 +31,19 @@ inline bool prepare(StandinHub &hub)
     return Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken());
 }
 
+// This computer joined again as the seeded one, and its set-up finished.
+inline bool joinAgain(AppModel &model)
+{
+    HubClient::Joined joined;
+    joined.token = StandinHub::seededToken();
+    joined.slug = QStringLiteral("riverside");
+    joined.name = QStringLiteral("Riverside");
+    if (!model.join(joined))
+        return false;
+    model.finishSetup();
+    return true;
+}
+
 // The pane shown, by default once its account has been loaded.
 inline std::unique_ptr<CongregationSettings> openPane(ModelRig &rig, bool waitForAccount = true)
 {
@@ -38,7 +51,7 @@ inline std::unique_ptr<CongregationSettings> openPane(ModelRig &rig, bool waitFo
     pane->resize(600, 900);
     pane->show();
     if (waitForAccount)
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(pane->state()->account().has_value(), 20000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(rig.model().hubAccount()->account().has_value(), 20000); }();
     return pane;
 }
 

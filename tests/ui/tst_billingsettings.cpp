@@ -4,7 +4,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "core/DeviceToken.h"
+#include "core/HubAccount.h"
 #include "hub/Keychain.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/BillingSettings.h"
@@ -126,7 +126,7 @@ class TestBillingSettings : public QObject {
     {
         QVERIFY(hub.patchState({{"billing", QJsonObject{{"card", visa}}}}));
         runTask(rig->model().refreshBilling());
-        QTRY_VERIFY(pane->oneClick());
+        QTRY_VERIFY(rig->model().hubAccount()->oneClick());
     }
 
     // The hub's billing answer as it stands, to build answers that differ from it in one field.
@@ -261,7 +261,7 @@ private Q_SLOTS:
         connectMac();
         QVERIFY(hub.patchState({{"billing", QJsonObject{{"can_save_card", false}, {"card", visa}}}}));
         openPane();
-        QVERIFY(!pane->oneClick());
+        QVERIFY(!rig->model().hubAccount()->oneClick());
         QVERIFY(!shown(pane.get(), "cardSection") && !shown(pane.get(), "autoSection") && !shown(pane.get(), "saveCard"));
         // The card is not charged directly: the payment page, without keeping the card.
         bundle(10)->click();
@@ -372,7 +372,8 @@ private Q_SLOTS:
         runTask(pane->load());
         QTRY_VERIFY(!rig->model().profile().setupDone);
         QTRY_VERIFY(shown(pane.get(), "connect"));
-        QVERIFY(!deviceToken());
+        QVERIFY(!rig->model().hubAccount()->joined());
+        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
     }
 
     // --- the payment watch ---------------------------------------------------------------------
@@ -643,13 +644,14 @@ private Q_SLOTS:
             confirm("confirmBuy", "confirm");
         QTRY_VERIFY_WITH_TIMEOUT(!rig->model().profile().setupDone, 20000);
         QTRY_VERIFY(shown(pane.get(), "connect"));
-        QVERIFY(!deviceToken());
+        QVERIFY(!rig->model().hubAccount()->joined());
+        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
         QVERIFY(browser->opened.isEmpty());
     }
 
-    // The hub charged the card but its answer was lost: the watch shows the hours, and pressing
-    // again sends the same request id, so the hub charges once.
-    void lostAnswerIsNotChargedTwice()
+    // The hub charged the card but its answer was lost: the watch's billing read shows the hours,
+    // which settles the lost top-up.
+    void lostAnswerSettledByTheWatch()
     {
         connectMac();
         openPane();
@@ -659,26 +661,42 @@ private Q_SLOTS:
         confirm("confirmBuy", "confirm");
         QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("4.5"), 30000);
+        const QList<StandinRequest> sent = hub.requests(topUpRoute);
+        QCOMPARE(sent.size(), 1);
 
+        // The outcome is known: the next purchase is a new one, charged and reported as such.
         QTRY_VERIFY(bundle(10)->isEnabled());
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
         QTRY_COMPARE_WITH_TIMEOUT(text("note"), QStringLiteral("Payment made: 2 hours were added."), 20000);
-        const QList<StandinRequest> sent = hub.requests(topUpRoute);
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1).json.toObject().value("request_id"), sent.at(0).json.toObject().value("request_id"));
-        QCOMPARE(hub.state().value("topups").toObject().size(), 1);
-        QCOMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 4.5);
-        runTask(rig->model().refreshBilling());
-        QCOMPARE(text("paidHours"), QStringLiteral("4.5"));
+        QCOMPARE(hub.requests(topUpRoute).size(), 2);
+        QVERIFY(hub.requests(topUpRoute).at(1).json.toObject().value("request_id") != sent.at(0).json.toObject().value("request_id"));
+        QCOMPARE(hub.state().value("topups").toObject().size(), 2);
+        QTRY_COMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 6.5);
+        QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("6.5"), 30000);
+    }
 
-        // Settled: the next purchase is a new one.
+    // Lost, then pressed again before any billing read: the same id, so the hub counts one purchase.
+    void lostAnswerRetriedBeforeAnyReadKeepsItsId()
+    {
+        connectMac();
+        openPane();
+        saveCard();
+        hub.setAnswerSequence(topUpRoute, QJsonArray{QJsonObject{{"drop_after", true}}, QJsonObject()});
+        // Billing reads fail until the retry: nothing tells the outcome before it.
+        hub.setAnswer(billingRoute, {{"status", 500}});
+        bundle(10)->click();
+        confirm("confirmBuy", "confirm");
+        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?"), 20000);
         QTRY_VERIFY(bundle(10)->isEnabled());
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
-        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(topUpRoute).size(), 3, 20000);
-        QVERIFY(hub.requests(topUpRoute).at(2).json.toObject().value("request_id") != sent.at(0).json.toObject().value("request_id"));
-        QTRY_COMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 6.5);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(topUpRoute).size(), 2, 20000);
+        const QList<StandinRequest> sent = hub.requests(topUpRoute);
+        QCOMPARE(sent.at(1).json.toObject().value("request_id"), sent.at(0).json.toObject().value("request_id"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("note"), QStringLiteral("Payment made: 2 hours were added."), 20000);
+        QCOMPARE(hub.state().value("topups").toObject().size(), 1);
+        QCOMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 4.5);
     }
 
     // --- the card ------------------------------------------------------------------------------

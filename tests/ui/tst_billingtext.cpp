@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "ui/settings/BillingText.h"
-#include "ui/settings/TopUpRequest.h"
+#include "core/TopUpRequest.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

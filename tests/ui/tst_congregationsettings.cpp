@@ -5,7 +5,6 @@
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "hub/Keychain.h"
-#include "ui/settings/AccountState.h"
 #include "ui/settings/CongregationSettings.h"
 #include "ui/settings/EmailsSection.h"
 #include "ui/settings/ProblemLabel.h"
@@ -119,13 +118,13 @@ private Q_SLOTS:
         auto pane = openPane(rig, false);
         QTRY_VERIFY(shown(pane.get(), QStringLiteral("accountLoading")));
         QVERIFY(shown(pane.get(), QStringLiteral("emailsLoading")));
-        QTRY_VERIFY_WITH_TIMEOUT(pane->state()->account().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.model().hubAccount()->account().has_value(), 20000);
         QTRY_VERIFY(!shown(pane.get(), QStringLiteral("accountLoading")));
         QVERIFY(!shown(pane.get(), QStringLiteral("emailsLoading")));
         // A reload over the shown account shows no progress.
         pane->hide();
         pane->show();
-        QTRY_VERIFY(pane->state()->loading());
+        QTRY_VERIFY(rig.model().hubAccount()->accountLoading());
         QTest::qWait(100);
         QVERIFY(!shown(pane.get(), QStringLiteral("accountLoading")));
         QVERIFY(!shown(pane.get(), QStringLiteral("emailsLoading")));
@@ -148,33 +147,33 @@ private Q_SLOTS:
         QVERIFY(shown(pane.get(), QStringLiteral("signOut")));
     }
 
+    void withoutATokenNothingIsSent_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("missing") << false;
+        // An empty token is no token.
+        QTest::newRow("empty") << true;
+    }
     void withoutATokenNothingIsSent()
     {
+        QFETCH(bool, empty);
+        if (empty)
+            store(Keychain::Item::deviceToken, QString());
+        else
+            Keychain::remove(Keychain::Item::deviceToken);
         ModelRig rig;
-        auto pane = openPane(rig);
-        Keychain::remove(Keychain::Item::deviceToken);
-        hub.clearRequests();
-
-        // An e-mail operation tells why.
-        pane->findChild<QWidget *>(QStringLiteral("emailRow:") + music)->findChild<QPushButton *>(QStringLiteral("makeMain"))->click();
-        QTRY_VERIFY(!problem(pane.get())->isHidden());
-        QCOMPARE(problem(pane.get())->text(), notConnected);
-        QCOMPARE(problem(pane.get())->property("colorRole").toString(), QStringLiteral("red"));
-        QVERIFY(pane->state()->account().has_value());
-
-        // A load says nothing and shows "Loading…" in a fresh pane, without progress.
-        pane.reset();
-        pane = openPane(rig, false);
+        // A load says nothing and shows "Loading…", without progress.
+        auto pane = openPane(rig, false);
         QTest::qWait(300);
         QVERIFY(shown(pane.get(), QStringLiteral("emailsLoading")));
         QVERIFY(!shown(pane.get(), QStringLiteral("accountLoading")));
         QVERIFY(problem(pane.get())->isHidden());
-        QCOMPARE(requestLines(hub), QStringList());
 
-        // An empty token is no token.
-        store(Keychain::Item::deviceToken, QString());
-        pane->load();
-        QTest::qWait(300);
+        // An e-mail operation tells why.
+        pane->findChild<EmailsSection *>()->run([](HubAccount *account) { return account->addEmail(QStringLiteral("choir@riverside.example")); });
+        QTRY_VERIFY(!problem(pane.get())->isHidden());
+        QCOMPARE(problem(pane.get())->text(), notConnected);
+        QCOMPARE(problem(pane.get())->property("colorRole").toString(), QStringLiteral("red"));
         QCOMPARE(requestLines(hub), QStringList());
     }
 
@@ -256,10 +255,11 @@ private Q_SLOTS:
         QFETCH(bool, addRow);
         ModelRig rig;
         auto pane = openPane(rig);
-        HubClient::Account account;
+        QJsonArray emails;
         for (int i = 0; i < addresses; ++i)
-            account.emails.append({QStringLiteral("a%1@riverside.example").arg(i), i < mains});
-        pane->state()->setAccount(account);
+            emails.append(QJsonObject{{"email", QStringLiteral("a%1@riverside.example").arg(i)}, {"main", i < mains}});
+        hub.setAnswer(QStringLiteral("GET /api/vl/account"), answer(200, QJsonObject{{"emails", emails}, {"devices", QJsonArray()}}));
+        pane->load();
         QTRY_COMPARE(shownAddresses(pane.get()).size(), addresses);
         QCOMPARE(shown(pane.get(), QStringLiteral("newEmail")), addRow);
         for (int i = 0; i < addresses; ++i) {
@@ -326,8 +326,8 @@ private Q_SLOTS:
             QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
             // The pane drops what it held of the congregation it left.
             QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("emailsSection")));
-            QVERIFY(!pane->state()->account());
-            QVERIFY(!pane->state()->problem());
+            QVERIFY(!rig.model().hubAccount()->account());
+            QVERIFY(!rig.model().hubAccount()->accountProblem());
             QVERIFY(shown(pane.get(), QStringLiteral("signOut")));
             return;
         }
@@ -352,7 +352,10 @@ private Q_SLOTS:
     {
         ModelRig rig;
         auto pane = openPane(rig);
-        pane->state()->setProblem(QStringLiteral("Server error 500."));
+        hub.setAnswer(QStringLiteral("GET /api/vl/account"), answer(500));
+        pane->load();
+        QTRY_COMPARE(rig.model().hubAccount()->accountProblem(), std::optional<QString>(QStringLiteral("Server error 500.")));
+        hub.clearAnswers();
         pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();
         auto *box = pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation"));
         QVERIFY(box);
@@ -375,14 +378,13 @@ private Q_SLOTS:
         QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
         QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("emailsSection")));
-        QVERIFY(!pane->state()->account());
-        QVERIFY(!pane->state()->problem());
+        QVERIFY(!rig.model().hubAccount()->account());
+        QVERIFY(!rig.model().hubAccount()->accountProblem());
         QVERIFY(pane->findChild<QLabel *>(QStringLiteral("factName"))->isVisible());
 
         // Joined again while the pane is open: a fresh account is loaded, nothing of the old one shows.
         hub.clearRequests();
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
-        rig.model().finishSetup();
+        QVERIFY(PaneTesting::joinAgain(rig.model()));
         QTRY_COMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 1);
         QTRY_COMPARE(shownAddresses(pane.get()), (QStringList{clerk, music}));
     }

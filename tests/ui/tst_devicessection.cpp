@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "hub/Keychain.h"
 #include "ui/kit/LinkButton.h"
-#include "ui/settings/AccountState.h"
+#include "RunTask.h"
 #include "ui/settings/CongregationSettings.h"
 #include "ui/settings/DevicesSection.h"
 #include "ui/settings/ListenerLinkSection.h"
@@ -97,18 +97,21 @@ private Q_SLOTS:
         QCOMPARE(box->informativeText(),
                  QStringLiteral("It stops publishing meetings at once (a meeting it is running ends). It can connect again with a new code."));
         // The list changes while the question is open (another answer came in, in another order).
-        HubClient::Account reordered = *pane->state()->account();
-        std::reverse(reordered.devices.begin(), reordered.devices.end());
-        pane->state()->setAccount(reordered);
+        QJsonArray reversed;
+        for (const QJsonValue &device : hub.state().value(QStringLiteral("devices")).toArray())
+            reversed.prepend(device);
+        QVERIFY(hub.patchState({{QStringLiteral("devices"), reversed}}));
+        runTask(rig.model().hubAccount()->loadAccount());
+        QCOMPARE(rig.model().hubAccount()->account()->devices.first().id, library);
         QApplication::processEvents();
         box->findChild<QPushButton *>(QStringLiteral("confirmRevoke"))->click();
 
         QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/devices/revoke")).size(), 1);
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/devices/revoke")).first().json.toObject(),
                  (QJsonObject{{QStringLiteral("id"), library}}));
-        // Gone without a reload.
+        // Gone without a reload (beyond the one that reordered the list).
         QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library)));
-        QCOMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 1);
+        QCOMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 2);
         QVERIFY(!devices(pane.get())->busy());
     }
 
@@ -187,10 +190,9 @@ private Q_SLOTS:
 
     void withoutATokenNoCodeIsAsked()
     {
-        ModelRig rig;
-        auto pane = openPane(rig);
         Keychain::remove(Keychain::Item::deviceToken);
-        hub.clearRequests();
+        ModelRig rig;
+        auto pane = openPane(rig, false);
         addDevice(pane.get())->click();
         QCOMPARE(problem(pane.get())->isHidden() ? QString() : problem(pane.get())->text(), QString());
         QTRY_COMPARE(problem(pane.get())->text(), notConnected);
@@ -208,7 +210,7 @@ private Q_SLOTS:
         addDevice(pane.get())->click();
         QTRY_VERIFY(!rig.model().profile().setupDone);
         QTRY_VERIFY(!devices(pane.get()));
-        QVERIFY(!pane->state()->problem());
+        QVERIFY(!rig.model().hubAccount()->accountProblem());
     }
 
     // --- the listener link ------------------------------------------------------------------

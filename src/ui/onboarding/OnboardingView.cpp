@@ -2,8 +2,8 @@
 
 #include "base/Preferences.h"
 #include "core/AppModel.h"
+#include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
-#include "hub/Keychain.h"
 #include "system/LoginItem.h"
 #include "system/MicMonitor.h"
 #include "ui/kit/Divider.h"
@@ -30,12 +30,6 @@ std::optional<QString> storedStep()
         return std::nullopt;
     return Preferences::onboardingStep.value();
 }
-
-bool hasDeviceToken()
-{
-    const std::optional<QString> token = Keychain::get(Keychain::Item::deviceToken);
-    return token && !token->isEmpty();
-}
 }
 
 OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
@@ -50,7 +44,7 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     , m_main(new QPushButton(this))
 {
     setObjectName(QStringLiteral("onboarding"));
-    m_step = OnboardingFlow::resumed(storedStep(), hasDeviceToken(), m_ownKey);
+    m_step = OnboardingFlow::resumed(storedStep(), model->hubAccount()->joined(), m_ownKey);
 
     auto *banner = new EngineFailedBanner(this);
     banner->follow(model);

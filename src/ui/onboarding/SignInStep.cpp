@@ -3,8 +3,9 @@
 #include "base/AppPaths.h"
 #include "base/Deployment.h"
 #include "core/AppModel.h"
+#include "core/HubAccount.h"
 #include "core/OnboardingFlow.h"
-#include "hub/HubClient.h"
+#include "hub/SignInCode.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/LinkButton.h"
@@ -206,8 +207,11 @@ void SignInStep::send()
         return;
     clearProblem();
     const QPointer<SignInStep> self(this);
-    m_sending->start([self, address]() -> QCoro::Task<std::optional<QString>> {
-        const QString confirmation = co_await HubClient::emailCode(address);
+    const QPointer<HubAccount> account(m_model->hubAccount());
+    m_sending->start([self, account, address]() -> QCoro::Task<std::optional<QString>> {
+        if (!account)
+            co_return std::nullopt;
+        const QString confirmation = co_await account->emailCode(address);
         if (self)
             self->m_sent = confirmation;
         co_return std::nullopt;
@@ -222,20 +226,17 @@ void SignInStep::signIn()
     const QPointer<SignInStep> self(this);
     const QPointer<AppModel> model(m_model);
     const QString code = m_code->text();
-    const std::optional<HubClient::Joined> redeemed = m_redeemed;
-    m_signingIn->start([self, model, code, redeemed]() -> QCoro::Task<std::optional<QString>> {
-        std::optional<HubClient::Joined> answer = redeemed;
-        if (!answer)
-            answer = co_await HubClient::pair(code, deviceName());
-        const HubClient::Joined joined = *answer;
+    const HubAccount::CodeWay way = m_way == Way::email ? HubAccount::CodeWay::email : HubAccount::CodeWay::otherMac;
+    m_signingIn->start([self, model, code, way]() -> QCoro::Task<std::optional<QString>> {
+        if (!model)
+            co_return std::nullopt;
+        // A code whose token the Keychain refused is spent: the account keeps its answer for a
+        // retry of the same code.
+        const HubClient::Joined joined = co_await model->hubAccount()->redeem(code, way, deviceName());
         // The code is spent now: the answer is stored even when this step has gone meanwhile.
-        if (!model || !model->join(joined)) {
-            if (self)
-                self->m_redeemed = joined;
+        if (!model || !model->join(joined))
             co_return keychainRefused;
-        }
         if (self) {
-            self->m_redeemed.reset();
             self->m_code->clear();
             Q_EMIT self->signedIn(joined.billing == QLatin1String("own_key"));
         }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "hub/AccountRecords.h"
-
 #include <QWidget>
 
 #include <optional>
@@ -60,9 +58,6 @@ private:
     ViewOperation *m_signingIn;
     std::optional<Way> m_way;
     std::optional<QString> m_sent;
-    // A redeemed code's answer whose token the Keychain refused: the code is spent, so a retry
-    // stores this answer instead of redeeming again. Kept in memory only.
-    std::optional<HubClient::Joined> m_redeemed;
 
     ChoiceCard *m_emailCard;
     ChoiceCard *m_otherMacCard;

@@ -3,6 +3,7 @@
 #include "ui/settings/BillingSettings.h"
 
 #include "core/AppModel.h"
+#include "core/HubAccount.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -47,12 +48,23 @@ QVBoxLayout *figureColumn(QLabel *figure, QWidget *caption)
 BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_account(model->hubAccount())
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
+    , m_linked(linked())
 {
     setObjectName(QStringLiteral("billingSettings"));
     build();
-    connect(m_model, &AppModel::billingChanged, this, &BillingSettings::billingChanged);
-    connect(m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_account, &HubAccount::billingChanged, this, &BillingSettings::billingChanged);
+    connect(m_account, &HubAccount::historyChanged, m_refresh, &QueuedRefresh::schedule);
+    // The spinner shows and the buttons are disabled before a purchase's first wait: a second
+    // click finds them so.
+    connect(m_account, &HubAccount::buyingChanged, this, &BillingSettings::refresh);
+    connect(m_account, &HubAccount::checkoutInstead, this, [this](const QString &reason) {
+        m_note = reason;
+        m_refresh->schedule();
+    });
+    connect(m_account, &HubAccount::joinedChanged, this, &BillingSettings::linkChanged);
+    connect(m_model, &AppModel::profileChanged, this, &BillingSettings::linkChanged);
     refresh();
 }
 
@@ -214,12 +226,12 @@ void BillingSettings::buildAuto(QVBoxLayout *stack)
 
     // Only the operator's own click or choice may change what the card is charged for.
     connect(m_autoToggle, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_model->billing())
-            autoChosen(on, m_model->billing()->autoTopUp.usd);
+        if (m_account->billing())
+            autoChosen(on, m_account->billing()->autoTopUp.usd);
     });
     connect(m_autoBundle, &QComboBox::activated, this, [this](int index) {
-        if (m_model->billing() && index >= 0)
-            autoChosen(m_model->billing()->autoTopUp.enabled, m_autoBundle->itemData(index).toInt());
+        if (m_account->billing() && index >= 0)
+            autoChosen(m_account->billing()->autoTopUp.enabled, m_autoBundle->itemData(index).toInt());
     });
     stack->addWidget(m_auto);
 }
@@ -259,17 +271,30 @@ void BillingSettings::buildHistory(QVBoxLayout *stack)
     stack->addWidget(m_paymentsSection);
 }
 
-bool BillingSettings::oneClick() const
-{
-    const std::optional<HubClient::Billing> &billing = m_model->billing();
-    return billing && billing->card && billing->canSaveCard;
-}
-
 void BillingSettings::billingChanged()
 {
-    if (m_model->billing() && m_problemUnreachable)
+    if (m_account->billing() && m_problemUnreachable)
         setProblem(std::nullopt);
+    closeStaleConfirmation();
     m_refresh->schedule();
+}
+
+void BillingSettings::linkChanged()
+{
+    m_refresh->schedule();
+    if (linked() == m_linked)
+        return;
+    m_linked = linked();
+    if (!m_linked) {
+        // What was said belongs to the congregation left; its watch ends.
+        ++m_watchGeneration;
+        m_note.reset();
+        setProblem(std::nullopt);
+        return;
+    }
+    // Joined again while in view: the new link is loaded at once.
+    if (isVisible())
+        load();
 }
 
 void BillingSettings::setProblem(const std::optional<QString> &problem, bool unreachable)
@@ -282,7 +307,7 @@ void BillingSettings::setProblem(const std::optional<QString> &problem, bool unr
 void BillingSettings::refresh()
 {
     const bool setUp = m_model->profile().setupDone;
-    const std::optional<HubClient::Billing> &billing = m_model->billing();
+    const std::optional<HubClient::Billing> &billing = m_account->billing();
     const bool included = setUp && billing && billing->mode == u"internal";
     const bool credit = setUp && !included;
     const bool cardOffered = credit && billing && billing->canSaveCard;
@@ -295,7 +320,7 @@ void BillingSettings::refresh()
     WidgetSync::setVisible(m_auto, cardOffered);
     WidgetSync::setVisible(m_manage, credit);
     WidgetSync::setVisible(m_meetingsSection, setUp);
-    WidgetSync::setVisible(m_paymentsSection, setUp && !m_charges.isEmpty());
+    WidgetSync::setVisible(m_paymentsSection, setUp && !m_account->charges().isEmpty());
 
     if (credit)
         refreshCredit(billing);
@@ -331,7 +356,8 @@ void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &bil
 
 void BillingSettings::refreshBuy(const HubClient::Billing &billing)
 {
-    const bool byCard = oneClick();
+    const bool byCard = m_account->oneClick();
+    const std::optional<int> buying = m_account->buying();
     WidgetSync::setVisible(m_discount, billing.canBuy && billing.discountPercent);
     if (billing.discountPercent)
         m_discount->setText(QString::number(*billing.discountPercent) + QStringLiteral("% off your next bundle (from your code)"));
@@ -350,7 +376,7 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
         BundleButton *button = m_bundleButtons.at(i);
         button->setObjectName(QStringLiteral("bundle%1").arg(billing.bundles.at(i).usd));
         button->setBundle(billing.bundles.at(i), billing.discountPercent);
-        button->setEnabled(!m_buying);
+        button->setEnabled(!buying);
     }
 
     WidgetSync::setVisible(m_saveCardToggle, billing.canBuy && !byCard && billing.canSaveCard);
@@ -358,9 +384,9 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
         const QSignalBlocker blocker(m_saveCardToggle);
         m_saveCardToggle->setChecked(m_saveCard);
     }
-    WidgetSync::setVisible(m_buyingRow, billing.canBuy && m_buying);
-    if (m_buying)
-        WidgetSync::setText(m_buyingText, BillingText::buyingText(*m_buying, byCard));
+    WidgetSync::setVisible(m_buyingRow, billing.canBuy && buying);
+    if (buying)
+        WidgetSync::setText(m_buyingText, BillingText::buyingText(*buying, byCard));
     WidgetSync::setVisible(m_noteLine, billing.canBuy && m_note);
     WidgetSync::setText(m_noteLine, m_note.value_or(QString()));
     WidgetSync::setVisible(m_unavailable, !billing.canBuy);
@@ -413,30 +439,38 @@ void BillingSettings::refreshAuto(const HubClient::Billing &billing)
 
 void BillingSettings::refreshHistory()
 {
-    std::optional<QString> note = m_historyNote;
-    if (!note && m_meetings.isEmpty())
+    const QList<HubClient::Meeting> &meetings = m_account->meetings();
+    const QList<HubClient::Charge> &charges = m_account->charges();
+    std::optional<QString> note;
+    if (const std::optional<HubProblem> &problem = m_account->historyProblem()) {
+        if (problem->kind == HubProblem::Kind::NotAvailable)
+            note = QStringLiteral("The history is available after the next update.");
+        else if (problem->kind != HubProblem::Kind::SignedOut)
+            note = problem->text;
+    }
+    if (!note && meetings.isEmpty())
         note = QStringLiteral("No meetings yet.");
     WidgetSync::setVisible(m_meetingsNote, note.has_value());
     WidgetSync::setText(m_meetingsNote, note.value_or(QString()));
 
     // Rows are kept in place: the hub's order, each row showing the entry at its place.
-    while (m_meetingRowWidgets.size() > m_meetings.size())
+    while (m_meetingRowWidgets.size() > meetings.size())
         delete m_meetingRowWidgets.takeLast();
-    while (m_meetingRowWidgets.size() < m_meetings.size()) {
+    while (m_meetingRowWidgets.size() < meetings.size()) {
         m_meetingRowWidgets.append(new MeetingRow(m_meetingsSection));
         m_meetingRows->addWidget(m_meetingRowWidgets.last());
     }
-    for (qsizetype i = 0; i < m_meetings.size(); ++i)
-        m_meetingRowWidgets.at(i)->setMeeting(m_meetings.at(i));
+    for (qsizetype i = 0; i < meetings.size(); ++i)
+        m_meetingRowWidgets.at(i)->setMeeting(meetings.at(i));
 
-    while (m_chargeRowWidgets.size() > m_charges.size())
+    while (m_chargeRowWidgets.size() > charges.size())
         delete m_chargeRowWidgets.takeLast();
-    while (m_chargeRowWidgets.size() < m_charges.size()) {
+    while (m_chargeRowWidgets.size() < charges.size()) {
         m_chargeRowWidgets.append(new ChargeRow(m_paymentsSection));
         m_chargeRows->addWidget(m_chargeRowWidgets.last());
     }
-    for (qsizetype i = 0; i < m_charges.size(); ++i)
-        m_chargeRowWidgets.at(i)->setCharge(m_charges.at(i));
+    for (qsizetype i = 0; i < charges.size(); ++i)
+        m_chargeRowWidgets.at(i)->setCharge(charges.at(i));
 }
 
 void BillingSettings::showEvent(QShowEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/HubAttempt.h"
 #include "hub/BillingRecords.h"
-#include "ui/settings/TopUpRequest.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,6 +19,7 @@ class ActivitySpinner;
 class BundleButton;
 class ChargeRow;
 class FormSection;
+class HubAccount;
 class MeetingRow;
 class QCheckBox;
 class QComboBox;
@@ -29,7 +30,6 @@ class QPushButton;
 class QVBoxLayout;
 class QueuedRefresh;
 class SymbolLabel;
-struct HubProblem;
 
 // The billing tab of the settings window: the congregation's credit, buying bundles of hours by
 // one click on the saved card or on the payment page in the browser, the payment watch that
@@ -40,10 +40,11 @@ class BillingSettings : public QWidget {
 public:
     explicit BillingSettings(AppModel *model, QWidget *parent = nullptr);
 
-    // Re-reads billing and the history; runs each time the pane comes into view.
+    // Re-reads billing and the history; runs each time the pane comes into view, and when this
+    // computer joins a congregation while it is in view.
     QCoro::Task<> load();
     // Buys the bundle of `usd` dollars, by one click when the saved card can be charged, else on
-    // the payment page.
+    // the payment page, and shows how it went.
     QCoro::Task<> buy(int usd);
     // Re-reads billing after 2, 3, 5, 5, 10, 15, 20, 30 and 30 s until it differs from what it
     // was at the start, then reloads the pane. Replaces a running watch; hiding the pane ends it.
@@ -54,9 +55,6 @@ public:
     QCoro::Task<> setAuto(bool enabled, int usd);
     // Opens the congregation's account page, signed in, and watches for what is done there.
     QCoro::Task<> openAccount();
-
-    // The saved card is charged directly: billing is known, has a card and saving cards is offered.
-    bool oneClick() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,30 +76,34 @@ private:
     void refreshAuto(const HubClient::Billing &billing);
     void refreshHistory();
 
+    bool linked() const;
     void billingChanged();
+    void linkChanged();
     void bundlePressed(const HubClient::Bundle &bundle);
     void confirmBuy(const HubClient::Bundle &bundle);
+    QString confirmTitle(const HubClient::Bundle &bundle) const;
+    QString confirmButton(const HubClient::Bundle &bundle) const;
+    void closeStaleConfirmation();
     void confirmRemove();
     void autoChosen(bool enabled, int usd);
 
     QCoro::Task<> runWatch(quint64 generation);
     // A change at the hub under one busy flag, then a fresh billing answer once it is taken.
-    QCoro::Task<> changeAndReload(bool BillingSettings::*busy, std::function<QCoro::Task<>(QString)> change);
+    QCoro::Task<> changeAndReload(bool BillingSettings::*busy,
+                                  std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change);
     // A failed request's text in the pane's error line; a disconnection shows none.
     void report(const std::optional<HubProblem> &problem);
     void setProblem(const std::optional<QString> &problem, bool unreachable = false);
 
     AppModel *m_model;
+    HubAccount *m_account;
     QueuedRefresh *m_refresh;
 
     // The pane's own state.
-    QList<HubClient::Meeting> m_meetings;
-    QList<HubClient::Charge> m_charges;
-    std::optional<QString> m_historyNote;
+    bool m_linked = false;
     std::optional<QString> m_problem;
     // m_problem is the unreachable-hub line of load(), which goes once billing arrives.
     bool m_problemUnreachable = false;
-    std::optional<int> m_buying;
     std::optional<QString> m_note;
     bool m_saveCard = true;
     bool m_cardBusy = false;
@@ -109,8 +111,9 @@ private:
     bool m_autoBusy = false;
     // Each watch runs while this still holds the number it started with.
     quint64 m_watchGeneration = 0;
-    TopUpRequest m_topUps;
     QPointer<QMessageBox> m_buyDialog;
+    // The bundle the open confirmation would buy.
+    HubClient::Bundle m_buyBundle;
     QPointer<QMessageBox> m_removeDialog;
 
     // Layouts and sections.

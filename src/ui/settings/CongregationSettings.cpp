@@ -2,13 +2,10 @@
 
 #include "base/AppPaths.h"
 #include "core/AppModel.h"
-#include "core/DeviceToken.h"
-#include "hub/HubClient.h"
+#include "core/HubAccount.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/AccountChange.h"
-#include "ui/settings/AccountState.h"
 #include "ui/settings/DevicesSection.h"
 #include "ui/settings/EmailsSection.h"
 #include "ui/settings/FormSection.h"
@@ -38,7 +35,7 @@ QLabel *factLabel(const QString &name, QWidget *parent)
 CongregationSettings::CongregationSettings(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_state(new AccountState(this))
+    , m_account(model->hubAccount())
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_facts(nullptr)
     , m_stack(new QWidget)
@@ -83,9 +80,9 @@ CongregationSettings::CongregationSettings(AppModel *model, QWidget *parent)
     connect(m_signOut, &QPushButton::clicked, this, &CongregationSettings::confirmSignOut);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_state, &AccountState::problemChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_state, &AccountState::accountChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_state, &AccountState::loadingChanged, m_refresh, &QueuedRefresh::schedule);
+    for (auto signal : {&HubAccount::accountProblemChanged, &HubAccount::accountChanged, &HubAccount::accountLoadingChanged,
+                        &HubAccount::changingSlugChanged})
+        connect(m_account, signal, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 
@@ -94,8 +91,8 @@ void CongregationSettings::buildConnected()
     m_connected = new QWidget(m_stack);
     m_connected->setObjectName(QStringLiteral("connectedParts"));
     m_listenerLink = new ListenerLinkSection(m_model, m_connected);
-    auto *emails = new EmailsSection(m_model, m_state, m_connected);
-    auto *devices = new DevicesSection(m_model, m_state, m_connected);
+    auto *emails = new EmailsSection(m_model, m_connected);
+    auto *devices = new DevicesSection(m_model, m_connected);
     m_problem = new ProblemLabel(m_connected);
     m_problem->setObjectName(QStringLiteral("accountProblem"));
     m_spinner = new ActivitySpinner(14, m_connected);
@@ -121,20 +118,8 @@ void CongregationSettings::showEvent(QShowEvent *event)
 
 QCoro::Task<> CongregationSettings::load()
 {
-    if (!m_model->profile().setupDone)
-        co_return;
-    std::optional<QString> token = deviceToken();
-    if (!token)
-        co_return;
-    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used them.
-    QPointer<AppModel> model(m_model);
-    QPointer<AccountState> state(m_state);
-    QPointer<AccountState> loaded(m_state);
-    AccountOperation fetch = [](QString token) { return HubClient::account(token); };
-    m_state->loadStarted();
-    co_await runAccountOperation(std::move(model), std::move(loaded), std::move(fetch), std::move(*token));
-    if (state)
-        state->loadEnded();
+    if (m_model->profile().setupDone)
+        co_await m_account->loadAccount();
 }
 
 void CongregationSettings::confirmSignOut()
@@ -151,7 +136,9 @@ void CongregationSettings::confirmSignOut()
     box->addButton(QMessageBox::Cancel);
     const QPointer<AppModel> model(m_model);
     connect(box, &QMessageBox::buttonClicked, this, [model, signOut](QAbstractButton *clicked) {
-        if (clicked == signOut && model)
+        // A meeting (or a slug save) started while the question was open goes on: signing out would
+        // restart the engine under it.
+        if (clicked == signOut && model && !model->meetingRunning() && !model->hubAccount()->changingSlug())
             model->signOut();
     });
     box->open();
@@ -165,9 +152,10 @@ void CongregationSettings::refresh()
     m_facts->setRowVisible(m_stake, !profile.stake.isEmpty());
     WidgetSync::setText(m_address, profile.address);
     WidgetSync::setText(m_server, AppPaths::hub().host());
-    const bool meeting = m_model->meetingRunning();
-    if (m_signOut->isEnabled() == meeting)
-        m_signOut->setEnabled(!meeting);
+    // A slug save answered after a sign-out would be lost: one waits for the other.
+    const bool signOutable = !m_model->meetingRunning() && !m_account->changingSlug();
+    if (m_signOut->isEnabled() != signOutable)
+        m_signOut->setEnabled(signOutable);
 
     if (!profile.setupDone) {
         // Signed out: what was loaded belongs to the congregation left, and goes with it.
@@ -175,7 +163,6 @@ void CongregationSettings::refresh()
             m_connected->hide();
             m_connected->deleteLater();
             m_connected = nullptr;
-            m_state->forget();
         }
         return;
     }
@@ -186,6 +173,6 @@ void CongregationSettings::refresh()
             load();
     }
     WidgetSync::setVisible(m_listenerLink, !profile.slug.isEmpty());
-    m_problem->setProblem(m_state->problem());
-    WidgetSync::setVisible(m_spinner, m_state->loading() && !m_state->account());
+    m_problem->setProblem(m_account->accountProblem());
+    WidgetSync::setVisible(m_spinner, m_account->accountLoading() && !m_account->account());
 }

@@ -5,10 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
-class AccountState;
 class AppModel;
 class DevicesSection;
 class EmailsSection;
+class HubAccount;
 class ListenerLinkSection;
 class ProblemLabel;
 class QFormLayout;
@@ -29,8 +29,6 @@ public:
     // Asks whether to sign this computer out of its congregation.
     void confirmSignOut();
 
-    AccountState *state() const { return m_state; }
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -39,7 +37,7 @@ private:
     void buildConnected();
 
     AppModel *m_model;
-    AccountState *m_state;
+    HubAccount *m_account;
     QueuedRefresh *m_refresh;
     QFormLayout *m_facts;
     QLabel *m_name;

@@ -1,16 +1,13 @@
 #include "ui/settings/DevicesSection.h"
 
 #include "core/AppModel.h"
-#include "core/DeviceToken.h"
-#include "hub/HubClient.h"
+#include "core/HubAccount.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/AccountChange.h"
-#include "ui/settings/AccountState.h"
 #include "ui/settings/PairingCountdown.h"
 #include "ui/settings/RelativeDate.h"
 
@@ -94,12 +91,11 @@ private:
     HubClient::Device m_device;
 };
 
-DevicesSection::DevicesSection(AppModel *model, AccountState *state, QWidget *parent)
+DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     : FormSection(QStringLiteral("Devices"),
           QStringLiteral("Add device shows a code to connect another Mac to this congregation. A revoked Mac stops publishing meetings at once."),
           parent)
-    , m_model(model)
-    , m_state(state)
+    , m_account(model->hubAccount())
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_rowsBox(new QWidget(this))
     , m_countdown(new QWidget(this))
@@ -144,7 +140,7 @@ DevicesSection::DevicesSection(AppModel *model, AccountState *state, QWidget *pa
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &DevicesSection::showCountdown);
     connect(m_add, &QPushButton::clicked, this, [this] { addDevice(); });
-    connect(state, &AccountState::accountChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 
@@ -168,33 +164,16 @@ QString DevicesSection::detail(const HubClient::Device &device, const QDateTime 
 
 QCoro::Task<> DevicesSection::addDevice()
 {
-    const std::optional<QString> token = deviceToken();
-    if (!token) {
-        if (m_state)
-            m_state->setProblem(notConnectedText());
-        co_return;
-    }
     const QPointer<DevicesSection> self(this);
-    const QPointer<AppModel> model(m_model);
     ++m_busy;
     refresh();
-    try {
-        const HubClient::PairingCode answer = co_await HubClient::pairingCode(*token);
-        if (!self)
-            co_return;
-        m_pairingCode = answer.code;
-        m_expires = answer.expires;
-        if (m_state)
-            m_state->setProblem(std::nullopt);
-    } catch (const HubClient::SignedOut &) {
-        if (model)
-            model->signOut();
-    } catch (const HubClient::Error &error) {
-        if (self && m_state)
-            m_state->setProblem(error.text());
-    }
+    const std::optional<HubClient::PairingCode> answer = co_await m_account->pairingCode();
     if (!self)
         co_return;
+    if (answer) {
+        m_pairingCode = answer->code;
+        m_expires = answer->expires;
+    }
     --m_busy;
     refresh();
 }
@@ -222,13 +201,9 @@ void DevicesSection::confirmRevoke(const HubClient::Device &device)
 QCoro::Task<> DevicesSection::revoke(qint64 id)
 {
     const QPointer<DevicesSection> self(this);
-    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used them.
-    QPointer<AppModel> model(m_model);
-    QPointer<AccountState> state(m_state);
-    AccountOperation operation = [id](QString token) { return HubClient::revokeDevice(id, token); };
     ++m_busy;
     refresh();
-    co_await accountChange(std::move(model), std::move(state), std::move(operation));
+    co_await m_account->revokeDevice(id);
     if (!self)
         co_return;
     --m_busy;
@@ -287,7 +262,7 @@ void DevicesSection::showRows()
     QMap<qint64, DeviceRow *> kept;
     int position = 0;
     const QDateTime now = m_clock();
-    if (const std::optional<HubClient::Account> &account = m_state ? m_state->account() : std::nullopt) {
+    if (const std::optional<HubClient::Account> &account = m_account->account()) {
         for (const HubClient::Device &device : account->devices) {
             if (kept.contains(device.id))
                 continue;

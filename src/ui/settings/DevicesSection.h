@@ -13,9 +13,9 @@
 #include <functional>
 #include <optional>
 
-class AccountState;
 class AppModel;
 class DeviceRow;
+class HubAccount;
 class QLabel;
 class QPushButton;
 class QueuedRefresh;
@@ -27,7 +27,7 @@ class QueuedRefresh;
 class DevicesSection final : public FormSection {
     Q_OBJECT
 public:
-    DevicesSection(AppModel *model, AccountState *state, QWidget *parent = nullptr);
+    DevicesSection(AppModel *model, QWidget *parent = nullptr);
 
     // The grey line under a computer's name: its version and when it was last seen (or added).
     static QString detail(const HubClient::Device &device, const QDateTime &now);
@@ -53,8 +53,7 @@ private:
     void showRows();
     void showCountdown();
 
-    AppModel *m_model;
-    QPointer<AccountState> m_state;
+    HubAccount *m_account;
     QueuedRefresh *m_refresh;
     QWidget *m_rowsBox;
     QWidget *m_countdown;

@@ -1,14 +1,13 @@
 #include "ui/settings/EmailsSection.h"
 
 #include "core/AppModel.h"
+#include "core/HubAccount.h"
 #include "core/OnboardingFlow.h"
-#include "hub/HubClient.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/AccountState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,10 +65,10 @@ public:
         row->addWidget(m_remove);
 
         QObject::connect(m_makeMain, &QPushButton::clicked, section, [section, address] {
-            section->run([address](QString token) { return HubClient::setMainEmail(address, token); });
+            section->run([address](HubAccount *account) { return account->setMainEmail(address); });
         });
         QObject::connect(m_remove, &QToolButton::clicked, section, [section, address] {
-            section->run([address](QString token) { return HubClient::removeEmail(address, token); });
+            section->run([address](HubAccount *account) { return account->removeEmail(address); });
         });
     }
 
@@ -88,12 +87,12 @@ private:
     QToolButton *m_remove;
 };
 
-EmailsSection::EmailsSection(AppModel *model, AccountState *state, QWidget *parent)
+EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
     : FormSection(QStringLiteral("E-mails"),
           QStringLiteral("The main e-mail gets the receipts for credit. Any of these addresses can get a code to connect another Mac."),
           parent)
     , m_model(model)
-    , m_state(state)
+    , m_account(model->hubAccount())
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_loading(new QLabel(QStringLiteral("Loading…"), this))
     , m_rowsBox(new QWidget(this))
@@ -121,8 +120,8 @@ EmailsSection::EmailsSection(AppModel *model, AccountState *state, QWidget *pare
     connect(m_newEmail, &QLineEdit::returnPressed, this, &EmailsSection::add);
     connect(m_add, &QPushButton::clicked, this, &EmailsSection::add);
     connect(m_newEmail, &QLineEdit::textChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(state, &AccountState::accountChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(state, &AccountState::problemChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_account, &HubAccount::accountProblemChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 
@@ -141,32 +140,30 @@ QCoro::Task<> EmailsSection::addAddress(QString address)
     const QPointer<EmailsSection> self(this);
     m_adding = true;
     // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used them.
-    AccountOperation operation = [address](QString token) { return HubClient::addEmail(address, false, token); };
+    Change operation = [address](HubAccount *account) { return account->addEmail(address); };
     std::function<void()> emptyField = [this] { m_newEmail->clear(); };
     co_await change(std::move(operation), std::move(emptyField));
     if (self)
         m_adding = false;
 }
 
-void EmailsSection::run(AccountOperation operation, std::function<void()> then)
+void EmailsSection::run(Change operation, std::function<void()> then)
 {
     change(std::move(operation), std::move(then));
 }
 
-QCoro::Task<> EmailsSection::change(AccountOperation operation, std::function<void()> then)
+QCoro::Task<> EmailsSection::change(Change operation, std::function<void()> then)
 {
     const QPointer<EmailsSection> self(this);
-    QPointer<AppModel> model(m_model);
-    QPointer<AccountState> state(m_state);
     ++m_busy;
     refresh();
-    const bool changed = co_await accountChange(std::move(model), std::move(state), std::move(operation));
+    const bool changed = co_await operation(m_account);
     if (!self)
         co_return;
     if (changed) {
         if (then)
             then();
-        const std::optional<HubClient::Account> &account = m_state->account();
+        const std::optional<HubClient::Account> &account = m_account->account();
         if (account && !account->mainEmail.isEmpty()) {
             Profile profile = m_model->profile();
             profile.email = account->mainEmail;
@@ -179,8 +176,8 @@ QCoro::Task<> EmailsSection::change(AccountOperation operation, std::function<vo
 
 void EmailsSection::refresh()
 {
-    const std::optional<HubClient::Account> &account = m_state->account();
-    WidgetSync::setVisible(m_loading, !account && !m_state->problem());
+    const std::optional<HubClient::Account> &account = m_account->account();
+    WidgetSync::setVisible(m_loading, !account && !m_account->accountProblem());
     showRows();
     WidgetSync::setVisible(m_addRow, account && account->emails.size() < maximumAddresses);
     const bool addable = OnboardingFlow::isEmail(m_newEmail->text()) && !busy();
@@ -194,7 +191,7 @@ void EmailsSection::showRows()
     QMap<QString, EmailRow *> kept;
     QMap<QString, int> repeats;
     int position = 0;
-    if (const std::optional<HubClient::Account> &account = m_state->account()) {
+    if (const std::optional<HubClient::Account> &account = m_account->account()) {
         for (const HubClient::Email &entry : account->emails) {
             const QString key = rowKey(entry.email, repeats[entry.email]++);
             EmailRow *row = m_rows.take(key);

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "ui/settings/AccountChange.h"
 #include "ui/settings/FormSection.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QMap>
 #include <QPointer>
 
 #include <functional>
 
-class AccountState;
 class AppModel;
+class HubAccount;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,25 +23,27 @@ class EmailRow;
 class EmailsSection final : public FormSection {
     Q_OBJECT
 public:
-    EmailsSection(AppModel *model, AccountState *state, QWidget *parent = nullptr);
+    // One change of the account's addresses at the hub; true when the hub made it.
+    using Change = std::function<QCoro::Task<bool>(HubAccount *account)>;
+
+    EmailsSection(AppModel *model, QWidget *parent = nullptr);
 
     // Adds the address typed in the field, unless it is no plausible address or an add is still
     // waiting for the hub (Return can be pressed again meanwhile).
     void add();
-    // Starts `change` with the device token; after a success performs `then` and copies the hub's
-    // main address into the profile.
-    void run(AccountOperation change, std::function<void()> then = {});
+    // Starts `change`; after a success performs `then` and copies the hub's main address into the profile.
+    void run(Change change, std::function<void()> then = {});
 
     bool busy() const { return m_busy > 0; }
 
 private:
-    QCoro::Task<> change(AccountOperation change, std::function<void()> then);
+    QCoro::Task<> change(Change change, std::function<void()> then);
     QCoro::Task<> addAddress(QString address);
     void refresh();
     void showRows();
 
     AppModel *m_model;
-    QPointer<AccountState> m_state;
+    HubAccount *m_account;
     QueuedRefresh *m_refresh;
     QLabel *m_loading;
     QWidget *m_rowsBox;

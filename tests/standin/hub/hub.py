@@ -143,6 +143,8 @@ class Hub:
         self.records_path = os.path.join(state_dir, "requests.jsonl")
         # Answers already served from each answer sequence, by route and sequence id.
         self.served = {}
+        # Held answers by name: each waits until its name is released.
+        self.holds = {}
         if os.path.exists(self.state_path):
             with open(self.state_path, encoding="utf-8") as f:
                 self.state = json.load(f)
@@ -152,6 +154,10 @@ class Hub:
         if seed:
             deep_merge(self.state, seed)
         self.save()
+
+    def hold(self, name):
+        with self.lock:
+            return self.holds.setdefault(name, threading.Event())
 
     def save(self):
         temporary = self.state_path + ".tmp"
@@ -561,6 +567,12 @@ def patch_state(routes, body):
     return 200, {}
 
 
+def release(routes, body):
+    """Test control: lets the answers held under {"hold": NAME} go, and any later one under it."""
+    routes.hub.holds.setdefault(str(body.get("hold")), threading.Event()).set()
+    return 200, {}
+
+
 def reset_state(routes, body):
     """Test control: back to the seeded state (tokens, billing, history), requests and answers untouched."""
     routes.state.clear()
@@ -573,6 +585,7 @@ def reset_state(routes, body):
 STANDIN_CONTROL = {
     ("POST", "/standin/state"): patch_state,
     ("POST", "/standin/reset"): reset_state,
+    ("POST", "/standin/release"): release,
 }
 
 OPEN = {
@@ -615,6 +628,9 @@ class Handler(BaseHTTPRequestHandler):
         # Read before the request is recorded: a test that sees the request may change the answers.
         override = hub.override(method, path)
         hub.record(method, self.path, self.headers, raw)
+        if override and override.get("hold"):
+            # A test lets it go; a test that never does is not waited for forever.
+            hub.hold(str(override["hold"])).wait(120)
         if override and override.get("delay"):
             time.sleep(float(override["delay"]))
         if override and override.get("drop"):

@@ -1,4 +1,4 @@
-#include "ui/settings/TopUpRequest.h"
+#include "core/TopUpRequest.h"
 
 #include <QUuid>
 
@@ -17,4 +17,15 @@ void TopUpRequest::answered(bool outcomeKnown)
         m_unsettled.reset();
     else
         m_unsettled = m_current;
+}
+
+std::optional<QString> TopUpRequest::unsettled() const
+{
+    return m_unsettled ? std::optional<QString>(m_unsettled->id) : std::nullopt;
+}
+
+void TopUpRequest::settledBy(const std::optional<QString> &id)
+{
+    if (id && m_unsettled && m_unsettled->id == *id)
+        m_unsettled.reset();
 }

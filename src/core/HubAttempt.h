@@ -19,11 +19,13 @@ struct HubProblem {
     bool outcomeUnknown = false;
 };
 
-// The value of a hub request, or its problem.
+// The value of a hub request, or its problem; neither when the answer is stale.
 template<typename T>
 struct HubAttempt {
     std::optional<T> value;
     std::optional<HubProblem> problem;
+    // The request was made before this computer left its congregation: nothing of it counts.
+    bool stale = false;
 };
 
 namespace HubAttempts {

@@ -1,4 +1,4 @@
-#include "ui/settings/HubAttempt.h"
+#include "core/HubAttempt.h"
 
 HubProblem HubAttempts::problem(std::exception_ptr error)
 {

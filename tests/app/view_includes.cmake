@@ -1,0 +1,20 @@
+# Fails when a view (src/ui, src/app) includes the hub client or the Keychain: views reach the hub
+# and the stored secrets only through the core's objects.
+# cmake -DSOURCE_DIR=<src> -P view_includes.cmake
+file(GLOB_RECURSE views "${SOURCE_DIR}/ui/*.cpp" "${SOURCE_DIR}/ui/*.h" "${SOURCE_DIR}/app/*.cpp" "${SOURCE_DIR}/app/*.h")
+if(NOT views)
+  message(FATAL_ERROR "no views found under ${SOURCE_DIR}")
+endif()
+set(offenders "")
+foreach(view IN LISTS views)
+  file(STRINGS "${view}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]hub/(HubClient|Keychain)\\.h[\">]")
+  if(lines)
+    list(APPEND offenders "${view}: ${lines}")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" report)
+  message(FATAL_ERROR "views that include the hub client or the Keychain:\n${report}")
+endif()
+list(LENGTH views count)
+message(STATUS "${count} view files, none includes the hub client or the Keychain")

@@ -1,0 +1,188 @@
+#include "BrowserCapture.h"
+#include "ModelRig.h"
+#include "ModelTesting.h"
+#include "RunTask.h"
+#include "StandinEngine.h"
+#include "StandinHub.h"
+#include "TestEnvironment.h"
+#include "base/TimeScale.h"
+#include "core/HubAccount.h"
+#include "hub/Keychain.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QMap>
+#include <QSettings>
+
+#include <functional>
+#include <memory>
+
+using namespace ModelTesting;
+
+namespace {
+QSettings preferences()
+{
+    return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"));
+}
+
+qsizetype launches()
+{
+    return StandinEngine::launches().size();
+}
+
+// Billing that the congregation left behind would show.
+const QJsonObject oldBilling{{"billing", "own_key"}, {"balance_usd", 99}, {"paid_hours", 77}};
+// An account that the congregation left behind would show.
+const QJsonObject oldAccount{{"main_email", "old@elsewhere.example"},
+                             {"emails", QJsonArray{QJsonObject{{"email", "old@elsewhere.example"}, {"main", true}}}},
+                             {"devices", QJsonArray()}};
+}
+
+// The congregation link's eras against the stand-in hub: a request whose answer is held while this
+// computer signs out (and, in the second column, joins again) changes nothing when the answer
+// finally comes.
+class TestCongregationLink : public QObject {
+    Q_OBJECT
+
+    StandinHub hub;
+
+    void store(Keychain::Item item, const QString &text)
+    {
+        if (!Keychain::set(item, text))
+            QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
+    }
+
+    // Joins as the seeded computer, with a congregation of its own name.
+    static bool joinAgain(AppModel &model)
+    {
+        HubClient::Joined joined;
+        joined.token = StandinHub::seededToken();
+        joined.slug = QStringLiteral("riverside");
+        joined.name = QStringLiteral("Riverside");
+        if (!model.join(joined))
+            return false;
+        model.finishSetup();
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!ModelRig::busAvailable())
+            QSKIP("needs a D-Bus session bus: run the tests inside dbus-run-session");
+        TimeScale::setFactor(0.05);
+        QVERIFY(hub.start());
+    }
+
+    void init()
+    {
+        resetWorld();
+        hub.useAsHub();
+        hub.clearAnswers();
+        hub.clearRequests();
+    }
+
+    void answersFromAnEarlierEraChangeNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("joinedAgain");
+        const QList<std::pair<const char *, std::pair<QString, QJsonObject>>> operations{
+            {"billing", {"GET /api/vl/billing", QJsonObject{{"status", 200}, {"json", oldBilling}}}},
+            {"slug change", {"POST /api/vl/slug", QJsonObject{{"status", 200}, {"json", QJsonObject{{"slug", "old-era"}}}}}},
+            {"account load", {"GET /api/vl/account", QJsonObject{{"status", 200}, {"json", oldAccount}}}},
+            {"e-mail add", {"POST /api/vl/emails", QJsonObject{{"status", 200}, {"json", oldAccount}}}},
+            // The stand-in's own answer: a payment page.
+            {"purchase", {"POST /api/vl/checkout", QJsonObject()}},
+            {"revocation", {"GET /api/vl/account", QJsonObject{{"status", 403}}}},
+        };
+        for (const auto &[name, operation] : operations) {
+            QTest::addRow("%s, answered after a sign-out", name) << QString::fromLatin1(name) << operation.first << operation.second << false;
+            QTest::addRow("%s, answered after joining again", name) << QString::fromLatin1(name) << operation.first << operation.second << true;
+        }
+    }
+    void answersFromAnEarlierEraChangeNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, route);
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, joinedAgain);
+        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        setUpProfile();
+        BrowserCapture browser;
+        ModelRig rig;
+        AppModel &model = rig.model();
+        HubAccount *account = model.hubAccount();
+        model.launch();
+        WAIT_RUNNING(rig.engine());
+        // The launch's own billing read and device check are answered before anything is held.
+        QTRY_VERIFY_WITH_TIMEOUT(model.billing().has_value(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 1, 20000);
+        hub.clearRequests();
+        // Held under a name of this row's own: a released name lets every later answer through.
+        const QString held = QString::fromLatin1(QTest::currentDataTag());
+        answer.insert(QStringLiteral("hold"), held);
+        hub.setAnswer(route, answer);
+
+        const QMap<QString, std::function<QCoro::Task<>()>> operations{
+            {"billing", [&model]() -> QCoro::Task<> { co_await model.refreshBilling(); }},
+            {"slug change", [&model]() -> QCoro::Task<> { co_await model.changeSlug(QStringLiteral("new-era")); }},
+            {"account load", [account]() -> QCoro::Task<> { co_await account->loadAccount(); }},
+            {"e-mail add", [account]() -> QCoro::Task<> { co_await account->addEmail(QStringLiteral("choir@riverside.example")); }},
+            {"purchase", [account]() -> QCoro::Task<> { co_await account->buy(10, true); }},
+            {"revocation", [&model]() -> QCoro::Task<> { co_await model.checkDevice(); }},
+        };
+        QVERIFY(operations.contains(operation));
+
+        bool finished = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await operations.value(operation)();
+            finished = true;
+        };
+        auto task = run();
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(route).size(), 1, 20000);
+        QVERIFY(!finished);
+
+        const qsizetype launchesBefore = launches();
+        model.signOut();
+        QVERIFY(!account->joined());
+        QVERIFY(!account->billing());
+        QVERIFY(!account->buying());
+        // The sign-out's own restart.
+        QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 1, 30000);
+        WAIT_RUNNING(rig.engine());
+        if (joinedAgain) {
+            QVERIFY(joinAgain(model));
+            // Finishing the set-up restarts the engine once more.
+            QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 2, 30000);
+            WAIT_RUNNING(rig.engine());
+        }
+        const qsizetype launchesSettled = launches();
+        const Profile before = Profile::load();
+
+        QVERIFY(hub.release(held));
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+        // Let anything the answer set off happen, had it been taken.
+        QTest::qWait(300);
+
+        // Nothing stored or shown from the earlier era.
+        QVERIFY(!account->billing());
+        QVERIFY(!preferences().contains(QStringLiteral("HubBilling")));
+        QVERIFY(!account->account());
+        QVERIFY(!account->accountProblem());
+        QVERIFY(!account->buying());
+        QVERIFY(browser.opened.isEmpty());
+        QCOMPARE(Profile::load().slug, before.slug);
+        QCOMPARE(model.profile().slug, before.slug);
+        QCOMPARE(Profile::load().setupDone, joinedAgain);
+        QVERIFY(!model.message().value_or(QString()).contains(QStringLiteral("disconnected")));
+        // Nothing restarted, and a revocation of the old token does not sign the new link out.
+        QCOMPARE(launches(), launchesSettled);
+        QCOMPARE(account->joined(), joinedAgain);
+        QCOMPARE(Keychain::get(Keychain::Item::deviceToken).has_value(), joinedAgain);
+    }
+};
+
+VORLUNE_TEST_MAIN_WITH(QGuiApplication, TestCongregationLink)
+#include "tst_congregationlink.moc"
