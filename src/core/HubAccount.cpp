@@ -278,7 +278,8 @@ QCoro::Task<> HubAccount::loadHistory()
         co_return;
     const QPointer<HubAccount> self(this);
     const HubAttempt<HubClient::Usage> answer = co_await send(HubClient::usage(*m_token));
-    if (!self || answer.stale)
+    // A refused token has signed this computer out, and the history went with it.
+    if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
         co_return;
     if (answer.value) {
         m_meetings = answer.value->meetings;

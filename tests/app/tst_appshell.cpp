@@ -201,6 +201,30 @@ private Q_SLOTS:
         QCOMPARE(flow->step(), OnboardingFlow::Step::welcome);
     }
 
+    // Signed out (from the settings window) while the first-run flow is on screen past its first
+    // step: a fresh flow starts at welcome, never one that finishes set-up without a link.
+    void signOutDuringTheFlowStartsItAfresh()
+    {
+        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        Preferences::onboardingStep.set(QStringLiteral("languages"));
+        ModelRig rig;
+        AppShell shell(rig.model());
+        RootView *root = shell.mainWindow()->rootView();
+        shell.showMainWindow();
+        QPointer<OnboardingView> flow = qobject_cast<OnboardingView *>(root->firstRun());
+        QVERIFY(flow);
+        QCOMPARE(flow->step(), OnboardingFlow::Step::languages);
+        QTRY_VERIFY(flow->isVisible());
+
+        rig.model().signOut();
+        QTRY_VERIFY(!flow);
+        auto *fresh = qobject_cast<OnboardingView *>(root->firstRun());
+        QVERIFY(fresh);
+        QCOMPARE(fresh->step(), OnboardingFlow::Step::welcome);
+        QTRY_VERIFY(fresh->isVisible());
+        QVERIFY(!root->showsConsole());
+    }
+
     // The window's commands: "About Vorlune" names the build, "Check for Updates…" is the tray's
     // command, "Settings…" (Ctrl+,) opens the settings window.
     void mainWindowMenu()

@@ -348,6 +348,28 @@ private Q_SLOTS:
         QVERIFY(!lastLaunchEnvironment().contains(QStringLiteral("VORLUNE_DEVICE_TOKEN")));
     }
 
+    // The disconnection's message stays until this computer joins again, not after.
+    void joiningClearsTheDisconnectionMessage()
+    {
+        store(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
+        setUpProfile();
+        ModelRig rig;
+        AppModel &model = rig.model();
+        runTask(model.checkDevice());
+        QCOMPARE(model.message(), std::optional<QString>(signedOutMessage));
+
+        HubClient::Joined joined;
+        joined.token = StandinHub::seededToken();
+        joined.slug = QStringLiteral("riverside");
+        // A refused Keychain joins nothing, and the message stays true.
+        Keychain::failWritesForTests(true);
+        QVERIFY(!model.join(joined));
+        Keychain::failWritesForTests(false);
+        QCOMPARE(model.message(), std::optional<QString>(signedOutMessage));
+        QVERIFY(model.join(joined));
+        QCOMPARE(model.message(), std::nullopt);
+    }
+
     // Other failures of the hub change nothing.
     void otherHubFailuresAreIgnored()
     {

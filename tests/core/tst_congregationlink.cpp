@@ -52,19 +52,6 @@ class TestCongregationLink : public QObject {
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
     }
 
-    // Joins as the seeded computer, with a congregation of its own name.
-    static bool joinAgain(AppModel &model)
-    {
-        HubClient::Joined joined;
-        joined.token = StandinHub::seededToken();
-        joined.slug = QStringLiteral("riverside");
-        joined.name = QStringLiteral("Riverside");
-        if (!model.join(joined))
-            return false;
-        model.finishSetup();
-        return true;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -153,7 +140,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 1, 30000);
         WAIT_RUNNING(rig.engine());
         if (joinedAgain) {
-            QVERIFY(joinAgain(model));
+            QVERIFY(joinAsSeeded(model));
             // Finishing the set-up restarts the engine once more.
             QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 2, 30000);
             WAIT_RUNNING(rig.engine());

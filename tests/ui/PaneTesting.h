@@ -31,19 +31,6 @@ inline bool prepare(StandinHub &hub)
     return Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken());
 }
 
-// This computer joined again as the seeded one, and its set-up finished.
-inline bool joinAgain(AppModel &model)
-{
-    HubClient::Joined joined;
-    joined.token = StandinHub::seededToken();
-    joined.slug = QStringLiteral("riverside");
-    joined.name = QStringLiteral("Riverside");
-    if (!model.join(joined))
-        return false;
-    model.finishSetup();
-    return true;
-}
-
 // The pane shown, by default once its account has been loaded.
 inline std::unique_ptr<CongregationSettings> openPane(ModelRig &rig, bool waitForAccount = true)
 {

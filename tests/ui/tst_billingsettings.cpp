@@ -490,6 +490,70 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pane->findChildren<ChargeRow *>().size(), 7, 20000);
     }
 
+    // Billing changes while the one-click confirmation is open: a dialog whose price no longer holds
+    // closes unbought; one whose words still hold stays and buys at the price it shows.
+    void confirmationFollowsBilling_data()
+    {
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("discount ended") << QJsonObject{{"discount_percent", QJsonValue::Null}} << false;
+        QTest::newRow("card removed") << QJsonObject{{"card", QJsonValue::Null}} << false;
+        QTest::newRow("credit changed") << QJsonObject{{"paid_hours", 3.0}} << true;
+    }
+    void confirmationFollowsBilling()
+    {
+        QFETCH(QJsonObject, change);
+        QFETCH(bool, stays);
+        connectMac();
+        QVERIFY(hub.patchState({{"billing", QJsonObject{{"discount_percent", 10}}}}));
+        openPane();
+        saveCard();
+        bundle(25)->click();
+        QMessageBox *dialog = nullptr;
+        QTRY_VERIFY((dialog = pane->findChild<QMessageBox *>("confirmBuy")) != nullptr);
+        QCOMPARE(dialog->findChild<QPushButton *>("confirm")->text(), QStringLiteral("Buy for $22.50"));
+
+        QVERIFY(hub.patchState({{"billing", change}}));
+        runTask(rig->model().refreshBilling());
+        if (!stays) {
+            QTRY_VERIFY(!pane->findChild<QMessageBox *>("confirmBuy"));
+            QTest::qWait(200);
+            QVERIFY(hub.requests(topUpRoute).isEmpty());
+            return;
+        }
+        QVERIFY(pane->findChild<QMessageBox *>("confirmBuy"));
+        confirm("confirmBuy", "confirm");
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(topUpRoute).size(), 1, 20000);
+        QCOMPARE(hub.requests(topUpRoute).first().json.toObject().value("usd").toInt(), 25);
+    }
+
+    // Disconnected by the hub, then joined again with the pane in view: the old history goes and
+    // the new link's billing and history are loaded at once.
+    void joinedAgainWhileShownLoadsTheNewLink()
+    {
+        connectMac();
+        openPane();
+        const qsizetype oldRows = pane->findChildren<MeetingRow *>().size();
+        QVERIFY(oldRows > 0);
+        hub.setAnswer(usageRoute, {{"status", 403}});
+        pane->load();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->model().profile().setupDone, 20000);
+        QTRY_VERIFY(shown(pane.get(), "connect"));
+        QVERIFY(rig->model().hubAccount()->meetings().isEmpty());
+        hub.clearAnswers();
+        // The new congregation has one meeting in its history.
+        const QJsonArray meetings = hub.state().value("meetings").toArray();
+        QVERIFY(meetings.size() > 1);
+        QVERIFY(hub.patchState({{"meetings", QJsonArray{meetings.first()}}}));
+        hub.clearRequests();
+
+        QVERIFY(ModelTesting::joinAsSeeded(rig->model()));
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(usageRoute).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->findChildren<MeetingRow *>().size(), 1, 20000);
+        QTRY_VERIFY(!shown(pane.get(), "creditStatus"));
+        QVERIFY(rig->model().billing().has_value());
+    }
+
     // The spinner and the disabled buttons come before the first wait: a double click buys once.
     void doubleClickBuysOnce()
     {

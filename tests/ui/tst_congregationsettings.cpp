@@ -384,7 +384,7 @@ private Q_SLOTS:
 
         // Joined again while the pane is open: a fresh account is loaded, nothing of the old one shows.
         hub.clearRequests();
-        QVERIFY(PaneTesting::joinAgain(rig.model()));
+        QVERIFY(ModelTesting::joinAsSeeded(rig.model()));
         QTRY_COMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 1);
         QTRY_COMPARE(shownAddresses(pane.get()), (QStringList{clerk, music}));
     }
@@ -454,6 +454,46 @@ private Q_SLOTS:
         QVERIFY(!shown(pane.get(), QStringLiteral("accountLoading")));
         QVERIFY(!shown(pane.get(), QStringLiteral("emailsLoading")));
         QVERIFY(shownAddresses(pane.get()).isEmpty());
+    }
+
+    // The question was asked before the meeting started and answered during it: the meeting goes on.
+    void signOutConfirmedDuringAMeetingDoesNothing()
+    {
+        ModelRig rig;
+        auto pane = openPane(rig);
+        rig.engine().start(rig.model().engineEnvironment());
+        WAIT_RUNNING(rig.engine());
+        const qsizetype launchesBefore = StandinEngine::launches().size();
+        pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation"))) != nullptr);
+        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
+                                      QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.model().meetingRunning(), 20000);
+        box->findChild<QPushButton *>(QStringLiteral("confirmSignOut"))->click();
+        QTRY_VERIFY(!pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation")));
+        QVERIFY(rig.model().profile().setupDone);
+        QVERIFY(rig.model().hubAccount()->joined());
+        QCOMPARE(Keychain::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
+        QTest::qWait(200);
+        QCOMPARE(StandinEngine::launches().size(), launchesBefore);
+        StandinEngine::setBehaviour({});
+    }
+
+    // A slug save waiting for the hub keeps "Sign this Mac out…" disabled: its answer would be lost.
+    void signOutWaitsForASlugSave()
+    {
+        ModelRig rig;
+        auto pane = openPane(rig);
+        auto *signOut = pane->findChild<QPushButton *>(QStringLiteral("signOut"));
+        QVERIFY(signOut->isEnabled());
+        hub.setAnswer(QStringLiteral("POST /api/vl/slug"), {{QStringLiteral("hold"), QStringLiteral("slug save")}});
+        auto saving = rig.model().changeSlug(QStringLiteral("hillside"));
+        QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/slug")).size(), 1);
+        QTRY_VERIFY(!signOut->isEnabled());
+        QVERIFY(hub.release(QStringLiteral("slug save")));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().slug, QStringLiteral("hillside"), 20000);
+        QTRY_VERIFY(signOut->isEnabled());
     }
 
     // The pane closes while the hub is still answering: the late answer changes nothing.

@@ -8,6 +8,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
+#include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
@@ -527,6 +528,67 @@ private Q_SLOTS:
         QCOMPARE(deviceToken(), newestHubToken(hub));
         QCOMPARE(Keychain::get(Keychain::Item::connectCode), std::nullopt);
         QCOMPARE(model.profile().slug, QStringLiteral("riverside"));
+    }
+
+    // The answer kept after the Keychain refused its token belongs to its code and its way: another
+    // code, or the same typed the other way, is redeemed afresh and never joins with the first answer.
+    void keptAnswerServesOnlyItsOwnCode_data()
+    {
+        QTest::addColumn<bool>("otherWay");
+        QTest::newRow("another code") << false;
+        QTest::newRow("the other way") << true;
+    }
+    void keptAnswerServesOnlyItsOwnCode()
+    {
+        QFETCH(bool, otherWay);
+        ModelRig rig;
+        AppModel &model = rig.model();
+        StandinHub hub;
+        const auto pairing = [](const char *code) {
+            return QJsonObject{{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("kind"), QStringLiteral("pairing")},
+                               {QStringLiteral("expires"), 4102444800.0}, {QStringLiteral("used"), false}};
+        };
+        QVERIFY(hub.start(QJsonObject{{QStringLiteral("codes"), QJsonArray{pairing("KEYCHN22"), pairing("SECOND22")}}}));
+        hub.useAsHub();
+        const qsizetype devicesBefore = hubDevices(hub);
+
+        FlowWindow flow(model);
+        SignInStep *step = flow.signIn();
+        QTest::mouseClick(step->card(SignInStep::Way::otherMac), Qt::LeftButton);
+        typeCode(step, QStringLiteral("KEYC-HN22"));
+        Keychain::failWritesForTests(true);
+        step->signInButton()->click();
+        QTRY_VERIFY(!step->problem().isEmpty());
+        QTRY_VERIFY(step->signInButton()->isEnabled());
+        Keychain::failWritesForTests(false);
+        const QString firstToken = newestHubToken(hub);
+
+        if (otherWay) {
+            QTest::mouseClick(step->card(SignInStep::Way::email), Qt::LeftButton);
+            QTest::keyClicks(step->emailField(), QStringLiteral("clerk@riverside.example"));
+            step->sendButton()->click();
+            QTRY_VERIFY(step->codeField()->isVisible());
+            typeCode(step, QStringLiteral("KEYC-HN22"));
+        } else {
+            step->codeField()->clear();
+            typeCode(step, QStringLiteral("SECO-ND22"));
+        }
+        step->signInButton()->click();
+        QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/pair")).size(), 2);
+        if (otherWay) {
+            // The code is spent: the hub refuses it, and this computer stays out.
+            QTRY_VERIFY(step->signInButton()->isEnabled());
+            QVERIFY(!step->problem().isEmpty());
+            QCOMPARE(flow.view->step(), Step::welcome);
+            QVERIFY(deviceToken().isEmpty());
+            QVERIFY(!model.hubAccount()->joined());
+        } else {
+            QTRY_COMPARE(flow.view->step(), Step::languages);
+            QCOMPARE(hubDevices(hub), devicesBefore + 2);
+            QCOMPARE(deviceToken(), newestHubToken(hub));
+            QVERIFY(deviceToken() != firstToken);
+            QCOMPARE(model.hubAccount()->token(), std::optional<QString>(newestHubToken(hub)));
+        }
     }
 
     // The flow's step column and footer: progress of the packages downloading.

@@ -443,10 +443,9 @@ void BillingSettings::refreshHistory()
     const QList<HubClient::Charge> &charges = m_account->charges();
     std::optional<QString> note;
     if (const std::optional<HubProblem> &problem = m_account->historyProblem()) {
-        if (problem->kind == HubProblem::Kind::NotAvailable)
-            note = QStringLiteral("The history is available after the next update.");
-        else if (problem->kind != HubProblem::Kind::SignedOut)
-            note = problem->text;
+        note = problem->kind == HubProblem::Kind::NotAvailable
+            ? QStringLiteral("The history is available after the next update.")
+            : problem->text;
     }
     if (!note && meetings.isEmpty())
         note = QStringLiteral("No meetings yet.");

@@ -1,6 +1,7 @@
 #include "ModelRig.h"
 
 #include "StandinEngine.h"
+#include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/AppPaths.h"
 #include "hub/Keychain.h"
@@ -138,6 +139,18 @@ void ModelTesting::resetWorld()
     for (Keychain::Item item : {Keychain::Item::apiKey, Keychain::Item::deviceToken, Keychain::Item::connectCode,
                                 Keychain::Item::ownKeyCode})
         Keychain::remove(item);
+}
+
+bool ModelTesting::joinAsSeeded(AppModel &model)
+{
+    HubClient::Joined joined;
+    joined.token = StandinHub::seededToken();
+    joined.slug = QStringLiteral("riverside");
+    joined.name = QStringLiteral("Riverside");
+    if (!model.join(joined))
+        return false;
+    model.finishSetup();
+    return true;
 }
 
 Profile ModelTesting::setUpProfile()

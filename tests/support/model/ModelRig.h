@@ -138,6 +138,9 @@ namespace ModelTesting {
 void resetWorld();
 // A profile of a congregation whose set-up is done, saved to its file.
 Profile setUpProfile();
+// Joins the model's computer as the stand-in hub's seeded one (congregation "Riverside") and
+// finishes its set-up; false when the Keychain refused the token.
+bool joinAsSeeded(AppModel &model);
 // The stand-in's requests after the first `skip`, as "METHOD path body" (status polls left out).
 QStringList engineRequests(qsizetype skip = 0);
 }
