@@ -161,6 +161,7 @@ private Q_SLOTS:
             store(Keychain::Item::deviceToken, QString());
         else
             Keychain::remove(Keychain::Item::deviceToken);
+        hub.clearRequests();
         ModelRig rig;
         // A load says nothing and shows "Loading…", without progress.
         auto pane = openPane(rig, false);

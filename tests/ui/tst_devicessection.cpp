@@ -191,6 +191,7 @@ private Q_SLOTS:
     void withoutATokenNoCodeIsAsked()
     {
         Keychain::remove(Keychain::Item::deviceToken);
+        hub.clearRequests();
         ModelRig rig;
         auto pane = openPane(rig, false);
         addDevice(pane.get())->click();
