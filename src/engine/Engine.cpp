@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -163,6 +165,10 @@ void Engine::run(const Command &command)
                                         QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(m_port)});
     process->setWorkingDirectory(command.folder);
     process->setProcessEnvironment(childEnvironment());
+    // A process group of its own keeps the engine out of the signals a terminal sends to
+    // its foreground group (Ctrl+C, the hang-up of a closed terminal): the console stops
+    // the engine itself when it quits, instead of the engine ending under it first.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
 
     QDir().mkpath(AppPaths::logs());
     ++m_launchCount;

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace EngineTesting;
 
 namespace {
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void commandLineAndEnvironment_data();
     void commandLineAndEnvironment();
     void pidFileFollowsTheProcess();
+    void engineOutsideTheConsolesProcessGroup();
     void logHeaderAndTrim_data();
     void logHeaderAndTrim();
     void missingEngine_data();
@@ -169,6 +172,23 @@ void EngineLaunchTest::pidFileFollowsTheProcess()
     engine.stop();
     QVERIFY(!QFile::exists(pidFile()));
     QVERIFY(!alive(second));
+    QCOMPARE(engine.state(), Engine::State::stopped());
+}
+
+// A terminal's Ctrl+C or hang-up goes to the console's process group; the engine
+// is not in it, and the console still ends it when it stops.
+void EngineLaunchTest::engineOutsideTheConsolesProcessGroup()
+{
+    Engine &engine = makeEngine();
+    engine.start({});
+    QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
+    const pid_t pid = pid_t(pidOf(StandinEngine::launches().value(0)));
+    QVERIFY(pid > 0);
+    QCOMPARE(::getpgid(pid), pid);
+    QVERIFY(::getpgid(pid) != ::getpgrp());
+
+    engine.stop();
+    QVERIFY(!alive(pid));
     QCOMPARE(engine.state(), Engine::State::stopped());
 }
 
