@@ -9,17 +9,25 @@ packages=(
   dbus dbus-daemon gnome-keyring python3
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-material-design-icons-iconfont
-  zbar-tools
+  zbar-tools desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "install-deps.sh: installing ${#missing[@]} missing Debian packages and what they depend on" \
-       "(on a fresh Debian 12 about 360 packages, 1.6 GB): ${missing[*]}" >&2
   sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps.sh: ${#missing[@]} Debian packages are missing and this user cannot install them" \
+           "(sudo is not installed): run the script as root, or have root run" \
+           "apt-get install --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+    sudo_cmd="sudo"
+  fi
+  echo "install-deps.sh: installing ${#missing[@]} missing Debian packages and what they depend on" \
+       "(on a fresh Debian 12 about 410 packages, 1.44 GB installed): ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -q
   $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"

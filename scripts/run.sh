@@ -73,9 +73,11 @@ if $new; then
 fi
 
 # A private session bus with an unlocked throw-away keyring holding this computer's device token
-# of the stand-in hub ("Meeting room"). Ctrl+C, or a SIGTERM to this script, quits the console in
-# order (it stops the engine first); then the stand-in hub is ended and the home removed.
-dbus-run-session -- bash -c '
+# of the stand-in hub ("Meeting room"). The bus and the console run in a session of their own, out
+# of the terminal's reach: Ctrl+C, closing the terminal or a SIGTERM to this script reaches only
+# this script, which quits the console in order (the console stops the engine first); the bus
+# ends with the console, then the stand-in hub is ended and the home removed.
+setsid dbus-run-session -- bash -c '
   build=$0 pidfile=$1 new=$2
   shift 2
   echo -n vorlune-run | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
@@ -89,26 +91,46 @@ dbus-run-session -- bash -c '
 session=$!
 
 # Once the engine the console launched answers, say where everything is: without a window that
-# is the only sign that the console is up.
+# is the only sign that the console is up. The engine gets a new port whenever the console
+# restarts it (at the end of set-up, for one): each new address is printed too.
+engine_port() {
+  local pid
+  pid=$(cat "$XDG_DATA_HOME/Vorlune/engine.pid" 2>/dev/null || true)
+  [ -n "$pid" ] || return 0
+  (tr '\0' '\n' <"/proc/$pid/cmdline") 2>/dev/null | sed -n '/^--port$/{n;p;q;}' || true
+}
+answers() {
+  python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=2)' \
+    "http://127.0.0.1:$1/api/status" 2>/dev/null
+}
 announce() {
-  local support="$XDG_DATA_HOME/Vorlune" pid port
-  for _ in $(seq 1200); do
-    kill -0 "$session" 2>/dev/null || return 0
-    pid=$(cat "$support/engine.pid" 2>/dev/null || true)
-    port=$( (tr '\0' '\n' <"/proc/$pid/cmdline") 2>/dev/null | sed -n '/^--port$/{n;p;q;}' || true)
-    if [ -n "$port" ] && python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=2)' \
-        "http://127.0.0.1:$port/api/status" 2>/dev/null; then
-      {
-        echo "run.sh: the console is up."
-        echo "  engine (stand-in): http://127.0.0.1:$port, log $support/logs/engine-output.log"
-        echo "  hub (stand-in):    http://127.0.0.1:$hub_port, log $scratch/hub/stderr"
-        echo "  Ctrl+C quits the console."
-      } >&2
-      return 0
+  local log="$XDG_DATA_HOME/Vorlune/logs/engine-output.log" port announced="" checks=0
+  while kill -0 "$session" 2>/dev/null; do
+    port=$(engine_port)
+    if [ -n "$port" ] && [ "$port" != "$announced" ] && answers "$port"; then
+      if [ -z "$announced" ]; then
+        {
+          echo "run.sh: the console is up."
+          echo "  engine (stand-in): http://127.0.0.1:$port, log $log"
+          if $new; then
+            echo "  hub (stand-in):    http://127.0.0.1:$hub_port, its messages show here"
+          else
+            echo "  hub (stand-in):    http://127.0.0.1:$hub_port, log $scratch/hub/stderr"
+          fi
+          echo "  The logs are removed with the throw-away home when this script ends."
+          echo "  Ctrl+C quits the console."
+        } >&2
+      else
+        echo "run.sh: the console restarted the engine: now on http://127.0.0.1:$port" >&2
+      fi
+      announced=$port
+    fi
+    checks=$((checks + 1))
+    if [ -z "$announced" ] && [ "$checks" -eq 1200 ]; then
+      echo "run.sh: the engine has not answered for five minutes; its log: $log" >&2
     fi
     sleep 0.25
   done
-  echo "run.sh: the engine has not answered for five minutes; its log: $support/logs/engine-output.log" >&2
 }
 announce &
 
