@@ -13,7 +13,8 @@
 
 // Runs a QCoro task to its end in a nested event loop, keeping its result or
 // the exception it threw, so a test can look at either. A task that has not
-// finished within `limit` is reported as not finished.
+// finished within `limit` is reported as not finished; the default bounds only a hang, generously,
+// since a loaded machine can stretch a task that talks to a stand-in far beyond its usual time.
 template<typename T>
 struct TaskOutcome {
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
@@ -49,7 +50,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Shared<T>> shared)
 }
 
 template<typename T>
-TaskOutcome<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
+TaskOutcome<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     auto shared = std::make_shared<RunTaskDetail::Shared<T>>();
     auto runner = RunTaskDetail::capture(std::move(task), shared);
