@@ -8,7 +8,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "core/OutputLanguage.h"
-#include "ui/settings/FormSection.h"
+#include "ui/kit/FormSection.h"
 
 #include <QJsonArray>
 #include <QMap>

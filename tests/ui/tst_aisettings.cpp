@@ -3,6 +3,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "WidgetGrab.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -256,6 +257,13 @@ private Q_SLOTS:
         // Open, it is still drawn as a link-like disclosure, not a pressed button.
         QVERIFY(!toggle->isChecked() && !toggle->isDown());
         QCOMPARE(toggle->arrowType(), Qt::DownArrow);
+        // The sections are the grouped boxes of the other panes, their headers as written.
+        QStringList headers;
+        for (const QLabel *header : pane.findChildren<QLabel *>("sectionHeader"))
+            headers.append(header->text());
+        QCOMPARE(headers, (QStringList{ "Anthropic API key", "Translation" }));
+        pane.resize(600, 520);
+        saveGrab(&pane, QStringLiteral("aisettings-guide"));
         QStringList steps;
         for (const QLabel *step : guide->findChildren<QLabel *>("guideStep"))
             steps.append(step->text());

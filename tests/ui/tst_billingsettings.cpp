@@ -6,11 +6,11 @@
 #include "TestEnvironment.h"
 #include "core/HubAccount.h"
 #include "hub/Keychain.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/BillingSettings.h"
 #include "ui/settings/BundleButton.h"
 #include "ui/settings/ChargeRow.h"
-#include "ui/settings/FormSection.h"
 #include "ui/settings/MeetingRow.h"
 
 #include <QCheckBox>

@@ -5,11 +5,11 @@
 #include "engine/EngineRequests.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
-#include "ui/kit/SectionCard.h"
+#include "ui/kit/SettingsForm.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TranslationQuality.h"
-#include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
@@ -40,7 +40,7 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     , m_keyError(new QLabel(this))
     , m_guideToggle(new QToolButton(this))
     , m_guide(new APIKeyGuide(this))
-    , m_translation(new SectionCard(QStringLiteral("Translation"), this))
+    , m_translation(new FormSection(QStringLiteral("Translation"), QString(), this))
     , m_quality(new QComboBox(this))
     , m_saving(new ViewOperation(this))
     , m_qualityChange(new ViewOperation(this))
@@ -67,28 +67,24 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     m_guideToggle->setAutoRaise(true);
     m_guide->hide();
 
-    auto *keySection = new SectionCard(QStringLiteral("Anthropic API key"), this);
+    auto *keySection = new FormSection(QStringLiteral("Anthropic API key"),
+        QStringLiteral("Your congregation translates with its own key, and Anthropic bills you directly for what you use."),
+        this);
     keySection->setObjectName(QStringLiteral("keySection"));
     auto *stateRow = new QHBoxLayout;
     stateRow->setContentsMargins(0, 0, 0, 0);
     stateRow->addWidget(m_checking);
     stateRow->addWidget(m_working);
     stateRow->addWidget(m_stateText, 1);
-    keySection->addLayout(stateRow);
+    keySection->addRow(stateRow);
     auto *fieldRow = new QHBoxLayout;
     fieldRow->setContentsMargins(0, 0, 0, 0);
     fieldRow->addWidget(m_key, 1);
     fieldRow->addWidget(m_save);
-    keySection->addLayout(fieldRow);
-    keySection->addWidget(m_keyError);
-    keySection->addWidget(m_guideToggle);
-    keySection->addWidget(m_guide);
-    auto *footer = new QLabel(QStringLiteral("Your congregation translates with its own key, and Anthropic bills you directly for what you use."), this);
-    footer->setObjectName(QStringLiteral("keyFooter"));
-    footer->setWordWrap(true);
-    Typography::apply(footer, TextStyle::Caption);
-    ColorRoles::apply(footer, ColorRole::Secondary);
-    keySection->addWidget(footer);
+    keySection->addRow(fieldRow);
+    keySection->addRow(m_keyError);
+    keySection->addRow(m_guideToggle, Qt::AlignLeft);
+    keySection->addRow(m_guide);
 
     m_translation->setObjectName(QStringLiteral("translationSection"));
     m_quality->setObjectName(QStringLiteral("qualityPicker"));
@@ -97,14 +93,14 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     qualityRow->setContentsMargins(0, 0, 0, 0);
     qualityRow->addWidget(new QLabel(QStringLiteral("Quality"), this));
     qualityRow->addWidget(m_quality, 1);
-    static_cast<SectionCard *>(m_translation)->addLayout(qualityRow);
+    m_translation->addRow(qualityRow);
 
+    auto *form = new SettingsForm(this);
+    form->add(keySection);
+    form->add(m_translation);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(20);
-    column->addWidget(keySection);
-    column->addWidget(m_translation);
-    column->addStretch(1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(form);
 
     connect(m_save, &QPushButton::clicked, this, &AISettings::save);
     connect(m_key, &QLineEdit::textChanged, m_refresh, &QueuedRefresh::schedule);

@@ -5,6 +5,7 @@
 class AppModel;
 class ActivitySpinner;
 class APIKeyGuide;
+class FormSection;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,7 +40,7 @@ private:
     QLabel *m_keyError;
     QToolButton *m_guideToggle;
     APIKeyGuide *m_guide;
-    QWidget *m_translation;
+    FormSection *m_translation;
     QComboBox *m_quality;
     ViewOperation *m_saving;
     ViewOperation *m_qualityChange;

@@ -6,17 +6,17 @@
 #include "core/HubAccount.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/BillingText.h"
 #include "ui/settings/BundleButton.h"
 #include "ui/settings/ChargeRow.h"
-#include "ui/settings/FormSection.h"
 #include "ui/settings/MeetingRow.h"
-#include "ui/kit/TextLine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

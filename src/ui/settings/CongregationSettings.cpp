@@ -4,11 +4,11 @@
 #include "core/AppModel.h"
 #include "core/HubAccount.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/DevicesSection.h"
 #include "ui/settings/EmailsSection.h"
-#include "ui/settings/FormSection.h"
 #include "ui/settings/ListenerLinkSection.h"
 #include "ui/settings/ProblemLabel.h"
 

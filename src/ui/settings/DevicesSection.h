@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hub/AccountRecords.h"
-#include "ui/settings/FormSection.h"
+#include "ui/kit/FormSection.h"
 
 #include <QDateTime>
 #include <QMap>

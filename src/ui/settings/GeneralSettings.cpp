@@ -4,14 +4,14 @@
 #include "core/AppModel.h"
 #include "system/LoginItem.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingsForm.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/HelpLinks.h"
-#include "ui/settings/FormSection.h"
 #include "ui/settings/SendLogsSheet.h"
-#include "ui/settings/SettingsForm.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,14 +4,14 @@
 #include "core/SampleFile.h"
 #include "engine/EngineRequests.h"
 #include "system/SamplePlayer.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/PackageBadge.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingsForm.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/FormSection.h"
 #include "ui/settings/LanguageAction.h"
-#include "ui/settings/SettingsForm.h"
 #include "ui/settings/VoiceRow.h"
 
 #include <QHBoxLayout>

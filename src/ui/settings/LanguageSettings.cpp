@@ -2,17 +2,17 @@
 
 #include "core/AppModel.h"
 #include "ui/kit/Confirmation.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingsForm.h"
 #include "ui/kit/SpeechPackageRow.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/FormSection.h"
 #include "ui/settings/LanguageAction.h"
 #include "ui/settings/LanguageDetail.h"
 #include "ui/settings/LanguageRow.h"
-#include "ui/settings/SettingsForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/FormSection.h"
+#include "ui/kit/FormSection.h"
 
 #include <QUrl>
 

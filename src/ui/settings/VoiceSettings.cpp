@@ -3,12 +3,12 @@
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
+#include "ui/kit/FormSection.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
-#include "ui/kit/TextLine.h"
-#include "ui/settings/FormSection.h"
 #include "ui/kit/SettingSlider.h"
-#include "ui/settings/SettingsForm.h"
+#include "ui/kit/SettingsForm.h"
+#include "ui/kit/TextLine.h"
 
 #include <QJsonObject>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsForm.h"
+#include "ui/kit/SettingsForm.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

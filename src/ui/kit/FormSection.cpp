@@ -1,4 +1,4 @@
-#include "ui/settings/FormSection.h"
+#include "ui/kit/FormSection.h"
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Typography.h"
