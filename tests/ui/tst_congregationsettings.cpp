@@ -5,6 +5,7 @@
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "hub/Keychain.h"
+#include "ui/kit/Confirmation.h"
 #include "ui/settings/CongregationSettings.h"
 #include "ui/settings/EmailsSection.h"
 #include "ui/settings/ProblemLabel.h"
@@ -369,6 +370,16 @@ private Q_SLOTS:
         box->button(QMessageBox::Cancel)->click();
         QTest::qWait(100);
         QVERIFY(rig.model().profile().setupDone);
+        // Return and Escape never sign out.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QTRY_VERIFY(!pane->findChild<Confirmation *>(QStringLiteral("signOutConfirmation")));
+            pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();
+            auto *asked = pane->findChild<Confirmation *>(QStringLiteral("signOutConfirmation"));
+            QTRY_VERIFY(asked && asked->isVisible());
+            QTest::keyClick(asked->focusWidget() ? asked->focusWidget() : asked, key);
+            QTRY_VERIFY(!pane->findChild<Confirmation *>(QStringLiteral("signOutConfirmation")));
+            QVERIFY(rig.model().profile().setupDone);
+        }
 
         store(Keychain::Item::apiKey, StandinHub::validKey());
         pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();

@@ -12,6 +12,7 @@
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
+#include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/BillingText.h"
 #include "ui/settings/BundleButton.h"
@@ -229,6 +230,7 @@ void BillingSettings::buildAuto(QVBoxLayout *stack)
         if (m_account->billing())
             autoChosen(on, m_account->billing()->autoTopUp.usd);
     });
+    WheelGuard::apply(m_autoBundle);
     connect(m_autoBundle, &QComboBox::activated, this, [this](int index) {
         if (m_account->billing() && index >= 0)
             autoChosen(m_account->billing()->autoTopUp.enabled, m_autoBundle->itemData(index).toInt());

@@ -6,10 +6,10 @@
 #include "base/TimeScale.h"
 #include "core/AppModel.h"
 #include "core/HubAccount.h"
+#include "ui/kit/Confirmation.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/settings/BillingText.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <array>
@@ -68,20 +68,12 @@ void BillingSettings::confirmBuy(const HubClient::Bundle &bundle)
 {
     if (m_buyDialog || !m_account->billing())
         return;
-    auto *dialog = new QMessageBox(this);
+    // A charge is never made by Return: only the button that names the price buys.
+    auto *dialog = new Confirmation(QStringLiteral("Vorlune"), confirmTitle(bundle), confirmButton(bundle),
+        Confirmation::Kind::Accept, this);
     dialog->setObjectName(QStringLiteral("confirmBuy"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setText(confirmTitle(bundle));
-    QPushButton *confirm = dialog->addButton(confirmButton(bundle), QMessageBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
-    dialog->setDefaultButton(confirm);
-    connect(dialog, &QMessageBox::buttonClicked, this, [this, confirm, usd = bundle.usd](QAbstractButton *clicked) {
-        if (clicked == confirm)
-            buy(usd);
-    });
+    dialog->actionButton()->setObjectName(QStringLiteral("confirm"));
+    connect(dialog, &Confirmation::confirmed, this, [this, usd = bundle.usd] { buy(usd); });
     m_buyDialog = dialog;
     m_buyBundle = bundle;
     dialog->open();
@@ -145,20 +137,12 @@ void BillingSettings::confirmRemove()
 {
     if (m_removeDialog)
         return;
-    auto *dialog = new QMessageBox(this);
+    auto *dialog = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Remove the saved card?"),
+        QStringLiteral("Remove card"), Confirmation::Kind::Destructive, this);
     dialog->setObjectName(QStringLiteral("confirmRemove"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setText(QStringLiteral("Remove the saved card?"));
     dialog->setInformativeText(QStringLiteral("Buying will open Stripe's payment page again, and automatic top-up turns off."));
-    QPushButton *remove = dialog->addButton(QStringLiteral("Remove card"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirm"));
-    dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
-    connect(dialog, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton *clicked) {
-        if (clicked == remove)
-            removeCard();
-    });
+    dialog->actionButton()->setObjectName(QStringLiteral("confirm"));
+    connect(dialog, &Confirmation::confirmed, this, [this] { removeCard(); });
     m_removeDialog = dialog;
     dialog->open();
 }

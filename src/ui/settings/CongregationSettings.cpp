@@ -4,6 +4,7 @@
 #include "core/AppModel.h"
 #include "core/HubAccount.h"
 #include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/Confirmation.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WidgetSync.h"
@@ -14,7 +15,6 @@
 
 #include <QFormLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -124,21 +124,16 @@ QCoro::Task<> CongregationSettings::load()
 
 void CongregationSettings::confirmSignOut()
 {
-    auto *box = new QMessageBox(this);
+    auto *box = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Sign this Mac out of ") + m_model->profile().name + u'?',
+        QStringLiteral("Sign Out"), Confirmation::Kind::Destructive, this);
     box->setObjectName(QStringLiteral("signOutConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Sign this Mac out of ") + m_model->profile().name + u'?');
     box->setInformativeText(QStringLiteral("It stops publishing meetings until it is connected again (with a code from Add device on another Mac, or e-mailed). The API key stays."));
-    QPushButton *signOut = box->addButton(QStringLiteral("Sign Out"), QMessageBox::DestructiveRole);
-    signOut->setObjectName(QStringLiteral("confirmSignOut"));
-    box->addButton(QMessageBox::Cancel);
+    box->actionButton()->setObjectName(QStringLiteral("confirmSignOut"));
     const QPointer<AppModel> model(m_model);
-    connect(box, &QMessageBox::buttonClicked, this, [model, signOut](QAbstractButton *clicked) {
+    connect(box, &Confirmation::confirmed, this, [model] {
         // A meeting (or a slug save) started while the question was open goes on: signing out would
         // restart the engine under it.
-        if (clicked == signOut && model && !model->meetingRunning() && !model->hubAccount()->changingSlug())
+        if (model && !model->meetingRunning() && !model->hubAccount()->changingSlug())
             model->signOut();
     });
     box->open();

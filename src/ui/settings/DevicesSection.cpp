@@ -4,6 +4,7 @@
 #include "core/HubAccount.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/Confirmation.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -180,21 +180,13 @@ QCoro::Task<> DevicesSection::addDevice()
 
 void DevicesSection::confirmRevoke(const HubClient::Device &device)
 {
-    auto *box = new QMessageBox(this);
+    auto *box = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Revoke ") + device.name + u'?',
+        QStringLiteral("Revoke"), Confirmation::Kind::Destructive, this);
     box->setObjectName(QStringLiteral("revokeConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Revoke ") + device.name + u'?');
     box->setInformativeText(QStringLiteral("It stops publishing meetings at once (a meeting it is running ends). It can connect again with a new code."));
-    QPushButton *revokeButton = box->addButton(QStringLiteral("Revoke"), QMessageBox::DestructiveRole);
-    revokeButton->setObjectName(QStringLiteral("confirmRevoke"));
-    box->addButton(QMessageBox::Cancel);
+    box->actionButton()->setObjectName(QStringLiteral("confirmRevoke"));
     const qint64 id = device.id;
-    connect(box, &QMessageBox::buttonClicked, this, [this, revokeButton, id](QAbstractButton *clicked) {
-        if (clicked == revokeButton)
-            revoke(id);
-    });
+    connect(box, &Confirmation::confirmed, this, [this, id] { revoke(id); });
     box->open();
 }
 
