@@ -3,9 +3,9 @@
 // What the benchmarks of the live panes share: the transcript pane and statistics block placed as
 // the main window places them during a meeting, and the clocks and memory figures they print.
 
-#include "ui/main/MeetingData.h"
-#include "ui/main/StatsSection.h"
-#include "ui/main/TranscriptView.h"
+#include "ui/main/meeting/MeetingData.h"
+#include "ui/main/stats/StatsSection.h"
+#include "ui/main/transcript/TranscriptView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@
 #include "base/TimeScale.h"
 #include "core/SettingsPage.h"
 #include "hub/Keychain.h"
-#include "ui/settings/MeetingRow.h"
+#include "ui/settings/billing/MeetingRow.h"
 #include "ui/settings/SettingsView.h"
 
 #include <QApplication>

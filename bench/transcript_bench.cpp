@@ -10,8 +10,8 @@
 #include "RecordedMeetingData.h"
 #include "SimulatedMeeting.h"
 
-#include "ui/main/TranscriptColumns.h"
-#include "ui/main/TranscriptModel.h"
+#include "ui/main/transcript/TranscriptColumns.h"
+#include "ui/main/transcript/TranscriptModel.h"
 
 #include <QApplication>
 #include <QFile>

@@ -16,8 +16,8 @@
 #include "system/LoginItem.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"
-#include "ui/settings/GeneralSettings.h"
-#include "ui/settings/GlossarySettings.h"
+#include "ui/settings/general/GeneralSettings.h"
+#include "ui/settings/glossary/GlossarySettings.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/onboarding/OnboardingView.h"
 

@@ -10,7 +10,7 @@
 #include "StandinHub.h"
 #include "hub/Keychain.h"
 #include "core/HubAccount.h"
-#include "ui/settings/CongregationSettings.h"
+#include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/ProblemLabel.h"
 
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 // is a decoded status answer or a record built by the test.
 
 #include "engine/Transcript.h"
-#include "ui/main/MeetingData.h"
+#include "ui/main/meeting/MeetingData.h"
 
 #include <QByteArray>
 #include <QFile>

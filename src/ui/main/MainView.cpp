@@ -5,12 +5,12 @@
 #include "ui/kit/Banner.h"
 #include "ui/kit/DownloadBar.h"
 #include "ui/kit/EngineFailedBanner.h"
-#include "ui/main/IdlePane.h"
-#include "ui/main/ModelMeetingData.h"
+#include "ui/main/sidebar/IdlePane.h"
+#include "ui/main/meeting/ModelMeetingData.h"
 #include "ui/kit/QueuedRefresh.h"
-#include "ui/main/Sidebar.h"
-#include "ui/main/TopBar.h"
-#include "ui/main/TranscriptView.h"
+#include "ui/main/sidebar/Sidebar.h"
+#include "ui/main/topbar/TopBar.h"
+#include "ui/main/transcript/TranscriptView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

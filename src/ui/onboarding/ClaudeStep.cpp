@@ -7,7 +7,7 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/onboarding/APIKeyGuide.h"
+#include "ui/kit/APIKeyGuide.h"
 #include "ui/onboarding/StepTitle.h"
 
 #include <QHBoxLayout>

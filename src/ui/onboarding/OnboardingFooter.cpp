@@ -5,7 +5,7 @@
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/onboarding/HelpLinks.h"
+#include "ui/kit/HelpLinks.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "ui/settings/SettingsPanes.h"
 
-#include "ui/onboarding/AISettings.h"
-#include "ui/settings/BillingSettings.h"
-#include "ui/settings/CongregationSettings.h"
-#include "ui/settings/GeneralSettings.h"
-#include "ui/settings/GlossarySettings.h"
-#include "ui/settings/LanguageSettings.h"
-#include "ui/settings/VoiceSettings.h"
+#include "ui/settings/ai/AISettings.h"
+#include "ui/settings/billing/BillingSettings.h"
+#include "ui/settings/congregation/CongregationSettings.h"
+#include "ui/settings/general/GeneralSettings.h"
+#include "ui/settings/glossary/GlossarySettings.h"
+#include "ui/settings/languages/LanguageSettings.h"
+#include "ui/settings/speaking/VoiceSettings.h"
 
 QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
 {

@@ -1,0 +1,170 @@
+#include "ui/main/sidebar/DuringMeeting.h"
+
+#include "core/AppModel.h"
+#include "core/OutputLanguage.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Format.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLine.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// The text when there is one to show, else the label hides.
+void showLine(QLabel *label, const std::optional<QString> &text)
+{
+    const bool shown = text && !text->isEmpty();
+    WidgetSync::setText(label, shown ? *text : QString());
+    WidgetSync::setVisible(label, shown);
+}
+}
+
+QString DuringMeeting::translatorState(const std::optional<QString> &state)
+{
+    if (state == QLatin1String("ready") || state == QLatin1String("busy"))
+        return QStringLiteral("Translating");
+    if (state == QLatin1String("starting"))
+        return QStringLiteral("Starting…");
+    return QStringLiteral("Paused, retrying");
+}
+
+std::optional<QString> DuringMeeting::backlogText(const std::optional<double> &backlog)
+{
+    if (!backlog || !(*backlog > 6))
+        return std::nullopt;
+    // "%.0f" of a whole number is exact at any size.
+    return QStringLiteral("Voices are ") + Format::fixed(std::trunc(*backlog), 0)
+        + QStringLiteral(" s behind the speaker; they speed up to catch up.");
+}
+
+DuringMeeting::DuringMeeting(AppModel *model, QWidget *parent)
+    : SectionCard(QStringLiteral("Translating"), parent)
+    , m_model(model)
+    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_rowList(new QVBoxLayout)
+    , m_backlog(textLine(this, QStringLiteral("backlog"), TextStyle::Callout, ColorRole::Orange))
+    , m_pipelineError(textLine(this, QStringLiteral("pipelineError"), TextStyle::Callout, ColorRole::Red))
+    , m_notice(textLine(this, QStringLiteral("notice"), TextStyle::Callout, ColorRole::Orange))
+    , m_mic(new SymbolLabel(QStringLiteral("mic"), QString(), ColorRole::Secondary, TextStyle::Caption, this))
+{
+    setObjectName(QStringLiteral("duringMeeting"));
+    m_rowList->setContentsMargins(0, 0, 0, 0);
+    m_rowList->setSpacing(6);
+    addLayout(m_rowList);
+    // Each line shows once it has something to say.
+    for (QLabel *hidden : {m_backlog, m_pipelineError, m_notice})
+        hidden->hide();
+    addWidget(m_backlog);
+    addWidget(m_pipelineError);
+    addWidget(m_notice);
+
+    m_mic->setObjectName(QStringLiteral("micName"));
+    m_mic->setToolTip(QStringLiteral("The microphone this meeting is using"));
+    m_mic->hide();
+    addWidget(m_mic);
+
+    QLabel *lid = textLine(this, QStringLiteral("lidNote"), TextStyle::Callout, ColorRole::Secondary);
+    lid->setText(QStringLiteral("Keep the lid open and the Mac plugged in until the meeting ends."));
+    addWidget(lid);
+
+    connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    refresh();
+}
+
+DuringMeeting::Row DuringMeeting::makeRow(const QString &code)
+{
+    Row row;
+    row.box = new QWidget(this);
+    row.box->setObjectName(QStringLiteral("translationRow:") + code);
+    row.name = new QLabel(OutputLanguage::name(code), row.box);
+    row.name->setObjectName(QStringLiteral("name"));
+    row.name->setTextFormat(Qt::PlainText);
+    row.state = new QLabel(row.box);
+    row.state->setObjectName(QStringLiteral("state"));
+    row.state->setTextFormat(Qt::PlainText);
+    row.error = textLine(row.box, QStringLiteral("error"), TextStyle::Caption, ColorRole::Orange);
+    row.error->hide();
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(row.name);
+    top->addStretch(1);
+    top->addWidget(row.state);
+    auto *stack = new QVBoxLayout(row.box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    stack->addLayout(top);
+    stack->addWidget(row.error);
+    return row;
+}
+
+void DuringMeeting::showRows()
+{
+    const QStringList targets = m_model->profile().targets;
+    const std::optional<EngineStatus> &status = m_model->engine()->status();
+
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (targets.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_rowList->removeWidget(it->box);
+        delete it->box;
+        it = m_rows.erase(it);
+    }
+    for (int i = 0; i < targets.size(); ++i) {
+        const QString &code = targets.at(i);
+        auto found = m_rows.find(code);
+        if (found == m_rows.end())
+            found = m_rows.insert(code, makeRow(code));
+        const Row &row = *found;
+        if (m_rowList->indexOf(row.box) != i) {
+            m_rowList->removeWidget(row.box);
+            m_rowList->insertWidget(i, row.box);
+        }
+
+        const EngineStatus::Translate *translator = nullptr;
+        if (status) {
+            const auto entry = status->translate.constFind(code);
+            if (entry != status->translate.constEnd())
+                translator = &*entry;
+        }
+        if (status && status->source == code) {
+            WidgetSync::setText(row.state, QStringLiteral("Original"));
+            ColorRoles::apply(row.state, ColorRole::Secondary);
+            WidgetSync::setToolTip(row.state, QStringLiteral("The speaker is speaking ") + OutputLanguage::name(code)
+                    + QStringLiteral(": it goes out as spoken"));
+        } else {
+            const std::optional<QString> state = translator ? std::optional(translator->claude.state) : std::nullopt;
+            const bool working = state == QLatin1String("ready") || state == QLatin1String("busy");
+            WidgetSync::setText(row.state, translatorState(state));
+            ColorRoles::apply(row.state, working ? ColorRole::Green : ColorRole::Orange);
+            WidgetSync::setToolTip(row.state, QString());
+        }
+        showLine(row.error, translator ? translator->last_error : std::nullopt);
+    }
+}
+
+void DuringMeeting::refresh()
+{
+    showRows();
+    const std::optional<EngineStatus> &status = m_model->engine()->status();
+    showLine(m_backlog, status ? backlogText(status->pipeline.backlog_s) : std::nullopt);
+    showLine(m_pipelineError, status ? status->pipeline.last_error : std::nullopt);
+    std::optional<QString> notice;
+    if (status && status->engine.client)
+        notice = status->engine.client->notice;
+    showLine(m_notice, notice);
+
+    const std::optional<QString> mic = m_model->micName();
+    m_mic->setText(mic.value_or(QString()));
+    WidgetSync::setVisible(m_mic, mic.has_value());
+}

@@ -1,0 +1,490 @@
+// The billing pane's layouts and sections, kept in step with the model's billing answer and the
+// pane's own state. The operations are in BillingSettingsOperations.cpp.
+#include "ui/settings/billing/BillingSettings.h"
+
+#include "core/AppModel.h"
+#include "core/HubAccount.h"
+#include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/FormSection.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLine.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/ViewOperation.h"
+#include "ui/kit/WheelGuard.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/settings/billing/BillingText.h"
+#include "ui/settings/billing/BundleButton.h"
+#include "ui/settings/billing/ChargeRow.h"
+#include "ui/settings/billing/MeetingRow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// A big hour figure above its caption.
+QVBoxLayout *figureColumn(QLabel *figure, QWidget *caption)
+{
+    QFont font = Typography::font(TextStyle::Body, QFont::DemiBold);
+    font.setPixelSize(34);
+    figure->setFont(font);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(figure);
+    column->addWidget(caption);
+    return column;
+}
+}
+
+BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_account(model->hubAccount())
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
+    , m_linked(linked())
+{
+    setObjectName(QStringLiteral("billingSettings"));
+    build();
+    connect(m_account, &HubAccount::billingChanged, this, &BillingSettings::billingChanged);
+    connect(m_account, &HubAccount::historyChanged, m_refresh, &QueuedRefresh::schedule);
+    // The spinner shows and the buttons are disabled before a purchase's first wait: a second
+    // click finds them so.
+    connect(m_account, &HubAccount::buyingChanged, this, &BillingSettings::refresh);
+    connect(m_account, &HubAccount::checkoutInstead, this, [this](const QString &reason) {
+        m_note = reason;
+        m_refresh->schedule();
+    });
+    connect(m_account, &HubAccount::joinedChanged, this, &BillingSettings::linkChanged);
+    connect(m_model, &AppModel::profileChanged, this, &BillingSettings::linkChanged);
+    refresh();
+}
+
+void BillingSettings::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget(scroll);
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(20, 16, 20, 16);
+    stack->setSpacing(18);
+    scroll->setWidget(content);
+
+    m_connect = textLine(content, QStringLiteral("connect"), TextStyle::Body, ColorRole::Secondary);
+    m_connect->setText(QStringLiteral("Connect this Mac to a congregation first."));
+    stack->addWidget(m_connect);
+
+    m_included = new FormSection(QStringLiteral("Billing"), QString(), content);
+    m_included->setObjectName(QStringLiteral("includedSection"));
+    QLabel *included = plainLabel("included", TextStyle::Title3, ColorRole::Primary, m_included);
+    included->setText(QStringLiteral("Included: no charge"));
+    m_included->addRow(included);
+    stack->addWidget(m_included);
+
+    buildCredit(stack);
+    buildBuy(stack);
+    buildCard(stack);
+    buildAuto(stack);
+    buildManage(stack);
+    buildHistory(stack);
+    stack->addStretch(1);
+}
+
+void BillingSettings::buildCredit(QVBoxLayout *stack)
+{
+    m_credit = new FormSection(QStringLiteral("Credit"), QString(), this);
+    m_credit->setObjectName(QStringLiteral("creditSection"));
+    m_creditStatus = textLine(m_credit, QStringLiteral("creditStatus"), TextStyle::Body, ColorRole::Secondary);
+    m_credit->addRow(m_creditStatus);
+
+    m_figures = new QWidget(m_credit);
+    m_freeHours = plainLabel("freeHours", TextStyle::Body, ColorRole::Primary, m_figures);
+    auto *freeCaption = new SymbolLabel(QStringLiteral("gift"), QStringLiteral("free this month"), ColorRole::Secondary,
+                                        TextStyle::Body, m_figures);
+    m_paidHours = plainLabel("paidHours", TextStyle::Body, ColorRole::Primary, m_figures);
+    QLabel *paidCaption = plainLabel("paidCaption", TextStyle::Body, ColorRole::Secondary, m_figures);
+    paidCaption->setText(QStringLiteral("paid hours left"));
+    m_balance = plainLabel("balance", TextStyle::Title3, ColorRole::Red, m_figures);
+    auto *figures = new QHBoxLayout(m_figures);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(24);
+    figures->addLayout(figureColumn(m_freeHours, freeCaption));
+    figures->addLayout(figureColumn(m_paidHours, paidCaption));
+    figures->addStretch(1);
+    figures->addWidget(m_balance, 0, Qt::AlignTop);
+    m_credit->addRow(m_figures);
+
+    m_freeLine = textLine(m_credit, QStringLiteral("freeLine"), TextStyle::Callout, ColorRole::Secondary);
+    m_credit->addRow(m_freeLine);
+    m_outOfCredit = textLine(m_credit, QStringLiteral("outOfCredit"), TextStyle::Body, ColorRole::Red);
+    m_credit->addRow(m_outOfCredit);
+    stack->addWidget(m_credit);
+}
+
+void BillingSettings::buildBuy(QVBoxLayout *stack)
+{
+    m_buy = new FormSection(QStringLiteral("Buy hours"), QString(), this);
+    m_buy->setObjectName(QStringLiteral("buySection"));
+    m_discount = new SymbolLabel(QStringLiteral("tag"), QString(), ColorRole::Green, TextStyle::Body, m_buy);
+    m_discount->setObjectName(QStringLiteral("discount"));
+    m_buy->addRow(m_discount);
+
+    m_bundleRow = new QWidget(m_buy);
+    m_bundleRow->setObjectName(QStringLiteral("bundles"));
+    m_bundleLayout = new QHBoxLayout(m_bundleRow);
+    m_bundleLayout->setContentsMargins(0, 0, 0, 0);
+    m_buy->addRow(m_bundleRow);
+
+    m_saveCardToggle = new QCheckBox(QStringLiteral("Save this card for 1-click top-ups"), m_buy);
+    m_saveCardToggle->setObjectName(QStringLiteral("saveCard"));
+    connect(m_saveCardToggle, &QCheckBox::clicked, this, [this](bool on) { m_saveCard = on; });
+    m_buy->addRow(m_saveCardToggle);
+
+    m_buyingRow = new QWidget(m_buy);
+    m_buyingRow->setObjectName(QStringLiteral("buyingRow"));
+    m_buyingText = plainLabel("buyingText", TextStyle::Body, ColorRole::Secondary, m_buyingRow);
+    auto *buying = new QHBoxLayout(m_buyingRow);
+    buying->setContentsMargins(0, 0, 0, 0);
+    buying->addWidget(new ActivitySpinner(14, m_buyingRow));
+    buying->addWidget(m_buyingText, 1);
+    m_buy->addRow(m_buyingRow);
+
+    m_noteLine = textLine(m_buy, QStringLiteral("note"), TextStyle::Callout, ColorRole::Secondary);
+    m_buy->addRow(m_noteLine);
+    m_unavailable = textLine(m_buy, QStringLiteral("unavailable"), TextStyle::Body, ColorRole::Secondary);
+    m_unavailable->setText(BillingText::buyingUnavailable());
+    m_buy->addRow(m_unavailable);
+    m_problemLine = textLine(m_buy, QStringLiteral("problem"), TextStyle::Body, ColorRole::Red);
+    m_buy->addRow(m_problemLine);
+    stack->addWidget(m_buy);
+}
+
+void BillingSettings::buildCard(QVBoxLayout *stack)
+{
+    m_card = new FormSection(QStringLiteral("Card"), QString(), this);
+    m_card->setObjectName(QStringLiteral("cardSection"));
+    m_card->setFooter(QStringLiteral("The card is saved with Stripe, on Stripe's own page; Vorlune only sees its brand and "
+                                     "last 4 digits."));
+    m_cardLabel = new SymbolLabel(QStringLiteral("creditcard"), QString(), ColorRole::Primary, TextStyle::Body, m_card);
+    m_cardLabel->setObjectName(QStringLiteral("cardLabel"));
+    m_cardExpiry = plainLabel("cardExpiry", TextStyle::Caption, ColorRole::Secondary, m_card);
+    m_noCard = plainLabel("noCard", TextStyle::Body, ColorRole::Secondary, m_card);
+    m_noCard->setText(QStringLiteral("No card saved"));
+    m_replaceCard = new QPushButton(QStringLiteral("Replace…"), m_card);
+    m_replaceCard->setObjectName(QStringLiteral("replaceCard"));
+    m_removeCard = new QPushButton(QStringLiteral("Remove"), m_card);
+    m_removeCard->setObjectName(QStringLiteral("removeCard"));
+    m_addCard = new QPushButton(QStringLiteral("Add a card…"), m_card);
+    m_addCard->setObjectName(QStringLiteral("addCard"));
+    connect(m_replaceCard, &QPushButton::clicked, this, [this] { addCard(); });
+    connect(m_addCard, &QPushButton::clicked, this, [this] { addCard(); });
+    connect(m_removeCard, &QPushButton::clicked, this, &BillingSettings::confirmRemove);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_cardLabel);
+    row->addWidget(m_cardExpiry);
+    row->addWidget(m_noCard);
+    row->addStretch(1);
+    row->addWidget(m_replaceCard);
+    row->addWidget(m_removeCard);
+    row->addWidget(m_addCard);
+    m_card->addRow(row);
+    stack->addWidget(m_card);
+}
+
+void BillingSettings::buildAuto(QVBoxLayout *stack)
+{
+    m_auto = new FormSection(QStringLiteral("Automatic top-up"), QString(), this);
+    m_auto->setObjectName(QStringLiteral("autoSection"));
+    m_autoToggle = new QCheckBox(QStringLiteral("Top up automatically"), m_auto);
+    m_autoToggle->setObjectName(QStringLiteral("autoTopUp"));
+    m_auto->addRow(m_autoToggle);
+    m_autoBundle = new QComboBox(m_auto);
+    m_autoBundle->setObjectName(QStringLiteral("autoBundle"));
+    auto *picker = new QHBoxLayout;
+    QLabel *bundleLabel = plainLabel("autoBundleLabel", TextStyle::Body, ColorRole::Primary, m_auto);
+    bundleLabel->setText(QStringLiteral("Bundle"));
+    bundleLabel->setBuddy(m_autoBundle);
+    picker->addWidget(bundleLabel);
+    picker->addStretch(1);
+    picker->addWidget(m_autoBundle);
+    m_auto->addRow(picker);
+
+    // Only the operator's own click or choice may change what the card is charged for.
+    connect(m_autoToggle, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_account->billing())
+            autoChosen(on, m_account->billing()->autoTopUp.usd);
+    });
+    WheelGuard::apply(m_autoBundle);
+    connect(m_autoBundle, &QComboBox::activated, this, [this](int index) {
+        if (m_account->billing() && index >= 0)
+            autoChosen(m_account->billing()->autoTopUp.enabled, m_autoBundle->itemData(index).toInt());
+    });
+    stack->addWidget(m_auto);
+}
+
+void BillingSettings::buildManage(QVBoxLayout *stack)
+{
+    m_manage = new FormSection(QString(), QString(), this);
+    m_manage->setObjectName(QStringLiteral("manageSection"));
+    m_manage->setFooter(BillingText::accountFooter());
+    m_openAccount = new QPushButton(QStringLiteral("Buy credit / Manage billing…"), m_manage);
+    m_openAccount->setObjectName(QStringLiteral("openAccount"));
+    connect(m_openAccount, &QPushButton::clicked, this, [this] { openAccount(); });
+    m_openingSpinner = new ActivitySpinner(14, m_manage);
+    m_openingSpinner->setObjectName(QStringLiteral("openingSpinner"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_openAccount);
+    row->addWidget(m_openingSpinner);
+    row->addStretch(1);
+    m_manage->addRow(row);
+    stack->addWidget(m_manage);
+}
+
+void BillingSettings::buildHistory(QVBoxLayout *stack)
+{
+    m_meetingsSection = new FormSection(QStringLiteral("Meetings"), QString(), this);
+    m_meetingsSection->setObjectName(QStringLiteral("meetingsSection"));
+    m_meetingsNote = textLine(m_meetingsSection, QStringLiteral("meetingsNote"), TextStyle::Body, ColorRole::Secondary);
+    m_meetingsSection->addRow(m_meetingsNote);
+    m_meetingRows = new QVBoxLayout;
+    m_meetingsSection->addRow(m_meetingRows);
+    stack->addWidget(m_meetingsSection);
+
+    m_paymentsSection = new FormSection(QStringLiteral("Payments"), QString(), this);
+    m_paymentsSection->setObjectName(QStringLiteral("paymentsSection"));
+    m_chargeRows = new QVBoxLayout;
+    m_paymentsSection->addRow(m_chargeRows);
+    stack->addWidget(m_paymentsSection);
+}
+
+void BillingSettings::billingChanged()
+{
+    if (m_account->billing() && m_problemUnreachable)
+        setProblem(std::nullopt);
+    closeStaleConfirmation();
+    m_refresh->schedule();
+}
+
+void BillingSettings::linkChanged()
+{
+    m_refresh->schedule();
+    if (linked() == m_linked)
+        return;
+    m_linked = linked();
+    if (!m_linked) {
+        // What was said belongs to the congregation left; its watch ends.
+        ++m_watchGeneration;
+        m_note.reset();
+        setProblem(std::nullopt);
+        return;
+    }
+    // Joined again while in view: the new link is loaded at once.
+    if (isVisible())
+        load();
+}
+
+void BillingSettings::setProblem(const std::optional<QString> &problem, bool unreachable)
+{
+    m_problem = problem;
+    m_problemUnreachable = problem && unreachable;
+    m_refresh->schedule();
+}
+
+void BillingSettings::refresh()
+{
+    const bool setUp = m_model->profile().setupDone;
+    const std::optional<HubClient::Billing> &billing = m_account->billing();
+    const bool included = setUp && billing && billing->mode == u"internal";
+    const bool credit = setUp && !included;
+    const bool cardOffered = credit && billing && billing->canSaveCard;
+
+    WidgetSync::setVisible(m_connect, !setUp);
+    WidgetSync::setVisible(m_included, included);
+    WidgetSync::setVisible(m_credit, credit);
+    WidgetSync::setVisible(m_buy, credit && billing);
+    WidgetSync::setVisible(m_card, cardOffered);
+    WidgetSync::setVisible(m_auto, cardOffered);
+    WidgetSync::setVisible(m_manage, credit);
+    WidgetSync::setVisible(m_meetingsSection, setUp);
+    WidgetSync::setVisible(m_paymentsSection, setUp && !m_account->charges().isEmpty());
+
+    if (credit)
+        refreshCredit(billing);
+    if (credit && billing)
+        refreshBuy(*billing);
+    if (cardOffered) {
+        refreshCard(*billing);
+        refreshAuto(*billing);
+    }
+    m_openAccount->setEnabled(!m_opening);
+    WidgetSync::setVisible(m_openingSpinner, m_opening);
+    if (setUp)
+        refreshHistory();
+}
+
+void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &billing)
+{
+    WidgetSync::setVisible(m_creditStatus, !billing);
+    WidgetSync::setVisible(m_figures, billing.has_value());
+    WidgetSync::setVisible(m_freeLine, billing.has_value());
+    WidgetSync::setVisible(m_outOfCredit, billing && billing->outOfCredit);
+    if (!billing) {
+        WidgetSync::setText(m_creditStatus, m_problem.value_or(QStringLiteral("Loading…")));
+        return;
+    }
+    WidgetSync::setText(m_freeHours, BillingText::hours(billing->freeLeftHours));
+    WidgetSync::setText(m_paidHours, BillingText::hours(std::max(billing->paidHoursLeft, 0.0)));
+    WidgetSync::setText(m_balance, BillingText::usd(billing->balanceUSD));
+    WidgetSync::setVisible(m_balance, billing->paidHoursLeft < 0);
+    WidgetSync::setText(m_freeLine, BillingText::freeLine(*billing));
+    WidgetSync::setText(m_outOfCredit, billing->message);
+}
+
+void BillingSettings::refreshBuy(const HubClient::Billing &billing)
+{
+    const bool byCard = m_account->oneClick();
+    const std::optional<int> buying = m_account->buying();
+    WidgetSync::setVisible(m_discount, billing.canBuy && billing.discountPercent);
+    if (billing.discountPercent)
+        m_discount->setText(QString::number(*billing.discountPercent) + QStringLiteral("% off your next bundle (from your code)"));
+
+    WidgetSync::setVisible(m_bundleRow, billing.canBuy);
+    // Buttons are kept in place and follow the bundles in the hub's order.
+    while (m_bundleButtons.size() > billing.bundles.size())
+        delete m_bundleButtons.takeLast();
+    while (m_bundleButtons.size() < billing.bundles.size()) {
+        auto *button = new BundleButton(m_bundleRow);
+        connect(button, &QPushButton::clicked, this, [this, button] { bundlePressed(button->bundle()); });
+        m_bundleLayout->addWidget(button, 1);
+        m_bundleButtons.append(button);
+    }
+    for (qsizetype i = 0; i < billing.bundles.size(); ++i) {
+        BundleButton *button = m_bundleButtons.at(i);
+        button->setObjectName(QStringLiteral("bundle%1").arg(billing.bundles.at(i).usd));
+        button->setBundle(billing.bundles.at(i), billing.discountPercent);
+        button->setEnabled(!buying);
+    }
+
+    WidgetSync::setVisible(m_saveCardToggle, billing.canBuy && !byCard && billing.canSaveCard);
+    {
+        const QSignalBlocker blocker(m_saveCardToggle);
+        m_saveCardToggle->setChecked(m_saveCard);
+    }
+    WidgetSync::setVisible(m_buyingRow, billing.canBuy && buying);
+    if (buying)
+        WidgetSync::setText(m_buyingText, BillingText::buyingText(*buying, byCard));
+    WidgetSync::setVisible(m_noteLine, billing.canBuy && m_note);
+    WidgetSync::setText(m_noteLine, m_note.value_or(QString()));
+    WidgetSync::setVisible(m_unavailable, !billing.canBuy);
+    WidgetSync::setVisible(m_problemLine, m_problem.has_value());
+    if (m_problem) {
+        WidgetSync::setText(m_problemLine, *m_problem);
+        ColorRoles::apply(m_problemLine, ViewOperation::isNotice(*m_problem) ? ColorRole::Secondary : ColorRole::Red);
+    }
+    m_buy->setFooter(BillingText::buyFooter(billing));
+}
+
+void BillingSettings::refreshCard(const HubClient::Billing &billing)
+{
+    const bool saved = billing.card.has_value();
+    WidgetSync::setVisible(m_cardLabel, saved);
+    WidgetSync::setVisible(m_replaceCard, saved);
+    WidgetSync::setVisible(m_removeCard, saved);
+    WidgetSync::setVisible(m_noCard, !saved);
+    WidgetSync::setVisible(m_addCard, !saved);
+    const std::optional<QString> expiry = saved ? BillingText::cardExpiry(*billing.card) : std::nullopt;
+    WidgetSync::setVisible(m_cardExpiry, expiry.has_value());
+    if (saved)
+        m_cardLabel->setText(billing.card->label());
+    WidgetSync::setText(m_cardExpiry, expiry.value_or(QString()));
+    for (QPushButton *button : {m_replaceCard, m_removeCard, m_addCard})
+        button->setEnabled(!m_cardBusy);
+}
+
+void BillingSettings::refreshAuto(const HubClient::Billing &billing)
+{
+    // Shown from the last billing answer under signal blockers: a new answer never starts a change.
+    const QSignalBlocker toggleBlocker(m_autoToggle);
+    const QSignalBlocker pickerBlocker(m_autoBundle);
+    m_autoToggle->setChecked(billing.autoTopUp.enabled);
+    bool same = m_autoBundle->count() == billing.bundles.size();
+    for (qsizetype i = 0; same && i < billing.bundles.size(); ++i)
+        same = m_autoBundle->itemData(int(i)).toInt() == billing.bundles.at(i).usd
+            && m_autoBundle->itemText(int(i)) == BillingText::bundleChoice(billing.bundles.at(i));
+    if (!same) {
+        m_autoBundle->clear();
+        for (const HubClient::Bundle &bundle : billing.bundles)
+            m_autoBundle->addItem(BillingText::bundleChoice(bundle), bundle.usd);
+    }
+    m_autoBundle->setCurrentIndex(m_autoBundle->findData(billing.autoTopUp.usd));
+    const bool usable = billing.card && !m_autoBusy;
+    m_autoToggle->setEnabled(usable);
+    m_autoBundle->setEnabled(usable);
+    m_auto->setFooter(BillingText::autoFooter(billing));
+}
+
+void BillingSettings::refreshHistory()
+{
+    const QList<HubClient::Meeting> &meetings = m_account->meetings();
+    const QList<HubClient::Charge> &charges = m_account->charges();
+    std::optional<QString> note;
+    if (const std::optional<HubProblem> &problem = m_account->historyProblem()) {
+        note = problem->kind == HubProblem::Kind::NotAvailable
+            ? QStringLiteral("The history is available after the next update.")
+            : problem->text;
+    }
+    if (!note && meetings.isEmpty())
+        note = QStringLiteral("No meetings yet.");
+    WidgetSync::setVisible(m_meetingsNote, note.has_value());
+    WidgetSync::setText(m_meetingsNote, note.value_or(QString()));
+
+    // Rows are kept in place: the hub's order, each row showing the entry at its place.
+    while (m_meetingRowWidgets.size() > meetings.size())
+        delete m_meetingRowWidgets.takeLast();
+    while (m_meetingRowWidgets.size() < meetings.size()) {
+        m_meetingRowWidgets.append(new MeetingRow(m_meetingsSection));
+        m_meetingRows->addWidget(m_meetingRowWidgets.last());
+    }
+    for (qsizetype i = 0; i < meetings.size(); ++i)
+        m_meetingRowWidgets.at(i)->setMeeting(meetings.at(i));
+
+    while (m_chargeRowWidgets.size() > charges.size())
+        delete m_chargeRowWidgets.takeLast();
+    while (m_chargeRowWidgets.size() < charges.size()) {
+        m_chargeRowWidgets.append(new ChargeRow(m_paymentsSection));
+        m_chargeRows->addWidget(m_chargeRowWidgets.last());
+    }
+    for (qsizetype i = 0; i < charges.size(); ++i)
+        m_chargeRowWidgets.at(i)->setCharge(charges.at(i));
+}
+
+void BillingSettings::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window brought back from the dock is no new showing.
+    if (!event->spontaneous())
+        load();
+}
+
+void BillingSettings::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        ++m_watchGeneration;
+}

@@ -1,0 +1,35 @@
+#include "ui/settings/billing/ChargeRow.h"
+
+#include "ui/kit/TextLine.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/settings/billing/BillingText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+ChargeRow::ChargeRow(QWidget *parent)
+    : QWidget(parent)
+    , m_kind(plainLabel("kind", TextStyle::Body, ColorRole::Primary, this))
+    , m_date(plainLabel("date", TextStyle::Body, ColorRole::Secondary, this))
+    , m_hours(plainLabel("hours", TextStyle::Body, ColorRole::Secondary, this))
+    , m_amount(plainLabel("amount", TextStyle::Body, ColorRole::Primary, this))
+{
+    setObjectName(QStringLiteral("chargeRow"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_kind);
+    row->addWidget(m_date);
+    row->addStretch(1);
+    row->addWidget(m_hours);
+    row->addWidget(m_amount);
+}
+
+void ChargeRow::setCharge(const HubClient::Charge &charge)
+{
+    WidgetSync::setText(m_kind, BillingText::kind(charge.kind));
+    WidgetSync::setText(m_date, BillingText::abbreviatedDate(charge.at.toLocalTime().date()));
+    const std::optional<QString> hours = BillingText::chargeHours(charge);
+    WidgetSync::setText(m_hours, hours.value_or(QString()));
+    WidgetSync::setVisible(m_hours, hours.has_value());
+    WidgetSync::setText(m_amount, BillingText::chargeAmount(charge));
+}

@@ -1,0 +1,280 @@
+#include "ui/settings/congregation/DevicesSection.h"
+
+#include "core/AppModel.h"
+#include "core/HubAccount.h"
+#include "ui/kit/ActivitySpinner.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Confirmation.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/settings/congregation/PairingCountdown.h"
+#include "ui/settings/congregation/RelativeDate.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *plainLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *greyLabel(const QString &name, TextStyle style, QWidget *parent)
+{
+    QLabel *label = plainLabel(name, parent);
+    Typography::apply(label, style);
+    ColorRoles::apply(label, ColorRole::Secondary);
+    return label;
+}
+}
+
+// One connected computer: its name (with "This Mac" for this one), the detail line, and for the
+// others "Revoke…".
+class DeviceRow final : public QWidget {
+public:
+    DeviceRow(DevicesSection *section, qint64 id, QWidget *parent)
+        : QWidget(parent)
+        , m_name(plainLabel(QStringLiteral("deviceName"), this))
+        , m_thisMac(greyLabel(QStringLiteral("thisMac"), TextStyle::Caption, this))
+        , m_detail(greyLabel(QStringLiteral("deviceDetail"), TextStyle::Caption, this))
+        , m_revoke(new QPushButton(QStringLiteral("Revoke…"), this))
+    {
+        setObjectName(QStringLiteral("deviceRow:") + QString::number(id));
+        auto *icon = new QLabel(this);
+        icon->setPixmap(Symbol::pixmap(QStringLiteral("laptopcomputer"), ColorRole::Secondary, 20, devicePixelRatioF()));
+        m_thisMac->setText(QStringLiteral("This Mac"));
+        m_revoke->setObjectName(QStringLiteral("revoke"));
+
+        auto *nameLine = new QHBoxLayout;
+        nameLine->setSpacing(6);
+        nameLine->addWidget(m_name);
+        nameLine->addWidget(m_thisMac);
+        nameLine->addStretch(1);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addLayout(nameLine);
+        texts->addWidget(m_detail);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(icon);
+        row->addLayout(texts, 1);
+        row->addWidget(m_revoke);
+
+        QObject::connect(m_revoke, &QPushButton::clicked, section, [this, section] { section->confirmRevoke(m_device); });
+    }
+
+    void present(const HubClient::Device &device, const QString &detail, bool busy)
+    {
+        m_device = device;
+        WidgetSync::setText(m_name, device.name);
+        WidgetSync::setVisible(m_thisMac, device.thisDevice);
+        WidgetSync::setText(m_detail, detail);
+        WidgetSync::setVisible(m_revoke, !device.thisDevice);
+        if (m_revoke->isEnabled() == busy)
+            m_revoke->setEnabled(!busy);
+    }
+
+private:
+    QLabel *m_name;
+    QLabel *m_thisMac;
+    QLabel *m_detail;
+    QPushButton *m_revoke;
+    HubClient::Device m_device;
+};
+
+DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
+    : FormSection(QStringLiteral("Devices"),
+          QStringLiteral("Add device shows a code to connect another Mac to this congregation. A revoked Mac stops publishing meetings at once."),
+          parent)
+    , m_account(model->hubAccount())
+    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_rowsBox(new QWidget(this))
+    , m_countdown(new QWidget(this))
+    , m_code(plainLabel(QStringLiteral("pairingCode"), m_countdown))
+    , m_note(greyLabel(QStringLiteral("pairingNote"), TextStyle::Callout, m_countdown))
+    , m_expired(greyLabel(QStringLiteral("pairingExpired"), TextStyle::Body, m_countdown))
+    , m_add(new QPushButton(QStringLiteral("Add device"), this))
+    , m_spinner(new ActivitySpinner(14, this))
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+    setObjectName(QStringLiteral("devicesSection"));
+    auto *rows = new QVBoxLayout(m_rowsBox);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+
+    QFont codeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    codeFont.setPixelSize(40);
+    codeFont.setBold(true);
+    m_code->setFont(codeFont);
+    m_code->setAlignment(Qt::AlignCenter);
+    m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_note->setWordWrap(true);
+    m_expired->setText(QStringLiteral("That code has expired."));
+    auto *countdown = new QVBoxLayout(m_countdown);
+    countdown->setContentsMargins(0, 0, 0, 0);
+    countdown->setSpacing(6);
+    countdown->addWidget(m_code);
+    countdown->addWidget(m_note);
+    countdown->addWidget(m_expired);
+
+    m_add->setObjectName(QStringLiteral("addDevice"));
+    m_spinner->setObjectName(QStringLiteral("devicesSpinner"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_spinner);
+    buttons->addStretch(1);
+
+    addRow(m_rowsBox);
+    addRow(m_countdown);
+    addRow(buttons);
+
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &DevicesSection::showCountdown);
+    connect(m_add, &QPushButton::clicked, this, [this] { addDevice(); });
+    connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
+    refresh();
+}
+
+void DevicesSection::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    refresh();
+}
+
+QString DevicesSection::detail(const HubClient::Device &device, const QDateTime &now)
+{
+    QStringList parts;
+    if (!device.appVersion.isEmpty())
+        parts.append(QStringLiteral("Vorlune ") + device.appVersion);
+    if (device.lastSeen)
+        parts.append(QStringLiteral("last seen ") + RelativeDate::text(*device.lastSeen, now));
+    else if (device.createdAt)
+        parts.append(QStringLiteral("added ") + QLocale().toString(device.createdAt->toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QCoro::Task<> DevicesSection::addDevice()
+{
+    const QPointer<DevicesSection> self(this);
+    ++m_busy;
+    refresh();
+    const std::optional<HubClient::PairingCode> answer = co_await m_account->pairingCode();
+    if (!self)
+        co_return;
+    if (answer) {
+        m_pairingCode = answer->code;
+        m_expires = answer->expires;
+    }
+    --m_busy;
+    refresh();
+}
+
+void DevicesSection::confirmRevoke(const HubClient::Device &device)
+{
+    auto *box = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Revoke ") + device.name + u'?',
+        QStringLiteral("Revoke"), Confirmation::Kind::Destructive, this);
+    box->setObjectName(QStringLiteral("revokeConfirmation"));
+    box->setInformativeText(QStringLiteral("It stops publishing meetings at once (a meeting it is running ends). It can connect again with a new code."));
+    box->actionButton()->setObjectName(QStringLiteral("confirmRevoke"));
+    const qint64 id = device.id;
+    connect(box, &Confirmation::confirmed, this, [this, id] { revoke(id); });
+    box->open();
+}
+
+QCoro::Task<> DevicesSection::revoke(qint64 id)
+{
+    const QPointer<DevicesSection> self(this);
+    ++m_busy;
+    refresh();
+    co_await m_account->revokeDevice(id);
+    if (!self)
+        co_return;
+    --m_busy;
+    refresh();
+}
+
+void DevicesSection::showEvent(QShowEvent *event)
+{
+    FormSection::showEvent(event);
+    refresh();
+}
+
+void DevicesSection::hideEvent(QHideEvent *event)
+{
+    FormSection::hideEvent(event);
+    m_tick.stop();
+}
+
+void DevicesSection::refresh()
+{
+    showRows();
+    showCountdown();
+    WidgetSync::setVisible(m_spinner, busy());
+    if (m_add->isEnabled() == busy())
+        m_add->setEnabled(!busy());
+}
+
+void DevicesSection::showCountdown()
+{
+    WidgetSync::setVisible(m_countdown, m_pairingCode.has_value());
+    const QString buttonText = m_pairingCode ? QStringLiteral("New code") : QStringLiteral("Add device");
+    if (m_add->text() != buttonText)
+        m_add->setText(buttonText);
+    // The countdown ticks only while there is a code to count down and it can be seen.
+    const bool ticking = m_pairingCode && isVisible();
+    if (ticking && !m_tick.isActive())
+        m_tick.start();
+    else if (!ticking && m_tick.isActive())
+        m_tick.stop();
+    if (!m_pairingCode)
+        return;
+    const qint64 left = PairingCountdown::secondsLeft(m_expires, m_clock());
+    const bool expired = PairingCountdown::expired(left);
+    WidgetSync::setVisible(m_code, !expired);
+    WidgetSync::setVisible(m_note, !expired);
+    WidgetSync::setVisible(m_expired, expired);
+    if (expired)
+        return;
+    WidgetSync::setText(m_code, *m_pairingCode);
+    WidgetSync::setText(m_note, PairingCountdown::sentence(left));
+}
+
+void DevicesSection::showRows()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_rowsBox->layout());
+    QMap<qint64, DeviceRow *> kept;
+    int position = 0;
+    const QDateTime now = m_clock();
+    if (const std::optional<HubClient::Account> &account = m_account->account()) {
+        for (const HubClient::Device &device : account->devices) {
+            if (kept.contains(device.id))
+                continue;
+            DeviceRow *row = m_rows.take(device.id);
+            if (!row)
+                row = new DeviceRow(this, device.id, m_rowsBox);
+            if (layout->indexOf(row) != position) {
+                layout->removeWidget(row);
+                layout->insertWidget(position, row);
+            }
+            row->present(device, detail(device, now), busy());
+            kept.insert(device.id, row);
+            ++position;
+        }
+    }
+    for (DeviceRow *gone : std::as_const(m_rows)) {
+        layout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = kept;
+    WidgetSync::setVisible(m_rowsBox, position > 0);
+}

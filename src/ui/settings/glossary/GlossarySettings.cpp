@@ -1,0 +1,357 @@
+#include "ui/settings/glossary/GlossarySettings.h"
+
+#include "core/AppModel.h"
+#include "core/OutputLanguage.h"
+#include "ui/kit/ColorRole.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WheelGuard.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/settings/glossary/GlossaryRow.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTextDocument>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString english = QStringLiteral("en");
+
+QLabel *calloutLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    Typography::apply(label, TextStyle::Callout);
+    ColorRoles::apply(label, ColorRole::Secondary);
+    return label;
+}
+
+QComboBox *languagePicker(QWidget *parent)
+{
+    auto *picker = new QComboBox(parent);
+    picker->setObjectName(QStringLiteral("language"));
+    picker->setAccessibleName(QStringLiteral("Language"));
+    picker->setFixedWidth(220);
+    picker->addItem(QStringLiteral("English"), english);
+    picker->insertSeparator(picker->count());
+    for (const OutputLanguage &language : OutputLanguage::all()) {
+        if (language.available() && language.id() != english)
+            picker->addItem(language.name(), language.id());
+    }
+    return picker;
+}
+}
+
+GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_picker(languagePicker(this))
+    , m_statusLine(calloutLabel(this, QStringLiteral("status"), QString()))
+    , m_save(new QPushButton(QStringLiteral("Save"), this))
+    , m_names(new QPlainTextEdit(this))
+    , m_fixed(new QWidget(this))
+    , m_add(new QToolButton(m_fixed))
+    , m_rowStack(nullptr)
+    , m_englishHint(calloutLabel(this, QStringLiteral("englishHint"),
+          QStringLiteral("Fixed translations into English come from each spoken language's list: choose that language above.")))
+    , m_engineState(model->engine()->state())
+{
+    setObjectName(QStringLiteral("glossarySettings"));
+
+    auto *pickerTitle = new QLabel(QStringLiteral("Language"), this);
+    pickerTitle->setBuddy(m_picker);
+    m_save->setObjectName(QStringLiteral("save"));
+    // A button's shortcut works only while the button is enabled.
+    m_save->setShortcut(QKeySequence(QKeySequence::Save));
+    m_statusLine->hide();
+    auto *header = new QHBoxLayout;
+    header->addWidget(pickerTitle);
+    header->addWidget(m_picker);
+    header->addStretch(1);
+    header->addWidget(m_statusLine);
+    header->addWidget(m_save);
+
+    QLabel *namesCaption = calloutLabel(this, QStringLiteral("namesCaption"),
+        QStringLiteral("Names of people in the congregation (one per line). Vorlune keeps them as they are."));
+    namesCaption->setWordWrap(true);
+    m_names->setObjectName(QStringLiteral("names"));
+    m_names->setAccessibleName(QStringLiteral("Names of people in the congregation"));
+    Typography::apply(m_names, TextStyle::Body);
+    // A rounded outline, as text areas have on the other platform.
+    m_names->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit#names { border: 1px solid palette(mid); border-radius: 6px; background: palette(base); padding: 2px; }"));
+
+    // The fixed translations of a language other than English.
+    QLabel *fixedCaption = calloutLabel(m_fixed, QStringLiteral("fixedCaption"), QStringLiteral("Words with a fixed translation"));
+    m_add->setObjectName(QStringLiteral("addRow"));
+    m_add->setAutoRaise(true);
+    m_add->setIcon(Symbol::icon(QStringLiteral("plus"), ColorRole::Primary, 16));
+    m_add->setAccessibleName(QStringLiteral("Add"));
+    auto *fixedHeader = new QHBoxLayout;
+    fixedHeader->addWidget(fixedCaption);
+    fixedHeader->addStretch(1);
+    fixedHeader->addWidget(m_add);
+    auto *list = new QScrollArea(m_fixed);
+    list->setObjectName(QStringLiteral("rows"));
+    list->setFrameShape(QFrame::StyledPanel);
+    list->setWidgetResizable(true);
+    auto *rows = new QWidget(list);
+    m_rowStack = new QVBoxLayout(rows);
+    m_rowStack->setContentsMargins(0, 4, 0, 4);
+    m_rowStack->setSpacing(2);
+    m_rowStack->addStretch(1);
+    list->setWidget(rows);
+    auto *fixed = new QVBoxLayout(m_fixed);
+    fixed->setContentsMargins(0, 0, 0, 0);
+    fixed->setSpacing(12);
+    fixed->addLayout(fixedHeader);
+    fixed->addWidget(list, 1);
+
+    m_englishHint->setWordWrap(true);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(12);
+    stack->addLayout(header);
+    stack->addWidget(namesCaption);
+    stack->addWidget(m_names);
+    stack->addWidget(m_fixed, 1);
+    stack->addWidget(m_englishHint);
+    stack->addStretch(0);
+
+    WheelGuard::apply(m_picker);
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        selectLanguage(m_picker->itemData(index).toString());
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_names, &QPlainTextEdit::textChanged, this, &GlossarySettings::edited);
+    connect(m_add, &QToolButton::clicked, this, &GlossarySettings::addPair);
+    connect(model->engine(), &Engine::stateChanged, this, &GlossarySettings::engineStateChanged);
+    refresh();
+}
+
+bool GlossarySettings::holding() const
+{
+    return m_held && m_held->lang == m_lang;
+}
+
+void GlossarySettings::selectLanguage(const QString &code)
+{
+    if (code == m_lang) {
+        // Choosing the language again reads it again when its document is missing.
+        if (!holding())
+            load();
+        return;
+    }
+    m_lang = code;
+    ++m_languageTicket;
+    clearWorkingCopy();
+    refresh();
+    load();
+}
+
+void GlossarySettings::clearWorkingCopy()
+{
+    m_held.reset();
+    m_pairs.clear();
+    rebuildRows();
+    {
+        const QSignalBlocker blocker(m_names);
+        m_names->clear();
+    }
+    m_namesEditable = true;
+    m_termsEditable = true;
+    m_status.reset();
+    m_dirty = false;
+}
+
+QCoro::Task<> GlossarySettings::load()
+{
+    const QPointer<GlossarySettings> self(this);
+    const QString lang = m_lang;
+    const quint64 ticket = ++m_readTicket;
+    const std::optional<QJsonValue> answer = co_await m_model->engine()->getJSON(GlossaryDocument::path(lang));
+    if (!self || ticket != m_readTicket || lang != m_lang)
+        co_return;
+    // A save of this language runs: the answer may hold the document it replaces, and what the
+    // pane shows is what that save posts.
+    if (m_saving == m_languageTicket)
+        co_return;
+    if (answer && answer->isObject()) {
+        apply(answer->toObject());
+    } else {
+        m_status = m_model->engine()->state().kind() == Engine::State::Running
+            ? QStringLiteral("Could not load the glossary.")
+            : QStringLiteral("Waiting for the engine…");
+    }
+    refresh();
+}
+
+void GlossarySettings::apply(const QJsonObject &document)
+{
+    const GlossaryDocument::Contents contents = GlossaryDocument::read(document, m_lang);
+    m_held = Held{m_lang, document};
+    m_pairs = contents.pairs;
+    m_namesEditable = contents.namesEditable;
+    m_termsEditable = contents.termsEditable;
+    rebuildRows();
+    {
+        // Replacing the text is no edit of the operator's.
+        const QSignalBlocker blocker(m_names);
+        m_names->setPlainText(contents.names);
+    }
+    m_status.reset();
+    m_dirty = false;
+}
+
+QCoro::Task<> GlossarySettings::save()
+{
+    if (!holding() || !m_dirty || m_saving)
+        co_return;
+    const QPointer<GlossarySettings> self(this);
+    const QString lang = m_lang;
+    const quint64 language = m_languageTicket;
+    const quint64 edits = m_edits;
+    const QJsonObject document = GlossaryDocument::build(m_held->raw, lang, namesText(), m_pairs);
+    m_saving = language;
+    refresh();
+    const Engine::Answer answer = co_await m_model->engine()->send(GlossaryDocument::path(lang), document);
+    if (!self)
+        co_return;
+    m_saving.reset();
+    if (language == m_languageTicket && holding()) {
+        // A read started before this save landed may answer with the document the save replaced.
+        ++m_readTicket;
+        if (answer.ok) {
+            m_held->raw = document;
+            m_dirty = m_edits != edits;
+            m_status = QStringLiteral("Saved");
+        } else {
+            const std::optional<QString> detail = Engine::detail(answer.body);
+            m_status = detail && !detail->isEmpty() ? *detail : QStringLiteral("Could not save.");
+        }
+    }
+    refresh();
+}
+
+QString GlossarySettings::namesText() const
+{
+    // toPlainText() would turn a no-break space into a space and a line separator into a line
+    // feed: the names go back exactly as the engine gave them or the operator typed them.
+    return m_names->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+void GlossarySettings::rebuildRows()
+{
+    for (GlossaryRow *row : std::as_const(m_rows))
+        row->deleteLater();
+    m_rows.clear();
+    for (const Pair &pair : std::as_const(m_pairs))
+        addRowWidget(pair);
+}
+
+GlossaryRow *GlossarySettings::addRowWidget(const Pair &pair)
+{
+    auto *row = new GlossaryRow(pair, OutputLanguage::name(m_lang));
+    // Before the stretch that keeps the rows at the top.
+    m_rowStack->insertWidget(m_rowStack->count() - 1, row);
+    m_rows.insert(pair.id, row);
+    connect(row, &GlossaryRow::edited, this, &GlossarySettings::editPair);
+    connect(row, &GlossaryRow::removeClicked, this, &GlossarySettings::removePair);
+    return row;
+}
+
+void GlossarySettings::addPair()
+{
+    if (!holding() || !m_termsEditable)
+        return;
+    const Pair pair{QUuid::createUuid(), QString(), QString(), GlossaryDocument::lists().first()};
+    m_pairs.append(pair);
+    addRowWidget(pair)->focusEnglish();
+    edited();
+}
+
+void GlossarySettings::removePair(const QUuid &id)
+{
+    m_pairs.removeIf([&id](const Pair &pair) { return pair.id == id; });
+    if (GlossaryRow *row = m_rows.take(id))
+        row->deleteLater(); // its own button's click is still being handled
+    edited();
+}
+
+void GlossarySettings::editPair(const QUuid &id, const QString &en, const QString &to)
+{
+    for (Pair &pair : m_pairs) {
+        if (pair.id == id) {
+            pair.en = en;
+            pair.to = to;
+        }
+    }
+    edited();
+}
+
+void GlossarySettings::edited()
+{
+    m_dirty = true;
+    ++m_edits;
+    refresh();
+}
+
+void GlossarySettings::engineStateChanged()
+{
+    const Engine::State state = m_model->engine()->state();
+    if (state == m_engineState)
+        return;
+    m_engineState = state;
+    // A hidden pane reads the glossary when it is next shown.
+    if (!holding() && isVisible())
+        load();
+}
+
+void GlossarySettings::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again (its tab chosen, the window opened): the glossary is read afresh.
+    if (!event->spontaneous())
+        load();
+}
+
+void GlossarySettings::refresh()
+{
+    const bool held = holding();
+    const bool isEnglish = m_lang == english;
+
+    const int index = m_picker->findData(m_lang);
+    if (m_picker->currentIndex() != index) {
+        const QSignalBlocker blocker(m_picker);
+        m_picker->setCurrentIndex(index);
+    }
+    WidgetSync::setText(m_statusLine, m_status.value_or(QString()));
+    WidgetSync::setVisible(m_statusLine, m_status.has_value());
+    m_save->setEnabled(held && m_dirty && !m_saving);
+
+    m_names->setEnabled(held && m_namesEditable);
+    m_names->setFixedHeight(isEnglish ? 200 : 90);
+    WidgetSync::setToolTip(m_names, held && !m_namesEditable
+            ? QStringLiteral("The engine keeps these names in a form Vorlune cannot edit; they are saved as they are.")
+            : QString());
+    WidgetSync::setVisible(m_fixed, !isEnglish);
+    WidgetSync::setVisible(m_englishHint, isEnglish);
+    m_add->setEnabled(held && m_termsEditable);
+    WidgetSync::setToolTip(m_add, held && !m_termsEditable
+            ? QStringLiteral("The engine keeps this list in a form Vorlune cannot edit; it is saved as it is.")
+            : QString());
+    for (GlossaryRow *row : std::as_const(m_rows))
+        row->setEnabled(held);
+}

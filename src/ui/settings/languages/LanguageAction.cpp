@@ -1,0 +1,75 @@
+#include "ui/settings/languages/LanguageAction.h"
+
+#include "core/AppModel.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/WidgetSync.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace {
+// The button for a package, or empty for none.
+QString titleFor(const std::optional<PackageStatus> &package, bool removing)
+{
+    if (!package)
+        return QStringLiteral("Download");
+    if (package->state == QLatin1String("ready"))
+        return removing ? QString() : QStringLiteral("Remove");
+    if (package->state == QLatin1String("downloading"))
+        return QString();
+    if (package->state == QLatin1String("failed"))
+        return QStringLiteral("Try again");
+    return QStringLiteral("Download");
+}
+}
+
+LanguageAction::LanguageAction(AppModel *model, const OutputLanguage &language, std::function<void()> remove,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_language(language)
+    , m_remove(std::move(remove))
+    , m_button(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("languageAction:") + language.id());
+    m_button->setObjectName(QStringLiteral("packageButton"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_button);
+    auto *queued = new QueuedRefresh([this] { refresh(); }, this);
+    connect(model->engine(), &Engine::packagesChanged, queued, &QueuedRefresh::schedule);
+    connect(m_button, &QPushButton::clicked, this, &LanguageAction::clicked);
+    refresh();
+}
+
+void LanguageAction::setRemoving(bool removing)
+{
+    if (removing == m_removing)
+        return;
+    m_removing = removing;
+    refresh();
+}
+
+QString LanguageAction::title() const
+{
+    return m_button->isHidden() ? QString() : m_button->text();
+}
+
+void LanguageAction::refresh()
+{
+    const QString title = titleFor(m_model->package(m_language.id()), m_removing);
+    if (!title.isEmpty() && m_button->text() != title)
+        m_button->setText(title);
+    WidgetSync::setVisible(m_button, !title.isEmpty());
+}
+
+void LanguageAction::clicked()
+{
+    // The operator acts on what the button showed, even when a refresh is still on its way.
+    if (m_button->text() == QLatin1String("Remove")) {
+        if (m_remove)
+            m_remove();
+    } else {
+        m_model->downloadLanguage(m_language.id());
+    }
+}

@@ -1,0 +1,296 @@
+#include "ui/settings/languages/LanguageDetail.h"
+
+#include "core/AppModel.h"
+#include "core/SampleFile.h"
+#include "engine/EngineRequests.h"
+#include "system/SamplePlayer.h"
+#include "ui/kit/FormSection.h"
+#include "ui/kit/PackageBadge.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingsForm.h"
+#include "ui/kit/Symbol.h"
+#include "ui/kit/TextLine.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/settings/languages/LanguageAction.h"
+#include "ui/settings/languages/VoiceRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString playbackFailed = QStringLiteral("Couldn't play that voice.");
+}
+
+LanguageDetail::LanguageDetail(AppModel *model, const OutputLanguage &language, const std::optional<QString> &problem,
+    std::function<void()> back, std::function<void()> remove, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_language(language)
+    , m_back(std::move(back))
+    , m_remove(std::move(remove))
+    , m_samples(VoiceSamples::shipped())
+    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_problem(problem)
+    , m_badge(new PackageBadge(this))
+    , m_action(new LanguageAction(model, language, [this] {
+        if (m_remove)
+            m_remove();
+    }, this))
+    , m_problemLabel(textLine(this, QStringLiteral("problem"), TextStyle::Callout, ColorRole::Orange))
+    , m_voices(new FormSection(QStringLiteral("Voice"), QString(), this))
+    , m_hint(textLine(this, QStringLiteral("downloadHint"), TextStyle::Callout, ColorRole::Secondary))
+    , m_listenProblemLabel(textLine(this, QStringLiteral("listenProblem"), TextStyle::Callout, ColorRole::Orange))
+{
+    setObjectName(QStringLiteral("languageDetail:") + language.id());
+    // Rows of the Voice section only while they apply.
+    m_hint->hide();
+    m_listenProblemLabel->hide();
+
+    auto *backButton = new QToolButton(this);
+    backButton->setObjectName(QStringLiteral("back"));
+    backButton->setText(QStringLiteral("Languages"));
+    backButton->setIcon(Symbol::icon(QStringLiteral("chevron.left"), ColorRole::Accent, 16));
+    backButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    backButton->setAutoRaise(true);
+    backButton->setCursor(Qt::PointingHandCursor);
+    ColorRoles::apply(backButton, ColorRole::Accent);
+    connect(backButton, &QToolButton::clicked, this, [this] {
+        if (m_back)
+            m_back();
+    });
+
+    auto *flag = new QLabel(language.flag(), this);
+    flag->setObjectName(QStringLiteral("flag"));
+    QFont flagFont = flag->font();
+    flagFont.setPixelSize(34);
+    flag->setFont(flagFont);
+    auto *name = textLine(this, QStringLiteral("name"), TextStyle::Title3, ColorRole::Primary);
+    Typography::apply(name, TextStyle::Title3, QFont::DemiBold);
+    name->setText(language.name());
+    auto *native = textLine(this, QStringLiteral("native"), TextStyle::Body, ColorRole::Secondary);
+    native->setText(language.native());
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(name);
+    names->addWidget(native);
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(12);
+    headerRow->addWidget(flag, 0, Qt::AlignVCenter);
+    headerRow->addLayout(names);
+    headerRow->addStretch(1);
+    m_badge->setObjectName(QStringLiteral("badge"));
+    headerRow->addWidget(m_badge, 0, Qt::AlignVCenter);
+    headerRow->addWidget(m_action, 0, Qt::AlignVCenter);
+    auto *top = new FormSection(QString(), QString(), this);
+    top->addRow(header);
+    top->addRow(m_problemLabel);
+
+    auto *form = new SettingsForm(this);
+    form->add(top);
+    form->add(m_voices);
+
+    auto *backRow = new QHBoxLayout;
+    backRow->setContentsMargins(20, 20, 0, 0);
+    backRow->addWidget(backButton);
+    backRow->addStretch(1);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addLayout(backRow);
+    stack->addWidget(form, 1);
+
+    connect(model->engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
+    refresh();
+}
+
+LanguageDetail::~LanguageDetail()
+{
+    stopPlayback();
+}
+
+void LanguageDetail::setProblem(const std::optional<QString> &problem)
+{
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    m_refresh->schedule();
+}
+
+void LanguageDetail::setSamples(const VoiceSamples &samples)
+{
+    m_samples = samples;
+}
+
+QString LanguageDetail::key(const Voice &voice)
+{
+    return voice.engine + QLatin1Char(':') + voice.voice;
+}
+
+QList<LanguageDetail::Voice> LanguageDetail::catalogue() const
+{
+    const std::optional<EngineSettings> &settings = m_model->engine()->settings();
+    return settings ? settings->voice_catalog.value(m_language.id()) : QList<Voice>();
+}
+
+QList<LanguageDetail::Voice> LanguageDetail::installed() const
+{
+    const std::optional<PackageStatus> package = m_model->package(m_language.id());
+    const std::optional<EngineSettings> &settings = m_model->engine()->settings();
+    if (!package || package->state != QLatin1String("ready") || !settings)
+        return {};
+    return settings->voices.value(m_language.id());
+}
+
+QString LanguageDetail::selected(const QList<Voice> &installed) const
+{
+    QStringList keys;
+    for (const Voice &voice : installed)
+        keys.append(key(voice));
+    if (const std::optional<EngineSettings> &snapshot = m_model->engine()->settings()) {
+        const EngineSettings::Settings &settings = snapshot->settings;
+        std::optional<QString> current;
+        if (m_language.id() == QLatin1String("fr"))
+            current = settings.tts.engine + QLatin1Char(':') + settings.tts.voice;
+        else if (settings.voices.contains(m_language.id()))
+            current = settings.voices.value(m_language.id()).engine + QLatin1Char(':')
+                + settings.voices.value(m_language.id()).voice;
+        if (current && keys.contains(*current))
+            return *current;
+    }
+    return keys.isEmpty() ? QString() : keys.first();
+}
+
+void LanguageDetail::choose(const QString &key, const QList<Voice> &installed)
+{
+    for (const Voice &voice : installed) {
+        if (LanguageDetail::key(voice) == key) {
+            write(EngineRequests::voice(m_language.id(), voice.engine, voice.voice));
+            return;
+        }
+    }
+}
+
+QCoro::Task<> LanguageDetail::write(QJsonObject patch)
+{
+    // The answer is not shown: the reload that follows every write brings the marks up to date.
+    Engine *engine = m_model->engine();
+    co_await engine->set(patch);
+}
+
+QCoro::Task<> LanguageDetail::reload()
+{
+    Engine *engine = m_model->engine();
+    co_await engine->loadSettings();
+}
+
+void LanguageDetail::listen(const Voice &voice, const QString &key)
+{
+    const bool wasPlaying = m_playing == key;
+    stopPlayback();
+    m_listenProblem.reset();
+    if (!wasPlaying) {
+        const std::optional<QString> file = SampleFile::path(m_samples.folder, m_language.id(), voice.voice);
+        if (!file || !m_samples.makePlayer) {
+            m_listenProblem = playbackFailed;
+        } else {
+            SamplePlayer *player = m_samples.makePlayer(this);
+            connect(player, &SamplePlayer::failed, this, [this, player] { playbackEnded(player, true); });
+            connect(player, &SamplePlayer::finished, this, [this, player] { playbackEnded(player, false); });
+            m_player = player;
+            m_playing = key;
+            player->play(*file);
+        }
+    }
+    m_refresh->schedule();
+}
+
+void LanguageDetail::playbackEnded(SamplePlayer *player, bool failed)
+{
+    // Only the sample now playing ends the playback; an earlier one was stopped when it was replaced.
+    if (player != m_player)
+        return;
+    stopPlayback();
+    if (failed)
+        m_listenProblem = playbackFailed;
+    m_refresh->schedule();
+}
+
+void LanguageDetail::stopPlayback()
+{
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->stop();
+        m_player->deleteLater();
+        m_player = nullptr;
+    }
+    m_playing.clear();
+}
+
+void LanguageDetail::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_player) {
+        stopPlayback();
+        m_refresh->schedule();
+    }
+}
+
+void LanguageDetail::followPackage()
+{
+    // The installed voices change with the package: read them again whenever its state does.
+    const std::optional<PackageStatus> package = m_model->package(m_language.id());
+    const std::optional<QString> state = package ? std::optional<QString>(package->state) : std::nullopt;
+    if (m_followed && state == m_packageState)
+        return;
+    m_followed = true;
+    m_packageState = state;
+    reload();
+}
+
+void LanguageDetail::refresh()
+{
+    m_badge->setPackage(m_model->package(m_language.id()), m_language.sizeMB());
+    WidgetSync::setText(m_problemLabel, m_problem.value_or(QString()));
+    WidgetSync::setVisible(m_problemLabel, m_problem.has_value());
+    followPackage();
+    refreshVoices();
+}
+
+VoiceRow *LanguageDetail::makeRow(const Voice &voice)
+{
+    auto *row = new VoiceRow(voice, this);
+    connect(row, &VoiceRow::chooseClicked, this, [this, voice] { choose(key(voice), installed()); });
+    connect(row, &VoiceRow::listenClicked, this, [this, voice] { listen(voice, key(voice)); });
+    return row;
+}
+
+void LanguageDetail::refreshVoices()
+{
+    const QList<Voice> listed = catalogue();
+    const QList<Voice> choosable = installed();
+    const QString chosen = selected(choosable);
+
+    QList<QWidget *> rows;
+    for (VoiceRow *row : m_rows.reconcile(listed)) {
+        const Voice &voice = row->voice();
+        const bool canChoose = choosable.contains(voice);
+        row->setState(canChoose, canChoose && key(voice) == chosen, m_playing == key(voice));
+        rows.append(row);
+    }
+
+    if (choosable.isEmpty()) {
+        WidgetSync::setText(m_hint,
+            QStringLiteral("Listen to each voice now. Download ") + m_language.name() + QStringLiteral(" to choose one."));
+        rows.append(m_hint);
+    }
+    if (m_listenProblem) {
+        WidgetSync::setText(m_listenProblemLabel, *m_listenProblem);
+        rows.append(m_listenProblemLabel);
+    }
+    m_voices->setRows(rows);
+}

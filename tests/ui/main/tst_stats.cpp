@@ -1,0 +1,534 @@
+#include "RecordedMeetingData.h"
+#include "TestEnvironment.h"
+#include "WidgetGrab.h"
+
+#include "base/Preferences.h"
+#include "ui/main/stats/LanguageStats.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/main/stats/StatsLine.h"
+#include "ui/main/stats/StatsSection.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WidgetSync.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QtTest>
+
+using Stats = EngineStatus::MeetingStats;
+using Lang = EngineStatus::MeetingStats::Lang;
+using Channel = EngineStatus::Channel;
+using Usage = QMap<QString, double>;
+using Counts = QMap<QString, qint64>;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+const QString markup = QStringLiteral("<b>Bold</b> <img src=\"/usr/share/pixmaps/debian-logo.png\"> &amp; <i>more</i>");
+
+QSettings preferences()
+{
+    return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"));
+}
+
+QLabel *label(QWidget *parent, const QString &name)
+{
+    return parent->findChild<QLabel *>(name);
+}
+
+StatsLine *line(QWidget *section, const QString &title)
+{
+    return section->findChild<StatsLine *>(QStringLiteral("statsLine:") + title);
+}
+
+LanguageStats *language(QWidget *section, const QString &code)
+{
+    return section->findChild<LanguageStats *>(QStringLiteral("languageStats:") + code);
+}
+
+QString roleOf(QWidget *widget)
+{
+    return widget->property("colorRole").toString();
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(VORLUNE_ENGINE_FIXTURES) + QLatin1Char('/') + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}
+
+class TestStats : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    void init() { Preferences::statsOpen.remove(); }
+
+    void skips_data()
+    {
+        QTest::addColumn<qint64>("skipped");
+        QTest::addColumn<qint64>("failed");
+        QTest::addColumn<qint64>("behind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all three") << qint64(5) << qint64(1) << qint64(2) << "3 no words · 2 to catch up · 1 failed";
+        QTest::newRow("only catching up") << qint64(2) << qint64(0) << qint64(2) << "2 to catch up";
+        QTest::newRow("only no words") << qint64(4) << qint64(0) << qint64(0) << "4 no words";
+        QTest::newRow("nothing") << qint64(0) << qint64(0) << qint64(0) << "";
+    }
+    void skips()
+    {
+        QFETCH(qint64, skipped);
+        QFETCH(qint64, failed);
+        QFETCH(qint64, behind);
+        QFETCH(QString, text);
+        Stats stats;
+        stats.skipped = skipped;
+        stats.failed = failed;
+        QCOMPARE(StatsSection::skips(stats, behind), text);
+    }
+
+    void speechModel_data()
+    {
+        QTest::addColumn<bool>("pipeline");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<std::optional<double>>("rtf");
+        QTest::addColumn<QString>("steppedDown");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QString>("text");
+        const std::optional<double> none;
+        QTest::newRow("no status") << false << "" << "" << none << "" << false << "Loading…";
+        QTest::newRow("no model, ready") << true << "" << "" << none << "" << true << "Ready";
+        QTest::newRow("no model, not ready") << true << "" << "" << none << "" << false << "Loading…";
+        QTest::newRow("stepped down") << true << "whisper-medium" << "faster-whisper" << std::optional<double>(0.25)
+                                      << "memory pressure" << true << "medium · 0.25× (smaller)";
+        QTest::newRow("other engine") << true << "whisper-medium" << "whisper.cpp" << std::optional<double>(0.25) << ""
+                                      << true << "medium";
+        QTest::newRow("rtf zero") << true << "whisper-small" << "faster-whisper" << std::optional<double>(0) << "" << true
+                                  << "small";
+        QTest::newRow("rtf rounds as printf") << true << "large-v3" << "faster-whisper" << std::optional<double>(0.125)
+                                              << "" << true << "large-v3 · 0.12×";
+        QTest::newRow("every occurrence removed") << true << "whisper-x-whisper-y" << "" << none << "" << true << "x-y";
+    }
+    void speechModel()
+    {
+        QFETCH(bool, pipeline);
+        QFETCH(QString, model);
+        QFETCH(QString, engine);
+        QFETCH(std::optional<double>, rtf);
+        QFETCH(QString, steppedDown);
+        QFETCH(bool, ready);
+        QFETCH(QString, text);
+        EngineStatus::Pipeline p;
+        if (!model.isEmpty())
+            p.stt_model = model;
+        if (!engine.isEmpty())
+            p.stt_engine = engine;
+        p.stt_rtf = rtf;
+        if (!steppedDown.isEmpty())
+            p.stt_stepped_down = steppedDown;
+        p.stt_ready = ready;
+        QCOMPARE(StatsSection::sttText(pipeline ? &p : nullptr), text);
+    }
+
+    void usageText_data()
+    {
+        QTest::addColumn<QMap<QString, double>>("usage");
+        QTest::addColumn<bool>("credits");
+        QTest::addColumn<QString>("text");
+        const QMap<QString, double> full{{"turns", 12}, {"input", 15000}, {"cache_read", 30000}, {"cache_write", 5000},
+            {"output", 2400}, {"cost_usd", 0.5}};
+        QTest::newRow("own key") << full << false << " · 12 requests · 50k in / 2.4k out · $0.50";
+        QTest::newRow("credits") << full << true << " · 12 requests · 50k in / 2.4k out";
+        QMap<QString, double> noTurns = full;
+        noTurns["turns"] = 0;
+        QTest::newRow("no requests yet") << noTurns << false << "";
+        QTest::newRow("missing entries count as 0") << QMap<QString, double>{{"turns", 3.9}} << false
+                                                    << " · 3 requests · 0k in / 0.0k out";
+        QTest::newRow("fractions dropped") << QMap<QString, double>{{"turns", 1}, {"input", 1999}, {"output", 50}}
+                                           << false << " · 1 requests · 1k in / 0.1k out";
+        QTest::newRow("zero cost") << QMap<QString, double>{{"turns", 1}, {"cost_usd", 0}} << false
+                                   << " · 1 requests · 0k in / 0.0k out";
+    }
+    void usageText()
+    {
+        QFETCH(Usage, usage);
+        QFETCH(bool, credits);
+        QFETCH(QString, text);
+        QCOMPARE(StatsSection::usage(usage, credits), text);
+        QCOMPARE(StatsSection::usage(std::nullopt, credits), QString());
+    }
+
+    void delays_data()
+    {
+        QTest::addColumn<qint64>("captioned");
+        QTest::addColumn<qint64>("aired");
+        QTest::addColumn<std::optional<double>>("captionP50");
+        QTest::addColumn<std::optional<double>>("captionP95");
+        QTest::addColumn<std::optional<double>>("audioP50");
+        QTest::addColumn<QString>("text");
+        const std::optional<double> none;
+        QTest::newRow("no 95th, no voice") << qint64(4) << qint64(0) << std::optional<double>(2.04) << none << none
+                                           << "4 lines · captions 2.0 s (95%: –)";
+        QTest::newRow("aired without percentiles") << qint64(4) << qint64(1) << std::optional<double>(2.04) << none
+                                                   << none << "4 lines · captions 2.0 s (95%: –) · voice – (95%: –)";
+        QTest::newRow("all figures") << qint64(10) << qint64(8) << std::optional<double>(1.25)
+                                     << std::optional<double>(3.35) << std::optional<double>(2.5)
+                                     << "10 lines · captions 1.2 s (95%: 3.4 s) · voice 2.5 s (95%: –)";
+    }
+    void delays()
+    {
+        QFETCH(qint64, captioned);
+        QFETCH(qint64, aired);
+        QFETCH(std::optional<double>, captionP50);
+        QFETCH(std::optional<double>, captionP95);
+        QFETCH(std::optional<double>, audioP50);
+        QFETCH(QString, text);
+        Lang lang;
+        lang.lines = 99; // the text counts captioned lines, not lines
+        lang.captioned = captioned;
+        lang.aired = aired;
+        lang.caption_p50 = captionP50;
+        lang.caption_p95 = captionP95;
+        lang.audio_p50 = audioP50;
+        QCOMPARE(LanguageStats::delays(lang), text);
+    }
+
+    void liveQueue_data()
+    {
+        QTest::addColumn<bool>("hasChannel");
+        QTest::addColumn<std::optional<double>>("backlog");
+        QTest::addColumn<std::optional<double>>("speed");
+        QTest::addColumn<bool>("condense");
+        QTest::addColumn<QMap<QString, qint64>>("queues");
+        QTest::addColumn<std::optional<double>>("busyFor");
+        QTest::addColumn<QString>("text");
+        const std::optional<double> none;
+        const QMap<QString, qint64> two{{"translate", 1}, {"tts", 1}};
+        QTest::newRow("no channel") << false << std::optional<double>(9) << none << false << two
+                                    << std::optional<double>(9) << "";
+        QTest::newRow("speed at the threshold") << true << std::optional<double>(3.0) << std::optional<double>(1.001)
+                                                << false << two << none << "3 s of voice waiting · 2 lines queued";
+        QTest::newRow("everything") << true << std::optional<double>(12.5) << std::optional<double>(1.15) << true
+                                    << QMap<QString, qint64>{{"translate", 3}, {"tts", 0}, {"audio", 7}}
+                                    << std::optional<double>(3.5)
+                                    << "12 s of voice waiting · voice 1.15× · shortening · 3 lines queued · translating for 3 s";
+        QTest::newRow("below every threshold") << true << std::optional<double>(2.9) << std::optional<double>(1.0)
+                                               << false << QMap<QString, qint64>{{"tts", 1}} << std::optional<double>(3)
+                                               << "";
+    }
+    void liveQueue()
+    {
+        QFETCH(bool, hasChannel);
+        QFETCH(std::optional<double>, backlog);
+        QFETCH(std::optional<double>, speed);
+        QFETCH(bool, condense);
+        QFETCH(Counts, queues);
+        QFETCH(std::optional<double>, busyFor);
+        QFETCH(QString, text);
+        Channel channel;
+        channel.backlog_s = backlog;
+        channel.speed = speed;
+        channel.condense = condense;
+        channel.queues = queues;
+        QCOMPARE(LanguageStats::current(hasChannel ? &channel : nullptr, busyFor), text);
+    }
+
+    void problems_data()
+    {
+        QTest::addColumn<qint64>("dropped");
+        QTest::addColumn<std::optional<qint64>>("spedUp");
+        QTest::addColumn<qint64>("failed");
+        QTest::addColumn<QMap<QString, qint64>>("engines");
+        QTest::addColumn<QString>("text");
+        const QMap<QString, qint64> engines{{"claude", 10}, {"original", 2}, {"other", 3}, {"none", 1}, {"extra", 0}};
+        QTest::newRow("engines only") << qint64(0) << std::optional<qint64>() << qint64(0) << engines
+                                      << "1 by nobody (untranslated) · 3 by other";
+        QTest::newRow("all counts") << qint64(2) << std::optional<qint64>(4) << qint64(1) << QMap<QString, qint64>()
+                                    << "2 voice skipped to catch up · 4 sped up · 5 shortened · 1 failed";
+        QTest::newRow("nothing to report") << qint64(0) << std::optional<qint64>(0) << qint64(0)
+                                           << QMap<QString, qint64>{{"claude", 4}} << "";
+    }
+    void problems()
+    {
+        QFETCH(qint64, dropped);
+        QFETCH(std::optional<qint64>, spedUp);
+        QFETCH(qint64, failed);
+        QFETCH(Counts, engines);
+        QFETCH(QString, text);
+        Lang lang;
+        lang.dropped = dropped;
+        lang.sped_up = spedUp;
+        lang.failed = failed;
+        lang.merged = 7; // never shown
+        lang.skipped = 7;
+        lang.condensed = spedUp && *spedUp > 0 ? 5 : 0; // 0 is not shown
+        if (!engines.isEmpty())
+            lang.engines = engines;
+        QCOMPARE(LanguageStats::problems(lang), text);
+    }
+
+    // The delay behind the speaker in a language's title: printf's rounding, the colour by the raw value.
+    void behindThresholds_data()
+    {
+        QTest::addColumn<double>("behind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("15.0 is orange") << 15.0 << "15 s behind" << "orange";
+        QTest::newRow("15.1 is red") << 15.1 << "15 s behind" << "red";
+        QTest::newRow("8.0 is secondary") << 8.0 << "8 s behind" << "secondary";
+        QTest::newRow("8.5 rounds to even, orange") << 8.5 << "8 s behind" << "orange";
+        QTest::newRow("0.4") << 0.4 << "0 s behind" << "secondary";
+        QTest::newRow("40") << 40.0 << "40 s behind" << "red";
+    }
+    void behindThresholds()
+    {
+        QFETCH(double, behind);
+        QFETCH(QString, text);
+        QFETCH(QString, role);
+        EngineStatus status = runningStatus();
+        status.pipeline.behind_s = QMap<QString, double>{{"fr", behind}};
+        LanguageStats stats(QStringLiteral("fr"));
+        stats.setStatus(status, std::nullopt);
+        QLabel *shown = label(&stats, QStringLiteral("behind"));
+        QVERIFY(!shown->isHidden());
+        QCOMPARE(shown->text(), text);
+        QCOMPARE(roleOf(shown), role);
+        QVERIFY(shown->toolTip().contains(QStringLiteral("The latest line's delay behind the speaker")));
+    }
+
+    void languageBlockLines()
+    {
+        EngineStatus status = runningStatus();
+        Lang lang;
+        lang.captioned = 4;
+        lang.caption_p50 = 2.04;
+        lang.dropped = 1;
+        status.pipeline.meeting_stats = Stats();
+        status.pipeline.meeting_stats->langs.insert(QStringLiteral("fr"), lang);
+        Channel channel;
+        channel.backlog_s = 5;
+        channel.tts = Channel::Tts();
+        channel.tts->error = markup;
+        status.pipeline.channels = QMap<QString, Channel>{{"fr", channel}};
+        status.translate[QStringLiteral("fr")].claude.state = QStringLiteral("busy");
+        status.translate[QStringLiteral("fr")].claude.busy_for = 7.9;
+
+        LanguageStats stats(QStringLiteral("fr"));
+        stats.setStatus(status, qint64(0));
+        QCOMPARE(label(&stats, QStringLiteral("name"))->text(), QStringLiteral("French"));
+        auto *phones = stats.findChild<SymbolLabel *>(QStringLiteral("phones"));
+        QVERIFY(!phones->isHidden());
+        QCOMPARE(phones->text(), QStringLiteral("0"));
+        QVERIFY(phones->toolTip().contains(QStringLiteral("Phones on French now")));
+        QVERIFY(label(&stats, QStringLiteral("behind"))->isHidden());
+        QCOMPARE(label(&stats, QStringLiteral("delays"))->text(), QStringLiteral("4 lines · captions 2.0 s (95%: –)"));
+        QCOMPARE(label(&stats, QStringLiteral("current"))->text(),
+            QStringLiteral("5 s of voice waiting · translating for 7 s"));
+        QCOMPARE(roleOf(label(&stats, QStringLiteral("current"))), QStringLiteral("orange"));
+        QCOMPARE(label(&stats, QStringLiteral("problems"))->text(), QStringLiteral("1 voice skipped to catch up"));
+        QLabel *voice = label(&stats, QStringLiteral("voiceError"));
+        QCOMPARE(voice->text(), QStringLiteral("Voice: ") + markup);
+        QCOMPARE(voice->textFormat(), Qt::PlainText);
+        QCOMPARE(roleOf(voice), QStringLiteral("red"));
+
+        // A ready translator's time does not count; no phone count when it is not known; the
+        // lines without data go away.
+        status.translate[QStringLiteral("fr")].claude.state = QStringLiteral("ready");
+        status.pipeline.meeting_stats->langs.clear();
+        status.pipeline.channels.reset();
+        stats.setStatus(status, std::nullopt);
+        QVERIFY(phones->isHidden());
+        for (const char *name : {"delays", "current", "problems", "voiceError"})
+            QVERIFY2(label(&stats, QLatin1String(name))->isHidden(), name);
+    }
+
+    void sectionRows()
+    {
+        RecordedMeetingData data;
+        data.setTargets({QStringLiteral("fr"), QStringLiteral("es")});
+        EngineStatus status = runningStatus();
+        status.pipeline.stt_ready = true;
+        status.pipeline.stt_model = QStringLiteral("whisper-medium");
+        status.pipeline.stt_engine = QStringLiteral("faster-whisper");
+        status.pipeline.stt_rtf = 0.25;
+        status.pipeline.stt_stepped_down = markup;
+        status.pipeline.stt_skipped = 2;
+        status.pipeline.meeting_stats = Stats();
+        status.pipeline.meeting_stats->skipped = 5;
+        status.pipeline.meeting_stats->failed = 1;
+        status.pipeline.meeting_stats->usage = QMap<QString, double>{{"turns", 12}, {"input", 15000},
+            {"cache_read", 30000}, {"cache_write", 5000}, {"output", 2400}, {"cost_usd", 0.5}};
+        status.translate[QStringLiteral("es")].claude.model = QStringLiteral("claude-sonnet-5-5");
+        status.translate[QStringLiteral("fr")].claude.model = QStringLiteral("claude-sonnet-5-5");
+        status.claude_access = QStringLiteral("key");
+        data.setStatus(status);
+        data.setListeners({{"es", 3}});
+
+        StatsSection section(&data);
+        section.resize(300, 400);
+        section.show();
+        QVERIFY(section.isOpen());
+        QCOMPARE(line(&section, "Heard")->value(), QStringLiteral("0 lines · 0 s of speech"));
+        QVERIFY(!line(&section, "Heard")->warns());
+        QCOMPARE(line(&section, "Skipped")->value(), QStringLiteral("3 no words · 2 to catch up · 1 failed"));
+        QVERIFY(line(&section, "Skipped")->warns());
+        QVERIFY(line(&section, "Skipped")->toolTip().contains(QStringLiteral("Stretches with no words")));
+        QCOMPARE(line(&section, "Speech model")->value(), QStringLiteral("medium · 0.25× (smaller)"));
+        QVERIFY(line(&section, "Speech model")->warns());
+        // The engine's text as the tooltip, shown literally.
+        QVERIFY(line(&section, "Speech model")->toolTip().contains(markup.toHtmlEscaped()));
+        QVERIFY(!line(&section, "Speech model")->toolTip().contains(markup));
+        QCOMPARE(line(&section, "Translator")->value(),
+            QStringLiteral("Good, cheaper · 12 requests · 50k in / 2.4k out · $0.50"));
+        QVERIFY(language(&section, "fr") && language(&section, "es"));
+        QVERIFY(language(&section, "fr")->findChild<SymbolLabel *>(QStringLiteral("phones"))->isHidden());
+        QCOMPARE(language(&section, "es")->findChild<SymbolLabel *>(QStringLiteral("phones"))->text(),
+            QStringLiteral("3"));
+        saveGrab(&section, QStringLiteral("stats-open"));
+
+        // Paid from credit: no cost. Recognition no longer behind: "Skipped" shows the rest, not orange.
+        status.claude_access = QStringLiteral("credits");
+        status.pipeline.stt_skipped.reset();
+        status.pipeline.stt_stepped_down.reset();
+        data.setStatus(status);
+        QTRY_COMPARE(line(&section, "Translator")->value(), QStringLiteral("Good, cheaper · 12 requests · 50k in / 2.4k out"));
+        QCOMPARE(line(&section, "Skipped")->value(), QStringLiteral("5 no words · 1 failed"));
+        QVERIFY(!line(&section, "Skipped")->warns());
+        QCOMPARE(line(&section, "Speech model")->value(), QStringLiteral("medium · 0.25×"));
+        QVERIFY(line(&section, "Speech model")->toolTip().contains(QStringLiteral("The speech recognition model in use")));
+
+        // Nothing skipped: no "Skipped" row. No counts yet: no "Heard", and the translator without usage.
+        status.pipeline.meeting_stats->skipped = 0;
+        status.pipeline.meeting_stats->failed = 0;
+        data.setStatus(status);
+        QTRY_VERIFY(line(&section, "Skipped")->isHidden());
+        status.pipeline.meeting_stats.reset();
+        data.setStatus(status);
+        QTRY_VERIFY(line(&section, "Heard")->isHidden());
+        QCOMPARE(line(&section, "Translator")->value(), QStringLiteral("Good, cheaper"));
+        QVERIFY(!line(&section, "Speech model")->isHidden());
+
+        // No model reported by the first translator entry: no "Translator" row.
+        status.translate[QStringLiteral("es")].claude.model = QString();
+        data.setStatus(status);
+        QTRY_VERIFY(line(&section, "Translator")->isHidden());
+    }
+
+    void languageBlocksFollowTheTargets()
+    {
+        RecordedMeetingData data;
+        data.setTargets({QStringLiteral("fr"), QStringLiteral("es")});
+        data.setStatus(runningStatus());
+        StatsSection section(&data);
+        section.show();
+        LanguageStats *french = language(&section, "fr");
+        QVERIFY(french);
+
+        data.setTargets({QStringLiteral("pt"), QStringLiteral("fr")});
+        QTRY_VERIFY(language(&section, "pt"));
+        QVERIFY(!language(&section, "es"));
+        QCOMPARE(language(&section, "fr"), french); // kept, not rebuilt
+        QVERIFY(language(&section, "pt")->geometry().top() < french->geometry().top());
+        QVERIFY(french->isVisible());
+    }
+
+    void openStateIsStoredAndDefaultsToOpen()
+    {
+        RecordedMeetingData data;
+        data.setStatus(runningStatus());
+        {
+            StatsSection section(&data);
+            section.show();
+            QVERIFY(section.isOpen());
+            QVERIFY(section.findChild<QWidget *>(QStringLiteral("statsBody"))->isVisible());
+            auto *header = section.findChild<StatsHeader *>(QStringLiteral("statsHeader"));
+            QCOMPARE(header->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(header->findChild<QLabel *>(QStringLiteral("chevron"))->property("symbol").toString(),
+                QStringLiteral("chevron.down"));
+            QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() - 5, header->height() / 2));
+            QVERIFY(!section.isOpen());
+            QVERIFY(!section.findChild<QWidget *>(QStringLiteral("statsBody"))->isVisible());
+            QCOMPARE(header->findChild<QLabel *>(QStringLiteral("chevron"))->property("symbol").toString(),
+                QStringLiteral("chevron.right"));
+            QCOMPARE(preferences().value(Preferences::statsOpen.name()), QVariant(false));
+            saveGrab(&section, QStringLiteral("stats-closed"));
+        }
+        StatsSection again(&data);
+        again.show();
+        QVERIFY(!again.isOpen());
+        QVERIFY(!again.findChild<QWidget *>(QStringLiteral("statsBody"))->isVisible());
+    }
+
+    void recordedMeetingStatus()
+    {
+        RecordedMeetingData data;
+        QVERIFY(data.setStatusJson(fixture(QStringLiteral("status-meeting.json"))));
+        data.setTargets({"fr", "es", "de", "pt", "it", "nl", "pl", "ru"});
+        StatsSection section(&data);
+        section.show();
+        QVERIFY(!line(&section, "Heard")->isHidden());
+        QCOMPARE(section.findChildren<LanguageStats *>().size(), 8);
+        section.resize(320, section.heightForWidth(320));
+        saveGrab(&section, QStringLiteral("stats-recorded-meeting"));
+    }
+
+    void burstOfChangesRefreshesOnce()
+    {
+        int refreshes = 0;
+        QObject owner;
+        QueuedRefresh refresh([&refreshes] { ++refreshes; }, &owner);
+        for (int i = 0; i < 50; ++i)
+            refresh.schedule();
+        QCOMPARE(refreshes, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshes, 1);
+        refresh.schedule();
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshes, 2);
+
+        // Never after its owner is gone.
+        auto *gone = new QObject;
+        int late = 0;
+        (new QueuedRefresh([&late] { ++late; }, gone))->schedule();
+        delete gone;
+        QCoreApplication::processEvents();
+        QCOMPARE(late, 0);
+    }
+
+    // A view that follows the model only while shown: changes while its window is closed cost one
+    // refresh when it opens again, none before.
+    void hiddenViewRefreshesWhenShown()
+    {
+        QWidget window;
+        auto *view = new QWidget(&window);
+        int refreshes = 0;
+        QueuedRefresh *refresh = QueuedRefresh::whileShown([&refreshes] { ++refreshes; }, view);
+        window.show();
+        refresh->schedule();
+        QTRY_COMPARE(refreshes, 1);
+
+        window.hide();
+        for (int i = 0; i < 5; ++i) {
+            refresh->schedule();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(refreshes, 1);
+        QVERIFY(refresh->pending());
+        window.show();
+        QCOMPARE(refreshes, 2);
+        QVERIFY(!refresh->pending());
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshes, 2);
+
+        // Shown again with nothing changed meanwhile: nothing to do.
+        window.hide();
+        window.show();
+        QCOMPARE(refreshes, 2);
+    }
+};
+
+VORLUNE_WIDGET_TEST_MAIN(TestStats)
+#include "tst_stats.moc"
