@@ -89,8 +89,8 @@ struct Figures {
     {
         std::printf("%-30s n=%5zu  main thread: median %5.2f ms, 95th %5.2f ms, max %6.2f ms"
                     "  | wall: median %5.2f ms, 95th %5.2f ms\n",
-            what, thread.size(), percentile(thread, 0.5), percentile(thread, 0.95), percentile(thread, 1.0),
-            percentile(wall, 0.5), percentile(wall, 0.95));
+                    what, thread.size(), percentile(thread, 0.5), percentile(thread, 0.95), percentile(thread, 1.0),
+                    percentile(wall, 0.5), percentile(wall, 0.95));
     }
 };
 

@@ -23,7 +23,8 @@ QString sentence(const QString &code, int seq)
         {"ru", "Братья и сёстры, откроем Библию на главе, которую мы читаем на этой неделе, стих %1."},
         {"pt", "Irmãos e irmãs, vamos abrir a Bíblia no capítulo que estamos lendo esta semana, versículo %1."},
         {"uk", "Брати й сестри, відкриймо Біблію на розділі, який ми читаємо цього тижня, вірш %1."},
-        {"fa", "برادران و خواهران، کتاب مقدس را به فصلی که این هفته می‌خوانیم باز کنیم، آیه %1."},
+        {"fa",
+         "برادران و خواهران، کتاب مقدس را به فصلی که این هفته می‌خوانیم باز کنیم، آیه %1."},
         {"vi", "Thưa các anh chị em, chúng ta hãy mở Kinh Thánh đến chương tuần này, câu %1."},
         {"zh", "弟兄姊妹们，让我们打开圣经，翻到本周阅读的章节，第%1节。"}};
     return text.value(code).arg(seq);
@@ -39,16 +40,27 @@ public:
         QJsonObject langs;
         for (const QString &code : targets)
             langs.insert(code, QJsonObject{{"text", ""}, {"status", "pending"}});
-        QJsonObject chunk{{"type", "chunk"}, {"seq", seq}, {"meeting", meetingID}, {"en", sentence("en", seq)},
-            {"src", "en"}, {"status", "translating"}, {"wall_time", 1767261600.0 + seq * 4}, {"audio_dur_s", 3.4},
-            {"stt_ms", 310.0}, {"cut_reason", "pause"}, {"langs", langs}};
+        QJsonObject chunk{{"type", "chunk"},
+                          {"seq", seq},
+                          {"meeting", meetingID},
+                          {"en", sentence("en", seq)},
+                          {"src", "en"},
+                          {"status", "translating"},
+                          {"wall_time", 1767261600.0 + seq * 4},
+                          {"audio_dur_s", 3.4},
+                          {"stt_ms", 310.0},
+                          {"cut_reason", "pause"},
+                          {"langs", langs}};
         messages << chunk;
         // Captions in three batches, then voices in four.
         const QList<QStringList> captions{targets.mid(0, 3), targets.mid(3, 3), targets.mid(6)};
         for (const QStringList &batch : captions) {
             for (const QString &code : batch) {
-                langs[code] = QJsonObject{{"text", sentence(code, seq)}, {"status", "captioned"},
-                    {"caption_lag", 1.0 + m_random.bounded(40) / 10.0}, {"engine", "claude"}, {"mt_ms", 900.0}};
+                langs[code] = QJsonObject{{"text", sentence(code, seq)},
+                                          {"status", "captioned"},
+                                          {"caption_lag", 1.0 + m_random.bounded(40) / 10.0},
+                                          {"engine", "claude"},
+                                          {"mt_ms", 900.0}};
             }
             chunk["langs"] = langs;
             messages << chunk;

@@ -35,7 +35,8 @@ int push(int port, const QJsonArray &messages)
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/standin/feed").arg(port)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(10000);
-    QNetworkReply *reply = network.post(request, QJsonDocument(QJsonObject{{"messages", messages}}).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = network.post(request,
+                                        QJsonDocument(QJsonObject{{"messages", messages}}).toJson(QJsonDocument::Compact));
     waitUntil([reply] { return reply->isFinished(); }, 11000);
     reply->deleteLater();
     return QJsonDocument::fromJson(reply->readAll()).object().value("delivered").toInt();

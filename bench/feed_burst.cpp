@@ -26,14 +26,29 @@ QJsonObject line(int seq)
 {
     QJsonObject langs;
     for (const QString &code : targets) {
-        langs.insert(code, QJsonObject{{"text", QStringLiteral("Translation of line %1 into %2, of a usual length.").arg(seq).arg(code)},
-                                       {"status", "aired"}, {"caption_lag", 2.4}, {"engine", "claude"},
-                                       {"air_lag", 4.1}, {"mt_ms", 1380.5}, {"tts_ms", 310.2}, {"speed", 1.0},
-                                       {"condensed", false}});
+        langs.insert(
+            code,
+            QJsonObject{{"text", QStringLiteral("Translation of line %1 into %2, of a usual length.").arg(seq).arg(code)},
+                        {"status", "aired"},
+                        {"caption_lag", 2.4},
+                        {"engine", "claude"},
+                        {"air_lag", 4.1},
+                        {"mt_ms", 1380.5},
+                        {"tts_ms", 310.2},
+                        {"speed", 1.0},
+                        {"condensed", false}});
     }
-    return {{"type", "chunk"}, {"seq", seq}, {"meeting", "m-bench"}, {"audio_dur_s", 3.2}, {"stt_ms", 412.0},
-            {"cut_reason", "pause"}, {"en", QStringLiteral("The words heard in line %1, as the speaker said them.").arg(seq)},
-            {"src", "en"}, {"status", "done"}, {"wall_time", 1767000000.0 + seq}, {"langs", langs}};
+    return {{"type", "chunk"},
+            {"seq", seq},
+            {"meeting", "m-bench"},
+            {"audio_dur_s", 3.2},
+            {"stt_ms", 412.0},
+            {"cut_reason", "pause"},
+            {"en", QStringLiteral("The words heard in line %1, as the speaker said them.").arg(seq)},
+            {"src", "en"},
+            {"status", "done"},
+            {"wall_time", 1767000000.0 + seq},
+            {"langs", langs}};
 }
 }
 

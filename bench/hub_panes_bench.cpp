@@ -16,8 +16,8 @@
 #include "base/TimeScale.h"
 #include "core/SettingsPage.h"
 #include "hub/Keychain.h"
-#include "ui/settings/billing/MeetingRow.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/billing/MeetingRow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,12 +53,20 @@ QByteArray billing()
     QJsonArray bundles;
     for (qsizetype i = 0; i < entries; ++i)
         bundles.append(QJsonObject{{"usd", 10 + i}, {"hours", 999999999.5}, {"usd_per_hour", 99999.99}});
-    return padded({{"billing", "credits"}, {"balance_usd", -999999999.99}, {"paid_hours_left", 999999999.9},
-                   {"language_hours_left", 999999999.9}, {"can_buy", true}, {"can_save_card", true}, {"out_of_credit", true},
-                   {"message", QString(InputLimits::shownTextChars * 2, QLatin1Char('m'))}, {"bundles", bundles},
-                   {"card", QJsonObject{{"brand", QString(300, QLatin1Char('b'))}, {"last4", "4242"}, {"exp_month", 12}, {"exp_year", 9999}}},
-                   {"discount", QJsonObject{{"percent", 99}}},
-                   {"auto_topup", QJsonObject{{"enabled", true}, {"usd", 10}, {"below_hours", 999999999.0}}}});
+    return padded(
+        {{"billing", "credits"},
+         {"balance_usd", -999999999.99},
+         {"paid_hours_left", 999999999.9},
+         {"language_hours_left", 999999999.9},
+         {"can_buy", true},
+         {"can_save_card", true},
+         {"out_of_credit", true},
+         {"message", QString(InputLimits::shownTextChars * 2, QLatin1Char('m'))},
+         {"bundles", bundles},
+         {"card",
+          QJsonObject{{"brand", QString(300, QLatin1Char('b'))}, {"last4", "4242"}, {"exp_month", 12}, {"exp_year", 9999}}},
+         {"discount", QJsonObject{{"percent", 99}}},
+         {"auto_topup", QJsonObject{{"enabled", true}, {"usd", 10}, {"below_hours", 999999999.0}}}});
 }
 
 QByteArray usage()
@@ -69,10 +77,17 @@ QByteArray usage()
     for (const char *code : {"es", "fr", "de", "pt", "it", "ru", "zh", "ja"})
         languages.append(QString::fromLatin1(code));
     for (qsizetype i = 0; i < entries; ++i) {
-        meetings.append(QJsonObject{{"started_at", 1700000000 - 86400 * i}, {"ended_at", 1700005400 - 86400 * i}, {"languages", languages},
-                                    {"language_hours", 999999.5}, {"free_minutes", 60}, {"paid_minutes", 999999.5}, {"cost_usd", 999999.99}});
-        charges.append(QJsonObject{{"kind", longText(QStringLiteral("kind"), i)}, {"at", 1700000000 - 86400 * i},
-                                   {"amount_usd", 999999999.99}, {"hours", 999999999.9}});
+        meetings.append(QJsonObject{{"started_at", 1700000000 - 86400 * i},
+                                    {"ended_at", 1700005400 - 86400 * i},
+                                    {"languages", languages},
+                                    {"language_hours", 999999.5},
+                                    {"free_minutes", 60},
+                                    {"paid_minutes", 999999.5},
+                                    {"cost_usd", 999999.99}});
+        charges.append(QJsonObject{{"kind", longText(QStringLiteral("kind"), i)},
+                                   {"at", 1700000000 - 86400 * i},
+                                   {"amount_usd", 999999999.99},
+                                   {"hours", 999999999.9}});
     }
     return padded({{"meetings", meetings}, {"charges", charges}});
 }
@@ -82,9 +97,14 @@ QByteArray account()
     QJsonArray emails;
     QJsonArray devices;
     for (qsizetype i = 0; i < entries; ++i) {
-        emails.append(QJsonObject{{"email", longText(QStringLiteral("member"), i) + QStringLiteral("@riverside.example")}, {"main", i == 0}});
-        devices.append(QJsonObject{{"id", i + 1}, {"name", longText(QStringLiteral("Computer "), i)}, {"created_at", 1700000000},
-                                   {"last_seen", 1700000000}, {"app_version", QString(100, QLatin1Char('9'))}, {"this", i == 0}});
+        emails.append(QJsonObject{{"email", longText(QStringLiteral("member"), i) + QStringLiteral("@riverside.example")},
+                                  {"main", i == 0}});
+        devices.append(QJsonObject{{"id", i + 1},
+                                   {"name", longText(QStringLiteral("Computer "), i)},
+                                   {"created_at", 1700000000},
+                                   {"last_seen", 1700000000},
+                                   {"app_version", QString(100, QLatin1Char('9'))},
+                                   {"this", i == 0}});
     }
     return padded({{"emails", emails}, {"devices", devices}});
 }
@@ -96,9 +116,7 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
     }
     void start()
     {
@@ -175,8 +193,8 @@ int main(int argc, char **argv)
         std::printf("%s: %lld bytes\n", qPrintable(route), qlonglong(body.size()));
     }
 
-    std::printf("longest main-thread stall in ms (limits: %lld entries a list, %lld bytes an answer)\n",
-                qlonglong(entries), qlonglong(InputLimits::hubAnswerBytes));
+    std::printf("longest main-thread stall in ms (limits: %lld entries a list, %lld bytes an answer)\n", qlonglong(entries),
+                qlonglong(InputLimits::hubAnswerBytes));
     std::printf("round  billing tab  congregation tab\n");
     for (int round = 1; round <= rounds; ++round) {
         ModelTesting::resetWorld();

@@ -232,8 +232,8 @@ bool prepareHome(const QString &home, const QStringList &targets)
     const QJsonArray speakers{QStringLiteral("en")};
     const QJsonArray targetList = QJsonArray::fromStringList(targets);
     const QJsonObject profile{{"church", "Riverside Ward"}, {"speakers", speakers}, {"targets", targetList},
-                              {"languages", targetList}, {"setupDone", true}, {"meetingPicked", true},
-                              {"languagesPicked", true}, {"approved", true}, {"slug", "riverside"}};
+                              {"languages", targetList},    {"setupDone", true},    {"meetingPicked", true},
+                              {"languagesPicked", true},    {"approved", true},     {"slug", "riverside"}};
     const QJsonObject overrides{{"meeting", QJsonObject{{"speakers", speakers}, {"targets", targetList}, {"auto_en", false}}}};
     QJsonArray installed{QStringLiteral("speech"), QStringLiteral("en")};
     for (const QString &code : targets)
@@ -330,7 +330,10 @@ std::optional<Figures> measure(const Case &run, const QString &binaries, int sec
         figures.console.append(*ofConsole);
         figures.minimal.append(*ofMinimal);
         say(QStringLiteral("  round %1: console %2 %, minimal %3 %, load %4")
-                .arg(round + 1).arg(*ofConsole, 0, 'f', 2).arg(*ofMinimal, 0, 'f', 2).arg(loadAverage()));
+                .arg(round + 1)
+                .arg(*ofConsole, 0, 'f', 2)
+                .arg(*ofMinimal, 0, 'f', 2)
+                .arg(loadAverage()));
     }
     figures.endMemory = memoryOf(console.pid());
     figures.minimalMemory = memoryOf(minimal.pid());
@@ -344,10 +347,14 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("CPU and memory of the console during a meeting"));
     parser.addHelpOption();
-    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Length of one window."), QStringLiteral("s"), QStringLiteral("60"));
-    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Windows per program."), QStringLiteral("n"), QStringLiteral("3"));
-    const QCommandLineOption languages(QStringLiteral("languages"), QStringLiteral("Target language counts, 1-8."), QStringLiteral("list"), QStringLiteral("2,8"));
-    const QCommandLineOption platforms(QStringLiteral("platforms"), QStringLiteral("Qt platforms (offscreen, xcb)."), QStringLiteral("list"), QStringLiteral("offscreen,xcb"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Length of one window."), QStringLiteral("s"),
+                                     QStringLiteral("60"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Windows per program."), QStringLiteral("n"),
+                                    QStringLiteral("3"));
+    const QCommandLineOption languages(QStringLiteral("languages"), QStringLiteral("Target language counts, 1-8."),
+                                       QStringLiteral("list"), QStringLiteral("2,8"));
+    const QCommandLineOption platforms(QStringLiteral("platforms"), QStringLiteral("Qt platforms (offscreen, xcb)."),
+                                       QStringLiteral("list"), QStringLiteral("offscreen,xcb"));
     parser.addOptions({seconds, rounds, languages, platforms});
     parser.process(application);
 
@@ -382,8 +389,11 @@ int main(int argc, char **argv)
         const double console = mean(figures->console);
         const double minimal = mean(figures->minimal);
         say(QStringLiteral("  console %1 % of a core (%2), minimal %3 % (%4), ratio %5")
-                .arg(console, 0, 'f', 2).arg(list(figures->console)).arg(minimal, 0, 'f', 2)
-                .arg(list(figures->minimal)).arg(minimal > 0 ? QString::number(console / minimal, 'f', 1) : QStringLiteral("-")));
+                .arg(console, 0, 'f', 2)
+                .arg(list(figures->console))
+                .arg(minimal, 0, 'f', 2)
+                .arg(list(figures->minimal))
+                .arg(minimal > 0 ? QString::number(console / minimal, 'f', 1) : QStringLiteral("-")));
         say(QStringLiteral("  console memory: resident %1 -> %2 MB, private %3 -> %4 MB; minimal resident %5 MB, private %6 MB")
                 .arg(double(figures->startMemory.residentKb) / 1024, 0, 'f', 1)
                 .arg(double(figures->endMemory.residentKb) / 1024, 0, 'f', 1)

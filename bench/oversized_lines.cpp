@@ -130,8 +130,8 @@ void run(const char *what, const std::function<QByteArray(Meeting &, int)> &mess
     const Held texts = heldTexts(data);
     std::printf("%s: %d messages of up to %lld bytes in %.0f ms; %lld lines and %lld log lines held, "
                 "%lld characters of text (longest %lld); resident memory %ld kB\n",
-        what, count, qint64(bytes), totalMs, qint64(data.chunks().size()), qint64(data.log().size()),
-        qint64(texts.characters), qint64(texts.longest), residentKilobytes());
+                what, count, qint64(bytes), totalMs, qint64(data.chunks().size()), qint64(data.log().size()),
+                qint64(texts.characters), qint64(texts.longest), residentKilobytes());
     merged.print("  decoded and merged");
     shown.print("  shown");
 }

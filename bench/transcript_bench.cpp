@@ -77,8 +77,8 @@ int main(int argc, char **argv)
         settle();
         std::printf("burst of 300 lines, %s: shown after %.1f ms (main thread %.1f ms; decoding and merging %.1f ms), "
                     "%d rows\n",
-            when, clock.wallElapsed(), clock.threadElapsed(), merged,
-            window.transcript->columnsView()->transcript()->rowCount());
+                    when, clock.wallElapsed(), clock.threadElapsed(), merged,
+                    window.transcript->columnsView()->transcript()->rowCount());
     }
 
     // The meeting: two feed messages a second, a status every second.
@@ -102,8 +102,10 @@ int main(int argc, char **argv)
             clock.start();
             data.feed(message);
             if (i == 0)
-                data.feed(encode(QJsonObject{{"type", "log"}, {"level", seq % 13 == 0 ? "warn" : "info"},
-                    {"text", QStringLiteral("Line %1 heard (3.4 s, recognised in 310 ms)").arg(seq)}}));
+                data.feed(
+                    encode(QJsonObject{{"type", "log"},
+                                       {"level", seq % 13 == 0 ? "warn" : "info"},
+                                       {"text", QStringLiteral("Line %1 heard (3.4 s, recognised in 310 ms)").arg(seq)}}));
             settle();
             (data.chunks().size() >= 300 ? feedFull : feed).add(clock);
 
@@ -133,7 +135,7 @@ int main(int argc, char **argv)
     const long end = residentKilobytes();
 
     std::printf("simulated %d min: %d lines, %zu feed updates, %zu status updates\n", minutes, lines,
-        feed.thread.size() + feedFull.thread.size(), polls.thread.size());
+                feed.thread.size() + feedFull.thread.size(), polls.thread.size());
     feed.print("feed, < 300 lines held");
     feedFull.print("feed, 300 lines held");
     polls.print("status");
@@ -142,6 +144,6 @@ int main(int argc, char **argv)
     all.add(polls);
     all.print("every update");
     std::printf("resident memory: %ld kB after the first minute, %ld kB at the end (%+.1f%%)\n", firstMinute, end,
-        firstMinute ? 100.0 * double(end - firstMinute) / double(firstMinute) : 0.0);
+                firstMinute ? 100.0 * double(end - firstMinute) / double(firstMinute) : 0.0);
     return 0;
 }

@@ -10,8 +10,8 @@
 //   view_refresh_bench [lines]      (default 30)
 
 #include "SimulatedMeeting.h"
-#include "StandinFeed.h"
 #include "StandinEngine.h"
+#include "StandinFeed.h"
 
 #include "app/TrayMenu.h"
 #include "base/TimeScale.h"
@@ -119,8 +119,10 @@ int main(int argc, char **argv)
             bool sent = send(message);
             ++chunkMessages;
             if (i == 0)
-                sent = sent && send(QJsonObject{{"type", "log"}, {"level", "info"},
-                                                {"text", QStringLiteral("Line %1 heard (3.4 s, recognised in 310 ms)").arg(seq)}});
+                sent = sent
+                    && send(QJsonObject{{"type", "log"},
+                                        {"level", "info"},
+                                        {"text", QStringLiteral("Line %1 heard (3.4 s, recognised in 310 ms)").arg(seq)}});
             if (!sent) {
                 std::fprintf(stderr, "line %d did not reach the console\n", seq);
                 return 1;
@@ -132,8 +134,8 @@ int main(int argc, char **argv)
 
     const QSet<QString> showLines{"TranscriptView", "ActivityLog", "StatsSection"};
     int others = 0;
-    std::printf("%d lines: %d chunk messages and %d log lines; status answers meanwhile: %d\n", lines, chunkMessages,
-                lines, statusChanges);
+    std::printf("%d lines: %d chunk messages and %d log lines; status answers meanwhile: %d\n", lines, chunkMessages, lines,
+                statusChanges);
     std::printf("%-24s %10s %12s\n", "view", "refreshes", "per chunk");
     for (auto it = counter.counts.cbegin(); it != counter.counts.cend(); ++it) {
         std::printf("%-24s %10d %12.3f%s\n", qPrintable(it.key()), it.value(), double(it.value()) / chunkMessages,

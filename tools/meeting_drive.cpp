@@ -80,8 +80,9 @@ QString engineStateName(const Engine::State &state)
 void printChecks(const AppModel &model)
 {
     for (const Check &check : model.checks())
-        say(QStringLiteral("  %1 %2%3").arg(stateName(check.state), check.title,
-                                            check.detail.isEmpty() ? QString() : QStringLiteral(" — ") + check.detail));
+        say(QStringLiteral("  %1 %2%3")
+                .arg(stateName(check.state), check.title,
+                     check.detail.isEmpty() ? QString() : QStringLiteral(" — ") + check.detail));
 }
 
 // Prints each line once it is heard and each of its outputs once it is captioned.
@@ -95,7 +96,9 @@ public:
                 if (chunk->status == QLatin1String("skipped"))
                     say(QStringLiteral("line %1 skipped (%2)").arg(chunk->seq).arg(chunk->note.value_or(QString())));
                 else
-                    say(QStringLiteral("line %1 [%2] %3").arg(chunk->seq).arg(chunk->src.value_or(QStringLiteral("?")), chunk->en));
+                    say(QStringLiteral("line %1 [%2] %3")
+                            .arg(chunk->seq)
+                            .arg(chunk->src.value_or(QStringLiteral("?")), chunk->en));
             }
             for (auto out = chunk->langs.cbegin(); out != chunk->langs.cend(); ++out) {
                 const QString key = QString::number(chunk->seq) + u':' + out.key();
@@ -130,12 +133,14 @@ int drive(int seconds, double speed)
     profile.languagesPicked = true;
     profile.slug = QStringLiteral("riverside");
     profile.save();
-    StandinEngine::setBehaviour({{QStringLiteral("installed"), QJsonArray{QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr")}},
-                                 {QStringLiteral("speed"), speed}});
+    StandinEngine::setBehaviour(
+        {{QStringLiteral("installed"), QJsonArray{QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr")}},
+         {QStringLiteral("speed"), speed}});
 
     AppModel model;
     Engine &engine = *model.engine();
-    QObject::connect(&engine, &Engine::stateChanged, &model, [&] { say(QStringLiteral("engine ") + engineStateName(engine.state())); });
+    QObject::connect(&engine, &Engine::stateChanged, &model,
+                     [&] { say(QStringLiteral("engine ") + engineStateName(engine.state())); });
     TranscriptPrinter transcript;
     QObject::connect(&engine, &Engine::chunksChanged, &model, [&] { transcript.print(engine.chunks()); });
     QObject::connect(&model, &AppModel::messageChanged, &model, [&] {

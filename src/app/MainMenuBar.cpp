@@ -21,7 +21,7 @@ MainMenuBar::MainMenuBar(QAction *checkForUpdates, QWidget *parent)
     m_settings->setMenuRole(QAction::PreferencesRole);
     // Desktops that name no shortcut for it get the common one.
     const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
-    m_settings->setShortcuts(standard.isEmpty() ? QList<QKeySequence>{ QKeySequence(Qt::CTRL | Qt::Key_Comma) } : standard);
+    m_settings->setShortcuts(standard.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Comma)} : standard);
 }
 
 void MainMenuBar::showAbout()

@@ -33,7 +33,7 @@ void QuitGuard::openAlert()
 {
     // No parent: the main window may be closed when the quit comes from the tray menu.
     auto *alert = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("A meeting is being translated"),
-        QStringLiteral("Stop and Quit"), Confirmation::Kind::Destructive, nullptr);
+                                   QStringLiteral("Stop and Quit"), Confirmation::Kind::Destructive, nullptr);
     alert->setObjectName(QStringLiteral("quitGuard"));
     alert->setInformativeText(QStringLiteral("Quitting stops the translation for every listener."));
     alert->setCancelText(QStringLiteral("Keep Translating"));

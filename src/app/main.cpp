@@ -1,7 +1,7 @@
 #include "app/AppShell.h"
 #include "app/shell/SingleInstance.h"
-#include "core/AppModel.h"
 #include "base/AppPaths.h"
+#include "core/AppModel.h"
 #include "ui/kit/ConsoleStyle.h"
 
 #include <QApplication>

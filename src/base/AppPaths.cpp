@@ -4,8 +4,8 @@
 #include "base/Preferences.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QStandardPaths>
@@ -75,7 +75,7 @@ struct SettingsStamp {
     {
         static const QByteArray file = QFile::encodeName(Preference<bool>::settings().fileName());
         SettingsStamp stamp{Preferences::writes.load(), 0, -1, 0};
-        struct stat info {};
+        struct stat info { };
         if (::stat(file.constData(), &info) == 0) {
             stamp.inode = info.st_ino;
             stamp.size = qint64(info.st_size);

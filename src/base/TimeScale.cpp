@@ -9,9 +9,15 @@ namespace {
 double currentFactor = 1.0;
 }
 
-double TimeScale::factor() { return currentFactor; }
+double TimeScale::factor()
+{
+    return currentFactor;
+}
 
-void TimeScale::setFactor(double factor) { currentFactor = factor > 0 ? factor : 1.0; }
+void TimeScale::setFactor(double factor)
+{
+    currentFactor = factor > 0 ? factor : 1.0;
+}
 
 std::chrono::milliseconds TimeScale::scaled(std::chrono::milliseconds wait)
 {

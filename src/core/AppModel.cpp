@@ -1,10 +1,10 @@
 #include "core/AppModel.h"
 
+#include "base/InputLimits.h"
+#include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
-#include "base/InputLimits.h"
-#include "base/TimeScale.h"
 #include "hub/HubAddress.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"
@@ -22,7 +22,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-template<class Part, class... Arguments>
+template <class Part, class... Arguments>
 Part *own(Part *given, QObject *owner, Arguments &&...arguments)
 {
     Part *part = given ? given : new Part(std::forward<Arguments>(arguments)...);

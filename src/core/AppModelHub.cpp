@@ -2,11 +2,11 @@
 // congregation, the billing state and the listener page address.
 #include "core/AppModel.h"
 
+#include "base/Deployment.h"
+#include "base/Preferences.h"
 #include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
 #include "core/Slug.h"
-#include "base/Deployment.h"
-#include "base/Preferences.h"
 #include "hub/HubClient.h"
 #include "hub/Keychain.h"
 
@@ -101,7 +101,8 @@ QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
     // Stored only once the vendor has accepted it.
     if (!Keychain::set(Keychain::Item::apiKey, trimmed)) {
         setKeyState(KeyState::missing());
-        co_return QStringLiteral("Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.");
+        co_return QStringLiteral(
+            "Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.");
     }
     setKeyState(KeyState::ok());
     // Restarting now would cut every listener off: a running meeting gets the key when it ends.

@@ -2,10 +2,10 @@
 // and stopping a meeting.
 #include "core/AppModel.h"
 
-#include "core/OutputLanguage.h"
 #include "base/AppPaths.h"
 #include "base/Preferences.h"
 #include "base/WholeFile.h"
+#include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
 #include "system/MicMonitor.h"
 
@@ -128,8 +128,8 @@ QCoro::Task<> AppModel::runSetMeeting()
 QCoro::Task<> AppModel::pushMeeting()
 {
     const QPointer<AppModel> self(this);
-    const std::optional<QString> refused =
-        co_await m_engine->set(EngineRequests::meeting(m_profile.speakers, m_profile.targets));
+    const std::optional<QString> refused = co_await m_engine->set(
+        EngineRequests::meeting(m_profile.speakers, m_profile.targets));
     if (self && refused && !refused->isEmpty())
         setMessage(*refused);
 }
@@ -262,7 +262,8 @@ QCoro::Task<> AppModel::startMeeting()
     setMessage(std::nullopt);
     m_mic->stop();
     const QPointer<AppModel> self(this);
-    const Engine::Answer answer = co_await m_engine->send(QStringLiteral("api/start"), EngineRequests::start(m_engine->settings()));
+    const Engine::Answer answer = co_await m_engine->send(QStringLiteral("api/start"),
+                                                          EngineRequests::start(m_engine->settings()));
     if (!self)
         co_return;
     if (answer.ok) {

@@ -1,8 +1,8 @@
 // Connecting this computer to its congregation with a redeemed sign-in code.
 #include "core/AppModel.h"
 
-#include "core/Slug.h"
 #include "core/HubAccount.h"
+#include "core/Slug.h"
 
 bool AppModel::join(const HubClient::Joined &joined)
 {

@@ -22,7 +22,10 @@ constexpr qint64 scanBytes = 4 * HubClient::logUploadBytes;
 // The newest entries that fit in one upload, gathered from the newest line backwards.
 class Tail {
 public:
-    explicit Tail(double cutOff) : m_cutOff(cutOff) {}
+    explicit Tail(double cutOff)
+        : m_cutOff(cutOff)
+    {
+    }
 
     bool full() const { return m_full; }
     QList<QJsonObject> oldestFirst() const { return {m_newestFirst.crbegin(), m_newestFirst.crend()}; }

@@ -84,8 +84,8 @@ GlossaryDocument::Contents GlossaryDocument::read(const QJsonObject &document, c
         }
         for (const QJsonValue &entry : document.value(list).toArray()) {
             const QJsonObject object = entry.toObject();
-            contents.pairs.append({QUuid::createUuid(), object.value(enKey).toString(),
-                                   object.value(translationKey).toString(), list});
+            contents.pairs.append(
+                {QUuid::createUuid(), object.value(enKey).toString(), object.value(translationKey).toString(), list});
         }
     }
     return contents;

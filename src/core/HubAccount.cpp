@@ -76,7 +76,7 @@ void HubAccount::forget()
         Q_EMIT joinedChanged();
 }
 
-template<typename T>
+template <typename T>
 QCoro::Task<HubAttempt<T>> HubAccount::send(QCoro::Task<T> request)
 {
     const QPointer<HubAccount> self(this);
@@ -204,7 +204,7 @@ QCoro::Task<bool> HubAccount::checkDevice()
         co_return false;
     // Unreachable, a server error or an older hub: nothing is known.
     const HubAttempt<HubClient::Account> answer = co_await send(HubClient::account(*m_token));
-    co_return answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut;
+    co_return answer.problem &&answer.problem->kind == HubProblem::Kind::SignedOut;
 }
 
 void HubAccount::setAccount(const std::optional<HubClient::Account> &account)

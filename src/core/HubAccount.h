@@ -122,7 +122,7 @@ Q_SIGNALS:
     void revoked();
 
 private:
-    template<typename T>
+    template <typename T>
     QCoro::Task<HubAttempt<T>> send(QCoro::Task<T> request);
     QCoro::Task<HubAttempt<bool>> send(QCoro::Task<> request);
     QCoro::Task<bool> changeAccount(QCoro::Task<HubClient::Account> change);

@@ -20,7 +20,7 @@ struct HubProblem {
 };
 
 // The value of a hub request, or its problem; neither when the answer is stale.
-template<typename T>
+template <typename T>
 struct HubAttempt {
     std::optional<T> value;
     std::optional<HubProblem> problem;
@@ -31,7 +31,7 @@ struct HubAttempt {
 namespace HubAttempts {
 HubProblem problem(std::exception_ptr error);
 
-template<typename T>
+template <typename T>
 QCoro::Task<HubAttempt<T>> attempt(QCoro::Task<T> request)
 {
     HubAttempt<T> outcome;

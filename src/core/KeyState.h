@@ -22,7 +22,11 @@ public:
     bool operator==(const KeyState &) const = default;
 
 private:
-    KeyState(Kind kind, const QString &message) : m_kind(kind), m_message(message) {}
+    KeyState(Kind kind, const QString &message)
+        : m_kind(kind)
+        , m_message(message)
+    {
+    }
     Kind m_kind;
     QString m_message;
 };

@@ -8,9 +8,8 @@ namespace {
 const OutputLanguage *find(const QString &code)
 {
     const QList<OutputLanguage> &all = OutputLanguage::all();
-    const auto row = std::find_if(all.begin(), all.end(), [&](const OutputLanguage &language) {
-        return language.id() == code;
-    });
+    const auto row = std::find_if(all.begin(), all.end(),
+                                  [&](const OutputLanguage &language) { return language.id() == code; });
     return row == all.end() ? nullptr : &*row;
 }
 }

@@ -4,8 +4,7 @@
 #include <QString>
 
 // One row of the built-in language catalogue. The code is also the engine's package id.
-class OutputLanguage
-{
+class OutputLanguage {
 public:
     OutputLanguage(QString id, QString name, QString native, QString flag, bool available, double sizeMB);
 

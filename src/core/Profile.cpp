@@ -3,11 +3,11 @@
 #include "base/AppPaths.h"
 #include "base/WholeFile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDebug>
 #include <QTimeZone>
 
 namespace {
@@ -124,11 +124,7 @@ QByteArray Profile::toJson() const
     // QJsonObject sorts its keys; the file keeps this order, so the object is written here.
     using Field = std::pair<const char *, QJsonValue>;
     QList<Field> fields{
-        {"church", church},
-        {"unitType", unitType},
-        {"name", name},
-        {"stake", stake},
-        {"address", address},
+        {"church", church}, {"unitType", unitType}, {"name", name}, {"stake", stake}, {"address", address},
     };
     if (lat)
         fields.append({"lat", *lat});

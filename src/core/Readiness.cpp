@@ -82,8 +82,8 @@ std::optional<Check> engineOrModels(const Readiness::Inputs &in, const Readiness
     case Engine::State::Starting:
         return row(QStringLiteral("engine"), QStringLiteral("Starting the translation engine…"), State::Pending);
     case Engine::State::Failed:
-        return row(QStringLiteral("engine"), QStringLiteral("Translation engine stopped"), State::Bad,
-                   in.engine.message(), Check::Action{QStringLiteral("Try again"), actions.restartEngine});
+        return row(QStringLiteral("engine"), QStringLiteral("Translation engine stopped"), State::Bad, in.engine.message(),
+                   Check::Action{QStringLiteral("Try again"), actions.restartEngine});
     case Engine::State::Running:
         break;
     }

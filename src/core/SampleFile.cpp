@@ -10,8 +10,7 @@
 
 bool SampleFile::plainName(const QString &voice)
 {
-    static const QRegularExpression plain(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
     return plain.match(voice).hasMatch() && !voice.contains(QLatin1String(".."));
 }
 
@@ -19,7 +18,7 @@ std::optional<QString> SampleFile::path(const QString &folder, const QString &co
 {
     const QList<OutputLanguage> &catalogue = OutputLanguage::all();
     const bool known = std::any_of(catalogue.begin(), catalogue.end(),
-        [&code](const OutputLanguage &language) { return language.id() == code; });
+                                   [&code](const OutputLanguage &language) { return language.id() == code; });
     if (!known || !plainName(voice) || folder.isEmpty())
         return std::nullopt;
     const QString path = QDir(folder).filePath(QStringLiteral("sample-%1-%2.m4a").arg(code, voice));

@@ -13,8 +13,7 @@ bool asciiLetterOrDigit(QChar c)
 
 bool Slug::isValid(const QString &slug)
 {
-    static const QRegularExpression grammar(
-        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9]+(?:-[a-z0-9]+)*")));
+    static const QRegularExpression grammar(QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9]+(?:-[a-z0-9]+)*")));
     return slug.size() >= minimumLength && grammar.match(slug).hasMatch();
 }
 

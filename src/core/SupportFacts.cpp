@@ -24,8 +24,8 @@ QString engineWords(Engine::State::Kind kind)
 }
 }
 
-QString SupportFacts::line(const QString &version, const QString &build, const QString &system,
-                           const Engine::State &engine, bool meetingRuns)
+QString SupportFacts::line(const QString &version, const QString &build, const QString &system, const Engine::State &engine,
+                           bool meetingRuns)
 {
     return QStringLiteral("Vorlune ") + orQuestionMark(version) + QStringLiteral(" (") + orQuestionMark(build)
         + QStringLiteral("), ") + system + engineWords(engine.kind())

@@ -1,8 +1,8 @@
 #include "engine/Engine.h"
 
-#include "engine/OperatorFeed.h"
 #include "base/TimeScale.h"
 #include "base/WholeFile.h"
+#include "engine/OperatorFeed.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +19,8 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString missingMessage = QStringLiteral("The translation engine is missing from this copy of the app. Download it again.");
+const QString missingMessage = QStringLiteral(
+    "The translation engine is missing from this copy of the app. Download it again.");
 constexpr int unansweredExitsBeforeFailing = 6;
 
 // The log folder as the operator would type it, with the home folder written as "~".
@@ -225,7 +226,8 @@ void Engine::exited(QProcess *process)
     }
     ++m_restarts;
     if (m_restarts >= unansweredExitsBeforeFailing) {
-        setState(State::failed(QStringLiteral("The translation engine keeps stopping. See logs in %1.").arg(logFolderForPeople())));
+        setState(
+            State::failed(QStringLiteral("The translation engine keeps stopping. See logs in %1.").arg(logFolderForPeople())));
         return;
     }
     setState(State::starting());
@@ -239,7 +241,10 @@ void Engine::exited(QProcess *process)
 void Engine::giveUpStarting()
 {
     m_wantRunning = false;
-    setState(State::failed(QStringLiteral("The translation engine did not start within %1 seconds. Restart it, and if that does not help, show the log.").arg(90)));
+    setState(State::failed(
+        QStringLiteral(
+            "The translation engine did not start within %1 seconds. Restart it, and if that does not help, show the log.")
+            .arg(90)));
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
         killLater(m_process, TimeScale::scaledMs(3000));

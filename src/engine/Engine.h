@@ -59,7 +59,11 @@ public:
         bool operator==(const State &) const = default;
 
     private:
-        State(Kind kind, const QString &message) : m_kind(kind), m_message(message) {}
+        State(Kind kind, const QString &message)
+            : m_kind(kind)
+            , m_message(message)
+        {
+        }
         Kind m_kind;
         QString m_message;
     };

@@ -2,10 +2,10 @@
 // bodies, the settings change and load, and the package list and downloads.
 #include "engine/Engine.h"
 
-#include "engine/EngineRequests.h"
 #include "base/BoundedRead.h"
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
+#include "engine/EngineRequests.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
@@ -26,7 +26,7 @@ bool transportFailed(const QNetworkReply &reply)
 {
     const int error = reply.error();
     return !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-           || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied);
+        || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied);
 }
 }
 
@@ -57,7 +57,8 @@ QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
     if (!reply)
         co_return std::nullopt;
     reply->deleteLater();
-    if (!BoundedRead::finish(*reply, *body, InputLimits::engineAnswerBytes) || transportFailed(*reply) || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (!BoundedRead::finish(*reply, *body, InputLimits::engineAnswerBytes) || transportFailed(*reply)
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
     co_return *body;
 }
@@ -142,8 +143,8 @@ QCoro::Task<> Engine::refreshPackages()
     const QPointer<Engine> self(this);
     const quint64 generation = m_generation;
     const quint64 asked = m_packagesOrder.ask();
-    const std::optional<PackageList> answer =
-        co_await get<PackageList>(QStringLiteral("api/packages?languages=") + m_packageLanguages.join(QLatin1Char(',')));
+    const std::optional<PackageList> answer = co_await get<PackageList>(QStringLiteral("api/packages?languages=")
+                                                                        + m_packageLanguages.join(QLatin1Char(',')));
     if (!self || generation != m_generation || !answer || !m_packagesOrder.take(asked) || answer->packages == m_packages)
         co_return;
     m_packages = answer->packages;

@@ -27,8 +27,8 @@ std::optional<Engine::Command> Engine::command(const QString &resources)
         for (const QString &runner : runners) {
             if (isExecutableFile(runner))
                 return Command{runner,
-                               {QStringLiteral("run"), QStringLiteral("--quiet"), QStringLiteral("--project"),
-                                sourceFolder, QStringLiteral("python")},
+                               {QStringLiteral("run"), QStringLiteral("--quiet"), QStringLiteral("--project"), sourceFolder,
+                                QStringLiteral("python")},
                                sourceFolder};
         }
         return std::nullopt;

@@ -61,7 +61,7 @@ std::optional<QList<QByteArray>> procEntries(pid_t pid, const char *entry)
 // Without /proc nothing is identified, so no process is taken for the engine.
 std::optional<ProcessIdentity> identify(pid_t pid)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(procPath(pid)).constData(), &info) != 0)
         return std::nullopt;
     const std::optional<QList<QByteArray>> cmdline = procEntries(pid, "cmdline");

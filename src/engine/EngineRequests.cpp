@@ -48,8 +48,8 @@ std::optional<QJsonObject> EngineRequests::church(const QString &name)
 
 QJsonObject EngineRequests::inputDevice(const QString &name)
 {
-    return {{QStringLiteral("audio"),
-             QJsonObject{{QStringLiteral("input_device"), name}, {QStringLiteral("input_channel"), 0}}}};
+    return {
+        {QStringLiteral("audio"), QJsonObject{{QStringLiteral("input_device"), name}, {QStringLiteral("input_channel"), 0}}}};
 }
 
 QJsonObject EngineRequests::inputChannel(qint64 channel)

@@ -146,7 +146,7 @@ private:
     }
 
     template <class T>
-        requires requires(T record, JsonReader &reader) { record.read(reader); }
+    requires requires(T record, JsonReader &reader) { record.read(reader); }
     static bool readValue(JsonScanner &scanner, T &out)
     {
         JsonReader reader;

@@ -30,8 +30,8 @@ const char *plainRunEnd(const char *p, const char *end)
         // The lowest flag of each test marks its first match exactly (flags
         // above it may be false), so the lowest flag of all is the first
         // byte that is not plain.
-        const quint64 special = zeroBytes(w ^ (ones * '"')) | zeroBytes(w ^ (ones * '\\'))
-            | ((w - ones * 0x20) & ~w & highs) | (w & highs);
+        const quint64 special = zeroBytes(w ^ (ones * '"')) | zeroBytes(w ^ (ones * '\\')) | ((w - ones * 0x20) & ~w & highs)
+            | (w & highs);
         if (special)
             return p + std::countr_zero(special) / 8;
         p += 8;
@@ -217,8 +217,7 @@ bool JsonScanner::text(std::string_view &out, bool &ascii)
         ++m_p;
     }
     const char *stop = m_p++;
-    if (!ascii && !isValidUtf8(reinterpret_cast<const unsigned char *>(start),
-                               reinterpret_cast<const unsigned char *>(stop)))
+    if (!ascii && !isValidUtf8(reinterpret_cast<const unsigned char *>(start), reinterpret_cast<const unsigned char *>(stop)))
         return false;
     if (!escaped) {
         out = std::string_view(start, std::size_t(stop - start));
@@ -243,14 +242,30 @@ bool JsonScanner::unescape(const char *p, const char *stop)
         }
         ++p;
         switch (*p++) {
-        case '"': m_scratch += '"'; break;
-        case '\\': m_scratch += '\\'; break;
-        case '/': m_scratch += '/'; break;
-        case 'b': m_scratch += '\b'; break;
-        case 'f': m_scratch += '\f'; break;
-        case 'n': m_scratch += '\n'; break;
-        case 'r': m_scratch += '\r'; break;
-        case 't': m_scratch += '\t'; break;
+        case '"':
+            m_scratch += '"';
+            break;
+        case '\\':
+            m_scratch += '\\';
+            break;
+        case '/':
+            m_scratch += '/';
+            break;
+        case 'b':
+            m_scratch += '\b';
+            break;
+        case 'f':
+            m_scratch += '\f';
+            break;
+        case 'n':
+            m_scratch += '\n';
+            break;
+        case 'r':
+            m_scratch += '\r';
+            break;
+        case 't':
+            m_scratch += '\t';
+            break;
         case 'u': {
             char32_t code;
             if (!hex4(p, stop, code) || (code >= 0xDC00 && code <= 0xDFFF))

@@ -19,7 +19,11 @@ public:
         double value = 0;
     };
 
-    JsonScanner(const char *begin, const char *end) : m_p(begin), m_end(end) {}
+    JsonScanner(const char *begin, const char *end)
+        : m_p(begin)
+        , m_end(end)
+    {
+    }
 
     // Whether only white space is left.
     bool atEnd()

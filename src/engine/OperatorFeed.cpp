@@ -34,8 +34,7 @@ void OperatorFeed::open()
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket->setMaxAllowedIncomingFrameSize(InputLimits::feedMessageBytes);
     m_socket->setMaxAllowedIncomingMessageSize(InputLimits::feedMessageBytes);
-    connect(m_socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString &text) { Q_EMIT message(text.toUtf8()); });
+    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) { Q_EMIT message(text.toUtf8()); });
     connect(m_socket, &QWebSocket::connected, this, [this] {
         m_openTimeout.stop();
         Q_EMIT connected();

@@ -158,8 +158,7 @@ Transcript::Changes Transcript::addChunk(Chunk &&chunk)
         m_chunks.clear();
     }
     changes.chunks = true;
-    const auto same = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                   [&](const Chunk &held) { return held.seq == chunk.seq; });
+    const auto same = std::find_if(m_chunks.begin(), m_chunks.end(), [&](const Chunk &held) { return held.seq == chunk.seq; });
     if (same != m_chunks.end())
         *same = std::move(chunk);
     else

@@ -9,5 +9,6 @@ void WriteQueue::leave()
     // Resumed from the event loop, not from inside the write that is ending; a queue destroyed
     // meanwhile (the engine is gone) resumes nothing.
     if (next)
-        QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [next] { next.resume(); }, Qt::QueuedConnection);
 }

@@ -16,11 +16,15 @@ public:
     public:
         bool await_ready() const noexcept { return m_queue->m_turn == m_ticket; }
         void await_suspend(std::coroutine_handle<> waiting) { m_queue->m_waiting.insert(m_ticket, waiting); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
 
     private:
         friend class WriteQueue;
-        Turn(WriteQueue *queue, quint64 ticket) : m_queue(queue), m_ticket(ticket) {}
+        Turn(WriteQueue *queue, quint64 ticket)
+            : m_queue(queue)
+            , m_ticket(ticket)
+        {
+        }
         WriteQueue *m_queue;
         quint64 m_ticket;
     };

@@ -1,7 +1,7 @@
 #include "hub/BillingRecords.h"
 
-#include "hub/HubJson.h"
 #include "base/InputLimits.h"
+#include "hub/HubJson.h"
 
 #include <QJsonArray>
 
@@ -83,8 +83,10 @@ HubClient::Billing HubClient::Billing::read(const QJsonObject &object)
     billing.mode = text(object, QStringLiteral("billing")).value_or(QStringLiteral("credits"));
     billing.balanceUSD = figure(object, QStringLiteral("balance_usd")).value_or(0);
     billing.hoursLeft = figure(object, QStringLiteral("language_hours_left"));
-    billing.freeLeftHours = unsignedFigure(HubJson::object(object, QStringLiteral("balance")), QStringLiteral("free_left_min")).value_or(0) / 60.0;
-    billing.paidHoursLeft = figure(object, QStringLiteral("paid_hours_left")).value_or(billing.hoursLeft.value_or(0) - billing.freeLeftHours);
+    billing.freeLeftHours =
+        unsignedFigure(HubJson::object(object, QStringLiteral("balance")), QStringLiteral("free_left_min")).value_or(0) / 60.0;
+    billing.paidHoursLeft =
+        figure(object, QStringLiteral("paid_hours_left")).value_or(billing.hoursLeft.value_or(0) - billing.freeLeftHours);
     billing.freeResetsAt = date(object, QStringLiteral("free_resets_at"));
     billing.outOfCredit = boolean(object, QStringLiteral("out_of_credit")).value_or(false);
     billing.canBuy = boolean(object, QStringLiteral("can_buy")).value_or(false);

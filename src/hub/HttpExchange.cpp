@@ -30,7 +30,8 @@ QNetworkAccessManager &network()
             QNetworkAccessManager *own = new QNetworkAccessManager;
             manager = own;
             // Emitted by the ending thread itself, so the manager is deleted in its own thread.
-            QObject::connect(thread, &QThread::finished, thread, [own] { delete own; }, Qt::DirectConnection);
+            QObject::connect(
+                thread, &QThread::finished, thread, [own] { delete own; }, Qt::DirectConnection);
         }
     }
     return *manager;

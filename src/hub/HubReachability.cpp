@@ -10,5 +10,5 @@ QCoro::Task<bool> HubClient::reachable()
     // The probe carries no token or key: it may follow the hub's redirect wherever it leads.
     const HttpOutcome outcome = co_await HttpExchange::get(QNetworkRequest(AppPaths::hubPage(QStringLiteral("health"))), 8s,
                                                            HttpExchange::Redirects::AnyOrigin);
-    co_return outcome.answered && outcome.status == 200;
+    co_return outcome.answered &&outcome.status == 200;
 }

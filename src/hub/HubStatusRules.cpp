@@ -34,8 +34,9 @@ std::optional<QString> HubClient::detail(const QJsonObject &object)
         if (last.isString())
             field = last.toString();
         else if (last.isDouble())
-            field = HubJson::isIntegral(last.toDouble()) ? QString::number(last.toInteger())
-                                                         : QString::number(last.toDouble(), 'g', QLocale::FloatingPointShortest);
+            field = HubJson::isIntegral(last.toDouble())
+                ? QString::number(last.toInteger())
+                : QString::number(last.toDouble(), 'g', QLocale::FloatingPointShortest);
         else
             field = QString::fromUtf8(QJsonDocument(QJsonArray{last}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
         lines.append(field.replace(u'_', u' ') + QStringLiteral(": ") + *msg);
@@ -96,5 +97,7 @@ QString HubClient::tooManyTries(const QJsonObject &object)
         count = std::numeric_limits<qint64>::max();
     else if (minutes >= 2)
         count = qint64(minutes);
-    return QStringLiteral("Too many tries. Try again in %1 minute%2.").arg(count).arg(count >= 2 ? QStringLiteral("s") : QString());
+    return QStringLiteral("Too many tries. Try again in %1 minute%2.")
+        .arg(count)
+        .arg(count >= 2 ? QStringLiteral("s") : QString());
 }

@@ -1,9 +1,9 @@
 #include "hub/HubTransport.h"
 
+#include "base/InputLimits.h"
 #include "hub/HttpExchange.h"
 #include "hub/HubAddress.h"
 #include "hub/HubErrors.h"
-#include "base/InputLimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,7 +46,7 @@ HubClient::Answer read(const HttpOutcome &outcome, const QStringList &cut = {})
         throw HubClient::unreadable();
     if (!outcome.answered)
         throw HubClient::Failure(QStringLiteral("Cannot reach ") + HubAddress::hostForMessages()
-                                 + QStringLiteral(". Is the internet connected?"),
+                                     + QStringLiteral(". Is the internet connected?"),
                                  true);
     HubClient::Answer answer;
     answer.status = outcome.status;

@@ -16,7 +16,14 @@ const SecretSchema *schema()
             {"item", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SecretSchemaAttributeType(0)},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &itemSchema;
 }
@@ -74,8 +81,8 @@ bool Keychain::set(Item item, const QString &text)
     const QByteArray label = QStringLiteral("Vorlune (%1)").arg(account(item)).toUtf8();
     SecretValue *value = secret_value_new(data.constData(), data.size(), "text/plain");
     GError *error = nullptr;
-    const gboolean stored = secret_password_storev_binary_sync(schema(), query, SECRET_COLLECTION_DEFAULT,
-                                                               label.constData(), value, nullptr, &error);
+    const gboolean stored = secret_password_storev_binary_sync(schema(), query, SECRET_COLLECTION_DEFAULT, label.constData(),
+                                                               value, nullptr, &error);
     secret_value_unref(value);
     g_hash_table_unref(query);
     if (error)

@@ -10,10 +10,10 @@
 namespace Keychain {
 
 enum class Item {
-    apiKey,      // "anthropic-api-key": the congregation's own AI key
+    apiKey, // "anthropic-api-key": the congregation's own AI key
     deviceToken, // "device-token": the hub's bearer token for this computer
     connectCode, // "connect-code": only ever removed
-    ownKeyCode,  // "own-key-code": only ever removed
+    ownKeyCode, // "own-key-code": only ever removed
 };
 
 // The name the item is stored under.

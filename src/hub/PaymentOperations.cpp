@@ -1,7 +1,7 @@
 #include "hub/HubClient.h"
 
-#include "hub/BrowserAddress.h"
 #include "base/Deployment.h"
+#include "hub/BrowserAddress.h"
 #include "hub/HubAddress.h"
 #include "hub/HubJson.h"
 #include "hub/HubStatusRules.h"

@@ -65,7 +65,8 @@ QCoro::Task<QString> HubClient::emailCode(QString email)
     case 429:
         throw Failure(QStringLiteral("Too many codes asked for. Wait an hour, or use Add device on a connected Mac."));
     case 503:
-        throw Failure(QStringLiteral("Vorlune can't send e-mail yet. On a Mac that is already connected, open Settings → Congregation → Add device, and enter the code it shows."));
+        throw Failure(QStringLiteral(
+            "Vorlune can't send e-mail yet. On a Mac that is already connected, open Settings → Congregation → Add device, and enter the code it shows."));
     default:
         throw Failure(messageOrServerError(answer));
     }

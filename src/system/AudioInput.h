@@ -5,15 +5,14 @@
 
 // The sound input the microphone preview listens to: the system's inputs in
 // the application (SystemAudioInput), a scripted one in tests.
-class AudioInput : public QObject
-{
+class AudioInput : public QObject {
     Q_OBJECT
 
 public:
     enum class Opening {
         Started,
         UnusableFormat, // the input offers no sample rate or no channels
-        Failed,         // the capture would not start
+        Failed, // the capture would not start
     };
 
     using QObject::QObject;

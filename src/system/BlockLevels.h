@@ -11,8 +11,7 @@
 // Turns captured audio into one sound level per block of 4096 frames, measured
 // on the first channel only. Pure computation: the capture hands it bytes as
 // they come (in any slicing), tests hand it synthetic blocks.
-class BlockLevels
-{
+class BlockLevels {
 public:
     static constexpr int blockFrames = 4096;
 

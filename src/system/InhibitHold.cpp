@@ -110,8 +110,8 @@ void InhibitHold::giveBack()
     switch (m_held) {
     case Held::PortalRequest:
         m_services.sessionBus.send(QDBusMessage::createMethodCall(m_services.portalService, m_portalRequest,
-                                                                 QStringLiteral("org.freedesktop.portal.Request"),
-                                                                 QStringLiteral("Close")));
+                                                                  QStringLiteral("org.freedesktop.portal.Request"),
+                                                                  QStringLiteral("Close")));
         break;
     case Held::LoginInhibitor:
         m_loginInhibitor = QDBusUnixFileDescriptor();

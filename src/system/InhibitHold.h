@@ -11,13 +11,12 @@ class QDBusPendingCallWatcher;
 // refuses or is absent, the fallback service for its kind. Once released it
 // lives on only until it has given back what it got, then deletes itself, so
 // an answer that arrives after the release is given back at once.
-class InhibitHold : public QObject
-{
+class InhibitHold : public QObject {
     Q_OBJECT
 
 public:
     enum class Kind {
-        Sleep,   // the system's idle sleep: portal "suspend", else logind "idle"
+        Sleep, // the system's idle sleep: portal "suspend", else logind "idle"
         Display, // the session's idle (screen off): portal "idle", else ScreenSaver
     };
 

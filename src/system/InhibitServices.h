@@ -5,8 +5,7 @@
 
 // Where the keep-awake inhibitions are asked for. The defaults are the
 // desktop's own services; tests point them at stand-ins.
-struct InhibitServices
-{
+struct InhibitServices {
     QDBusConnection sessionBus = QDBusConnection::sessionBus();
     QDBusConnection systemBus = QDBusConnection::systemBus();
     QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");

@@ -10,8 +10,7 @@ class InhibitHold;
 // Keeps the system and the screen from idling into sleep while a meeting is
 // translated: two inhibitions, "Vorlune is translating a meeting", through
 // the desktop portal where present, else logind and the screen saver.
-class KeepAwake : public QObject
-{
+class KeepAwake : public QObject {
     Q_OBJECT
 
 public:

@@ -6,8 +6,7 @@
 // The preview's view of the raw levels: the meter shows whole decibels no
 // lower than −80 and moves at most every 0.08 s; sound counts as heard while
 // one of the last 100 raw levels is above −50 dBFS.
-class LevelReadings
-{
+class LevelReadings {
 public:
     static constexpr float floorDb = -80.0f;
     static constexpr float heardAboveDb = -50.0f;

@@ -28,11 +28,20 @@ QString execArgument(const QString &argument)
     QString value;
     for (const QChar c : quoted) {
         switch (c.unicode()) {
-        case '\\': value.append(u"\\\\"); break;
-        case '\n': value.append(u"\\n"); break;
-        case '\t': value.append(u"\\t"); break;
-        case '\r': value.append(u"\\r"); break;
-        default: value.append(c);
+        case '\\':
+            value.append(u"\\\\");
+            break;
+        case '\n':
+            value.append(u"\\n");
+            break;
+        case '\t':
+            value.append(u"\\t");
+            break;
+        case '\r':
+            value.append(u"\\r");
+            break;
+        default:
+            value.append(c);
         }
     }
     return value;
@@ -64,8 +73,8 @@ void logFailure(const QString &error)
 
 void install()
 {
-    if (const std::optional<QString> failure
-        = WholeFile::write(LoginItem::entryPath(), LoginItem::desktopEntry(QCoreApplication::applicationFilePath()).toUtf8()))
+    if (const std::optional<QString> failure = WholeFile::write(
+            LoginItem::entryPath(), LoginItem::desktopEntry(QCoreApplication::applicationFilePath()).toUtf8()))
         logFailure(*failure);
 }
 

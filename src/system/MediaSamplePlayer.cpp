@@ -91,12 +91,15 @@ void MediaSamplePlayer::end(bool ok)
     m_ending.stop();
     m_player->stop();
     // The backend may report an error from within setSource(): the outcome always arrives later.
-    QMetaObject::invokeMethod(this, [this, ok] {
-        if (m_stopped)
-            return;
-        if (ok)
-            Q_EMIT finished();
-        else
-            Q_EMIT failed();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok] {
+            if (m_stopped)
+                return;
+            if (ok)
+                Q_EMIT finished();
+            else
+                Q_EMIT failed();
+        },
+        Qt::QueuedConnection);
 }

@@ -5,8 +5,7 @@
 // The microphone preview's displayed level in dBFS (−80 when silent or
 // stopped). Kept apart from MicMonitor so that only the level meters repaint
 // when the level moves.
-class MicLevel : public QObject
-{
+class MicLevel : public QObject {
     Q_OBJECT
     Q_PROPERTY(float db READ db NOTIFY dbChanged)
 

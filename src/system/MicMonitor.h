@@ -16,8 +16,7 @@ class MicLevel;
 // The application's own microphone preview before a meeting: captures the
 // chosen input, publishes its level (MicLevel) and whether sound was heard
 // lately. Lives on the main thread; levels measured elsewhere are handed to it.
-class MicMonitor : public QObject
-{
+class MicMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(Permission permission READ permission NOTIFY permissionChanged)
     Q_PROPERTY(bool heardSound READ heardSound NOTIFY heardSoundChanged)

@@ -5,8 +5,7 @@
 
 // Published network reachability. Online until the system reports otherwise,
 // and for good where no reachability backend can be loaded.
-class NetworkWatch : public QObject
-{
+class NetworkWatch : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool online READ online NOTIFY onlineChanged)
 

@@ -4,8 +4,7 @@
 
 // On Linux the console is updated with the rest of the system by its package manager:
 // there is no update feed of its own, so no check is ever offered.
-class NoUpdateBackend : public UpdateBackend
-{
+class NoUpdateBackend : public UpdateBackend {
     Q_OBJECT
 
 public:

@@ -8,8 +8,7 @@
 class QDBusMessage;
 
 // The notification server a Notifier talks to; tests point it at a stand-in.
-struct NotificationServer
-{
+struct NotificationServer {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QString service = QStringLiteral("org.freedesktop.Notifications");
     QString path = QStringLiteral("/org/freedesktop/Notifications");
@@ -18,8 +17,7 @@ struct NotificationServer
 // Desktop notifications through org.freedesktop.Notifications. A notification
 // replaces the one shown earlier under the same identifier. Asynchronous; when
 // no notification server answers nothing is shown and nothing is reported.
-class Notifier : public QObject
-{
+class Notifier : public QObject {
     Q_OBJECT
 
 public:

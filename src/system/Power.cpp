@@ -61,9 +61,8 @@ void Power::read()
     message << upowerInterface << onBatteryProperty;
     const quint64 request = ++m_request;
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher *call) {
-        readFinished(call, request);
-    });
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, request](QDBusPendingCallWatcher *call) { readFinished(call, request); });
 }
 
 void Power::readFinished(QDBusPendingCallWatcher *call, quint64 request)

@@ -10,8 +10,7 @@ class QDBusServiceWatcher;
 // Whether the computer runs on its battery, from UPower's OnBattery property.
 // The value is cached and kept current from the service's change signal; without
 // the service it reads false. Created and used on the main thread.
-class Power : public QObject
-{
+class Power : public QObject {
     Q_OBJECT
 
 public:

@@ -20,8 +20,8 @@ ScreenWatch::ScreenWatch(const ScreenServices &services, QObject *parent)
     // Any sender and path: KDE serves the freedesktop interface under /ScreenSaver as well.
     if (m_services.sessionBus.isConnected()) {
         for (const char *interface : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"})
-            m_services.sessionBus.connect(QString(), QString(), QLatin1String(interface), QStringLiteral("ActiveChanged"),
-                                          this, SLOT(screenSaverActiveChanged(bool)));
+            m_services.sessionBus.connect(QString(), QString(), QLatin1String(interface), QStringLiteral("ActiveChanged"), this,
+                                          SLOT(screenSaverActiveChanged(bool)));
     }
     if (!m_services.systemBus.isConnected())
         return;
@@ -50,13 +50,12 @@ void ScreenWatch::screenSaverActiveChanged(bool active)
 void ScreenWatch::followSession(const QString &path)
 {
     m_sessionPath = path;
-    m_services.systemBus.connect(m_services.loginService, path, propertiesInterface, QStringLiteral("PropertiesChanged"),
-                                 this, SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_services.systemBus.connect(m_services.loginService, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                                 SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
     readActive();
 }
 
-void ScreenWatch::sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
-                                           const QStringList &invalidated)
+void ScreenWatch::sessionPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated)
 {
     if (interface != sessionInterface)
         return;

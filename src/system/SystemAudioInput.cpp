@@ -9,8 +9,7 @@
 
 // Where the audio source writes what it captured: measures it block by block
 // on whatever thread the source writes from.
-class LevelTap : public QIODevice
-{
+class LevelTap : public QIODevice {
     Q_OBJECT
 
 public:
@@ -79,12 +78,15 @@ AudioInput::Opening SystemAudioInput::open(int device)
     QAudioSource *source = m_source.get();
     connect(source, &QAudioSource::stateChanged, this, [this, source](QAudio::State state) {
         if (state == QAudio::StoppedState && source->error() != QAudio::NoError)
-            QMetaObject::invokeMethod(this, [this, guarded = QPointer<QAudioSource>(source)] {
-                if (guarded && guarded == m_source.get()) {
-                    close();
-                    Q_EMIT broke();
-                }
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, guarded = QPointer<QAudioSource>(source)] {
+                    if (guarded && guarded == m_source.get()) {
+                        close();
+                        Q_EMIT broke();
+                    }
+                },
+                Qt::QueuedConnection);
     });
     return Opening::Started;
 }

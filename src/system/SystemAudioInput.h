@@ -11,8 +11,7 @@ class LevelTap;
 
 // The system's audio inputs through Qt Multimedia. With no sound server the
 // list is empty and every opening reports an unusable format.
-class SystemAudioInput : public AudioInput
-{
+class SystemAudioInput : public AudioInput {
     Q_OBJECT
 
 public:

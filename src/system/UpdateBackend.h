@@ -13,8 +13,7 @@ enum class UpdateCheck {
 
 // The machinery that finds, downloads and installs updates. It asks the updater
 // which channels this installation accepts and whether a check may run now.
-class UpdateBackend : public QObject
-{
+class UpdateBackend : public QObject {
     Q_OBJECT
 
 public:

@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 // The updater's answer when a check may not run now.
-class UpdateRefused : public std::runtime_error
-{
+class UpdateRefused : public std::runtime_error {
 public:
     UpdateRefused(const QString &domain, int code, const QString &description)
-        : std::runtime_error(description.toStdString()), m_domain(domain), m_code(code), m_description(description)
+        : std::runtime_error(description.toStdString())
+        , m_domain(domain)
+        , m_code(code)
+        , m_description(description)
     {
     }
 

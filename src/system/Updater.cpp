@@ -4,10 +4,10 @@
 #include "system/NoUpdateBackend.h"
 #include "system/UpdateRefused.h"
 
-
 Updater::Updater(MeetingRuns meetingRuns, std::unique_ptr<UpdateBackend> backend, QObject *parent)
-    : QObject(parent), m_meetingRuns(std::move(meetingRuns)),
-      m_backend(backend ? backend.release() : new NoUpdateBackend)
+    : QObject(parent)
+    , m_meetingRuns(std::move(meetingRuns))
+    , m_backend(backend ? backend.release() : new NoUpdateBackend)
 {
     m_backend->setParent(this);
     connect(m_backend, &UpdateBackend::canCheckForUpdatesChanged, this, &Updater::setCanCheck);

@@ -11,8 +11,7 @@
 
 // The console's side of software updates: whether "Check for Updates…" is possible,
 // the user's own check, and the rules the update backend asks about.
-class Updater : public QObject
-{
+class Updater : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheck READ canCheck NOTIFY canCheckChanged)
 

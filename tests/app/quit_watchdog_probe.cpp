@@ -42,7 +42,8 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("stuck")) {
         QProcess engine;
         const QString script = arguments.value(4) == QLatin1String("ignore-term")
-            ? QStringLiteral("import signal, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\nprint('up', flush=True)\ntime.sleep(600)")
+            ? QStringLiteral(
+                "import signal, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\nprint('up', flush=True)\ntime.sleep(600)")
             : QStringLiteral("import time\nprint('up', flush=True)\ntime.sleep(600)");
         engine.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
         if (!engine.waitForStarted() || !engine.waitForReadyRead(30000))

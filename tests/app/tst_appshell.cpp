@@ -16,10 +16,10 @@
 #include "system/LoginItem.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/settings/general/GeneralSettings.h"
 #include "ui/settings/glossary/GlossarySettings.h"
-#include "ui/settings/SettingsView.h"
-#include "ui/onboarding/OnboardingView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,15 +125,9 @@ class TestAppShell : public QObject {
 private Q_SLOTS:
     void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
 
-    void init()
-    {
-        ModelWorld::fresh(hub);
-    }
+    void init() { ModelWorld::fresh(hub); }
 
-    void cleanup()
-    {
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-    }
+    void cleanup() { QTRY_VERIFY(!QApplication::activeModalWidget()); }
 
     void statusLine_data()
     {
@@ -238,9 +232,9 @@ private Q_SLOTS:
         QCOMPARE(menus.first()->text(), QStringLiteral("Vorlune"));
         QMenu *application = menus.first()->menu();
         QVERIFY(application);
-        QCOMPARE(entries(*application), QStringList({QStringLiteral("About Vorlune"), QStringLiteral("--"),
-                                                     QStringLiteral("[Check for Updates…]"), QStringLiteral("--"),
-                                                     QStringLiteral("Settings…")}));
+        QCOMPARE(entries(*application),
+                 QStringList({QStringLiteral("About Vorlune"), QStringLiteral("--"), QStringLiteral("[Check for Updates…]"),
+                              QStringLiteral("--"), QStringLiteral("Settings…")}));
         QAction *checkForUpdates = application->actions().at(2);
         QVERIFY(shell.trayMenu()->actions().contains(checkForUpdates));
 
@@ -251,8 +245,7 @@ private Q_SLOTS:
         QCOMPARE(about->windowTitle(), QStringLiteral("About Vorlune"));
         QCOMPARE(about->text(), QStringLiteral("Vorlune"));
         QVERIFY(!QStringLiteral(VORLUNE_VERSION).isEmpty());
-        QCOMPARE(about->informativeText(),
-                 QStringLiteral("Version " VORLUNE_VERSION " (" VORLUNE_BUILD ")"));
+        QCOMPARE(about->informativeText(), QStringLiteral("Version " VORLUNE_VERSION " (" VORLUNE_BUILD ")"));
         QVERIFY(!QApplication::activeModalWidget()); // the console stays usable
 
         // Asking again brings the same box forward.
@@ -391,8 +384,9 @@ private Q_SLOTS:
         setUpProfile();
         seedReady();
         model.setProfile(Profile::load());
-        QTRY_COMPARE(entries(menu), QStringList({QStringLiteral("[Not translating]"), QStringLiteral("[Start]"),
-                                                 QStringLiteral("--")}) + always);
+        QTRY_COMPARE(entries(menu),
+                     QStringList({QStringLiteral("[Not translating]"), QStringLiteral("[Start]"), QStringLiteral("--")})
+                         + always);
 
         // Running and ready: Start is enabled. The updater offers no check on this system.
         QAction *startStop = menu.startStopAction();
@@ -413,23 +407,26 @@ private Q_SLOTS:
         QCOMPARE(startStop->text(), QStringLiteral("Stop"));
         QVERIFY(startStop->isEnabled());
         QCOMPARE(icon.symbol(), QStringLiteral("waveform.circle.fill"));
-        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
-                                      QJsonObject{{QStringLiteral("engine"),
-                                                   QJsonObject{{QStringLiteral("client"),
-                                                                QJsonObject{{QStringLiteral("listeners"),
-                                                                             QJsonObject{{QStringLiteral("stream"), 0},
-                                                                                         {QStringLiteral("captions"), 1}}}}}}}}}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"),
+              QJsonObject{{QStringLiteral("engine"),
+                           QJsonObject{{QStringLiteral("client"),
+                                        QJsonObject{{QStringLiteral("listeners"),
+                                                     QJsonObject{{QStringLiteral("stream"), 0},
+                                                                 {QStringLiteral("captions"), 1}}}}}}}}}});
         QTRY_COMPARE(menu.statusAction()->text(), QStringLiteral("Translating \u00b7 1 listener"));
         QCOMPARE(menu.actions(), before);
 
         // Sharing on this network, the phones on this network count, as in the main window.
         StandinEngine::setBehaviour(
             {{QStringLiteral("status_patch"),
-              QJsonObject{{QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 7}}},
-                          {QStringLiteral("engine"),
-                           QJsonObject{{QStringLiteral("client"),
-                                        QJsonObject{{QStringLiteral("listeners"),
-                                                     QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 1}}}}}}}}}});
+              QJsonObject{
+                  {QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 7}}},
+                  {QStringLiteral("engine"),
+                   QJsonObject{
+                       {QStringLiteral("client"),
+                        QJsonObject{{QStringLiteral("listeners"),
+                                     QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 1}}}}}}}}}});
         runTask(model.setSharing(true));
         QTRY_VERIFY(model.localSharing());
         QTRY_COMPARE(menu.statusAction()->text(), QStringLiteral("Translating \u00b7 7 listeners"));
@@ -527,8 +524,8 @@ private Q_SLOTS:
                     if (!quitsAtAnswer) {
                         // Still translating a while later; then the application is ended by a signal.
                         QTimer::singleShot(300, qApp, [&] {
-                            keptTranslating = rig.engine().state() == Engine::State::running()
-                                && !processGone(pid) && !QApplication::activeModalWidget();
+                            keptTranslating = rig.engine().state() == Engine::State::running() && !processGone(pid)
+                                && !QApplication::activeModalWidget();
                             ::raise(SIGTERM);
                         });
                     }

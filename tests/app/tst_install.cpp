@@ -69,9 +69,9 @@ private:
 void InstallTest::initTestCase()
 {
     QVERIFY(m_prefix.isValid());
-    const Finished install = runToEnd(QStringLiteral(VORLUNE_CMAKE),
-                                      {QStringLiteral("--install"), QStringLiteral(VORLUNE_BUILD_DIR),
-                                       QStringLiteral("--prefix"), m_prefix.path()});
+    const Finished install = runToEnd(
+        QStringLiteral(VORLUNE_CMAKE),
+        {QStringLiteral("--install"), QStringLiteral(VORLUNE_BUILD_DIR), QStringLiteral("--prefix"), m_prefix.path()});
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 }
 
@@ -157,7 +157,10 @@ void InstallTest::installedConsoleRunsTheEnginePlacedBesideIt()
     const QString found = QDir(resources).canonicalPath();
     QCOMPARE(launch.value(QStringLiteral("cmdline")).toArray().first().toString(),
              found + QStringLiteral("/python/bin/python3"));
-    QVERIFY(launch.value(QStringLiteral("env")).toObject().value(QStringLiteral("PATH")).toString()
+    QVERIFY(launch.value(QStringLiteral("env"))
+                .toObject()
+                .value(QStringLiteral("PATH"))
+                .toString()
                 .startsWith(found + QStringLiteral("/bin:")));
 
     const qint64 engine = launch.value(QStringLiteral("pid")).toInteger();

@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 using ProcessTesting::alive;
 using ProcessTesting::residentKb;
 using StandinEngine::records;
@@ -48,11 +47,12 @@ QByteArray settingsWithChannels(qint64 channels)
                          {"voices", QJsonObject{}},
                          {"server", QJsonObject{}}};
     // The count is written as it is: a JSON number held as a double would lose it.
-    const QJsonObject snapshot{{"settings", settings},
-                               {"devices", QJsonArray{QJsonObject{{"name", "Line In"}, {"channels", 1234567}, {"default", true}}}},
-                               {"voices", QJsonObject{}},
-                               {"voice_catalog", QJsonObject{}},
-                               {"all_languages", QJsonArray{}}};
+    const QJsonObject snapshot{
+        {"settings", settings},
+        {"devices", QJsonArray{QJsonObject{{"name", "Line In"}, {"channels", 1234567}, {"default", true}}}},
+        {"voices", QJsonObject{}},
+        {"voice_catalog", QJsonObject{}},
+        {"all_languages", QJsonArray{}}};
     return QJsonDocument(snapshot).toJson(QJsonDocument::Compact).replace("1234567", QByteArray::number(channels));
 }
 
@@ -62,7 +62,8 @@ QByteArray statusWithLanguages(int entries)
     QByteArray translate;
     for (int i = 0; i < entries; ++i)
         translate += (i ? "," : "") + QByteArray("\"l") + QByteArray::number(i) + "\":{\"claude\":{\"state\":\"ready\"}}";
-    return R"({"pipeline":{"running":false},"translate":{)" + translate + R"(},"engine":{},"listeners":{"stream":0,"captions":0}})";
+    return R"({"pipeline":{"running":false},"translate":{)" + translate
+        + R"(},"engine":{},"listeners":{"stream":0,"captions":0}})";
 }
 
 // A raw feed frame carrying one JSON message: `head`, `size` letters x, then `tail`.
@@ -93,12 +94,14 @@ private Q_SLOTS:
         QTest::addColumn<Feed>("feed");
         const QString letters = QString(1000000, QLatin1Char('e'));
         // The first line again with a text of 10 MB.
-        const QJsonObject hugeLine = frameOf(QStringLiteral("{\"type\":\"chunk\",\"seq\":1,\"status\":\"done\",\"langs\":{},\"en\":\""),
-                                             10000000, QStringLiteral("\"}"));
+        const QJsonObject hugeLine = frameOf(
+            QStringLiteral("{\"type\":\"chunk\",\"seq\":1,\"status\":\"done\",\"langs\":{},\"en\":\""), 10000000,
+            QStringLiteral("\"}"));
         QList<QJsonObject> lines;
         for (int seq = 1; seq <= 100; ++seq)
-            lines.append(frameOf(QStringLiteral("{\"type\":\"chunk\",\"seq\":%1,\"status\":\"done\",\"langs\":{},\"en\":\"").arg(seq),
-                                 1000000 - 100, QStringLiteral("\"}")));
+            lines.append(
+                frameOf(QStringLiteral("{\"type\":\"chunk\",\"seq\":%1,\"status\":\"done\",\"langs\":{},\"en\":\"").arg(seq),
+                        1000000 - 100, QStringLiteral("\"}")));
         QTest::newRow("a device of 4611686018427387904 channels")
             << QJsonObject{{"routes", QJsonObject{{"api/state", QJsonObject{{"body_file", "state.json"}}}}}}
             << Files{{"state.json", settingsWithChannels(4611686018427387904)}} << Feed{};
@@ -106,18 +109,19 @@ private Q_SLOTS:
             << QJsonObject{{"status_patch", QJsonObject{{"pipeline", QJsonObject{{"running", true}, {"last_error", letters}}}}}}
             << Files{} << Feed{};
         QTest::newRow("a status of twice the size limit, not JSON")
-            << QJsonObject{{"routes", QJsonObject{{"api/status", QJsonObject{{"body_file", "status.json"}, {"chunked", true}}}}}}
+            << QJsonObject{{"routes",
+                            QJsonObject{{"api/status", QJsonObject{{"body_file", "status.json"}, {"chunked", true}}}}}}
             << Files{{"status.json", QByteArray(2 * InputLimits::engineAnswerBytes, '[')}} << Feed{};
         QTest::newRow("a status with a map of 100000 entries")
             << QJsonObject{{"routes", QJsonObject{{"api/status", QJsonObject{{"body_file", "status.json"}}}}}}
             << Files{{"status.json", statusWithLanguages(100000)}} << Feed{};
-        QTest::newRow("a transcript line with a text of 10 MB")
-            << QJsonObject{} << Files{} << Feed{{hugeLine}, 1};
-        QTest::newRow("100 transcript lines of 1 MB")
-            << QJsonObject{} << Files{} << Feed{lines, 1};
+        QTest::newRow("a transcript line with a text of 10 MB") << QJsonObject{} << Files{} << Feed{{hugeLine}, 1};
+        QTest::newRow("100 transcript lines of 1 MB") << QJsonObject{} << Files{} << Feed{lines, 1};
         QTest::newRow("100 log lines of 1 MB")
             << QJsonObject{} << Files{}
-            << Feed{{frameOf(QStringLiteral("{\"type\":\"log\",\"level\":\"error\",\"text\":\""), 1000000 - 100, QStringLiteral("\"}"))}, 100};
+            << Feed{{frameOf(QStringLiteral("{\"type\":\"log\",\"level\":\"error\",\"text\":\""), 1000000 - 100,
+                             QStringLiteral("\"}"))},
+                    100};
     }
 
     void consoleStaysResponsive()

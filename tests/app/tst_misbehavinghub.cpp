@@ -20,7 +20,6 @@
 #include <QSettings>
 #include <QtTest>
 
-
 using ProcessTesting::alive;
 using ProcessTesting::residentKb;
 
@@ -34,7 +33,8 @@ QByteArray billingOf(qsizetype bundles, qint64 size)
     QJsonArray list;
     for (qsizetype i = 0; i < bundles; ++i)
         list.append(QJsonObject{{"usd", 10 + i}, {"hours", 2}});
-    QByteArray text = QJsonDocument(QJsonObject{{"billing", "internal"}, {"balance_usd", 5}, {"bundles", list}}).toJson(QJsonDocument::Compact);
+    QByteArray text = QJsonDocument(QJsonObject{{"billing", "internal"}, {"balance_usd", 5}, {"bundles", list}})
+                          .toJson(QJsonDocument::Compact);
     text.chop(1);
     const qint64 fill = size - text.size() - 12;
     if (fill < 0)
@@ -76,14 +76,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("taken");
         const qint64 limit = InputLimits::hubAnswerBytes;
         const qsizetype entries = InputLimits::hubListEntries;
-        QTest::newRow("the largest answer allowed") << QJsonObject{{"status", 200}, {"body_file", "billing.json"}}
-                                                    << billingOf(entries, limit) << true;
+        QTest::newRow("the largest answer allowed")
+            << QJsonObject{{"status", 200}, {"body_file", "billing.json"}} << billingOf(entries, limit) << true;
         QTest::newRow("100000 bundles") << QJsonObject{{"status", 200}, {"body_file", "billing.json"}}
                                         << billingOf(100000, 20 * limit) << false;
-        QTest::newRow("a list one past the limit") << QJsonObject{{"status", 200}, {"body_file", "billing.json"}}
-                                                   << billingOf(entries + 1, limit) << false;
-        QTest::newRow("a body that never ends") << QJsonObject{{"status", 200}, {"body_file", "billing.json"}, {"endless", true}}
-                                                << QByteArray(1024 * 1024, ' ') << false;
+        QTest::newRow("a list one past the limit")
+            << QJsonObject{{"status", 200}, {"body_file", "billing.json"}} << billingOf(entries + 1, limit) << false;
+        QTest::newRow("a body that never ends")
+            << QJsonObject{{"status", 200}, {"body_file", "billing.json"}, {"endless", true}} << QByteArray(1024 * 1024, ' ')
+            << false;
         QTest::newRow("an answer that trickles")
             << QJsonObject{{"status", 200}, {"body_file", "billing.json"}, {"trickle", QJsonObject{{"bytes", 1}, {"every", 1}}}}
             << billingOf(1, 1000) << false;

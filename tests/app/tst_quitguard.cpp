@@ -80,15 +80,12 @@ private Q_SLOTS:
         QTest::newRow("Keep Translating") << std::function<void(QMessageBox *)>([](QMessageBox *alert) {
             button(alert, QStringLiteral("Keep Translating"))->click();
         }) << false;
-        QTest::newRow("Return") << std::function<void(QMessageBox *)>([](QMessageBox *alert) {
-            QTest::keyClick(alert, Qt::Key_Return);
-        }) << false;
-        QTest::newRow("Escape") << std::function<void(QMessageBox *)>([](QMessageBox *alert) {
-            QTest::keyClick(alert, Qt::Key_Escape);
-        }) << false;
-        QTest::newRow("window closed") << std::function<void(QMessageBox *)>([](QMessageBox *alert) {
-            alert->close();
-        }) << false;
+        QTest::newRow("Return")
+            << std::function<void(QMessageBox *)>([](QMessageBox *alert) { QTest::keyClick(alert, Qt::Key_Return); }) << false;
+        QTest::newRow("Escape")
+            << std::function<void(QMessageBox *)>([](QMessageBox *alert) { QTest::keyClick(alert, Qt::Key_Escape); }) << false;
+        QTest::newRow("window closed") << std::function<void(QMessageBox *)>([](QMessageBox *alert) { alert->close(); })
+                                       << false;
     }
 
     void answers()

@@ -37,10 +37,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("stuck, the engine ends on SIGTERM") << "stuck" << "obeys" << 128 + SIGTERM;
-        QTest::newRow("stuck, the engine ignores SIGTERM") << "stuck" << "ignore-term" << 128 + SIGTERM;
-        QTest::newRow("stuck, the pid file names a process that is not its child") << "stuck-not-ours" << "" << 128 + SIGTERM;
-        QTest::newRow("orderly quit: the watchdog stands down") << "orderly" << "" << 0;
+        QTest::newRow("stuck, the engine ends on SIGTERM") << "stuck"
+                                                           << "obeys" << 128 + SIGTERM;
+        QTest::newRow("stuck, the engine ignores SIGTERM") << "stuck"
+                                                           << "ignore-term" << 128 + SIGTERM;
+        QTest::newRow("stuck, the pid file names a process that is not its child") << "stuck-not-ours"
+                                                                                   << "" << 128 + SIGTERM;
+        QTest::newRow("orderly quit: the watchdog stands down") << "orderly"
+                                                                << "" << 0;
     }
 
     void quitWhileStuck()

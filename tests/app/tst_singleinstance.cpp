@@ -58,8 +58,7 @@ void kill(QProcess &probe)
 }
 }
 
-class TestSingleInstance : public QObject
-{
+class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -108,8 +107,8 @@ private Q_SLOTS:
         // (here: this one). Nobody listens and nobody holds the file lock, so it is taken over.
         QFile lock(folder() + "/instance.lock");
         QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n'
-                   + QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
+        lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' + QCoreApplication::applicationName().toUtf8()
+                   + '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
         lock.close();
 
         SingleInstance next(folder());

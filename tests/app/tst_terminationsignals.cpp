@@ -7,8 +7,7 @@
 
 #include <thread>
 
-class TestTerminationSignals : public QObject
-{
+class TestTerminationSignals : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

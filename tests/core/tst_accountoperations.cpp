@@ -4,10 +4,10 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "core/HubAccount.h"
-#include "core/SupportFacts.h"
 #include "base/AppPaths.h"
 #include "base/TimeScale.h"
+#include "core/HubAccount.h"
+#include "core/SupportFacts.h"
 #include "hub/HubErrors.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
@@ -31,8 +31,8 @@ QSettings preferences()
     return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"));
 }
 
-const QString signedOutMessage
-    = QStringLiteral("This Mac was disconnected from the congregation. Set it up again to publish meetings.");
+const QString signedOutMessage = QStringLiteral(
+    "This Mac was disconnected from the congregation. Set it up again to publish meetings.");
 
 // Writes one of the engine's diagnostic log files.
 void writeLog(const QString &name, const QList<QByteArray> &lines)
@@ -130,9 +130,9 @@ private Q_SLOTS:
                                            << StandinHub::validKey() << QString();
         QTest::newRow("forbidden") << StandinHub::forbiddenKey() << StandinHub::forbiddenKey()
                                    << QStringLiteral("This key is not allowed to use the API (check the workspace).");
-        QTest::newRow("unknown to the vendor") << QStringLiteral("sk-ant-api03-nobody-knows\n")
-                                               << QStringLiteral("sk-ant-api03-nobody-knows")
-                                               << QStringLiteral("This key was not accepted. Copy it again from the console.");
+        QTest::newRow("unknown to the vendor")
+            << QStringLiteral("sk-ant-api03-nobody-knows\n") << QStringLiteral("sk-ant-api03-nobody-knows")
+            << QStringLiteral("This key was not accepted. Copy it again from the console.");
     }
     void keyIsStoredOnlyAfterItsCheck()
     {
@@ -210,9 +210,10 @@ private Q_SLOTS:
 
         const auto olderOutcome = runTask(std::move(olderSave));
         QVERIFY(olderOutcome.finished);
-        QCOMPARE(*olderOutcome.value, older == StandinHub::forbiddenKey()
-                ? std::optional<QString>(QStringLiteral("This key is not allowed to use the API (check the workspace)."))
-                : std::nullopt);
+        QCOMPARE(*olderOutcome.value,
+                 older == StandinHub::forbiddenKey()
+                     ? std::optional<QString>(QStringLiteral("This key is not allowed to use the API (check the workspace)."))
+                     : std::nullopt);
         QCOMPARE(model.keyState(), settled);
         QCOMPARE(Keychain::get(Keychain::Item::apiKey), stored);
     }
@@ -269,13 +270,13 @@ private Q_SLOTS:
         QCOMPARE(model.ownKeyBilling(), false);
 
         // The engine's status outranks the key state.
-        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
-                                      QJsonObject{{QStringLiteral("claude_access"), QStringLiteral("own_key")}}}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"), QJsonObject{{QStringLiteral("claude_access"), QStringLiteral("own_key")}}}});
         model.launch();
         QTRY_VERIFY(model.engine()->status() && model.engine()->status()->claude_access);
         QCOMPARE(model.ownKeyBilling(), true);
-        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
-                                      QJsonObject{{QStringLiteral("claude_access"), QStringLiteral("credits")}}}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"), QJsonObject{{QStringLiteral("claude_access"), QStringLiteral("credits")}}}});
         QTRY_VERIFY(!model.ownKeyBilling());
 
         // The remembered billing mode outranks the engine.
@@ -381,7 +382,8 @@ private Q_SLOTS:
         const std::optional<HubClient::Billing> billing = model.billing();
         QVERIFY(billing.has_value());
         for (const QString &route : {QStringLiteral("GET /api/vl/billing"), QStringLiteral("GET /api/vl/account")})
-            hub.setAnswer(route, {{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("<html>down</html>")}});
+            hub.setAnswer(route,
+                          {{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("<html>down</html>")}});
         runTask(model.refreshBilling());
         runTask(model.checkDevice());
         QCOMPARE(model.billing(), billing);
@@ -487,15 +489,20 @@ private Q_SLOTS:
 
         // The hub's answer is what is kept, and the engine restarts with the new listener address.
         hub.setAnswer(QStringLiteral("POST /api/vl/slug"),
-                      {{QStringLiteral("status"), 200}, {QStringLiteral("json"), QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside-2")}}}});
+                      {{QStringLiteral("status"), 200},
+                       {QStringLiteral("json"), QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside-2")}}}});
         auto outcome = runTask(model.changeSlug(QStringLiteral("hillside")));
         QCOMPARE(*outcome.value, std::nullopt);
-        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/slug")).last().json.toObject().value(QStringLiteral("slug")).toString(),
-                 QStringLiteral("hillside"));
+        QCOMPARE(
+            hub.requests(QStringLiteral("POST /api/vl/slug")).last().json.toObject().value(QStringLiteral("slug")).toString(),
+            QStringLiteral("hillside"));
         QCOMPARE(model.profile().slug, QStringLiteral("hillside-2"));
         QCOMPARE(Profile::load().slug, QStringLiteral("hillside-2"));
         QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 1, 30000);
-        QVERIFY(lastLaunchEnvironment().value(QStringLiteral("VORLUNE_LISTENER_URL")).toString().endsWith(QStringLiteral("/hillside-2")));
+        QVERIFY(lastLaunchEnvironment()
+                    .value(QStringLiteral("VORLUNE_LISTENER_URL"))
+                    .toString()
+                    .endsWith(QStringLiteral("/hillside-2")));
         WAIT_RUNNING(rig.engine());
         hub.clearAnswers();
 
@@ -505,8 +512,9 @@ private Q_SLOTS:
         QCOMPARE(model.profile().slug, QStringLiteral("hillside-2"));
 
         // During a meeting the slug is saved, but the engine keeps running.
-        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
-                                      QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"),
+              QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
         QTRY_VERIFY(model.meetingRunning());
         launchesBefore = launches();
         outcome = runTask(model.changeSlug(QStringLiteral("valley")));
@@ -605,8 +613,9 @@ private Q_SLOTS:
             model.setShareLogs(false);
         }
         QCOMPARE(model.profile().shareLogs, false);
-        QCOMPARE(model.message(), std::optional<QString>(
-            QStringLiteral("Could not save the congregation's settings: %1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))));
+        QCOMPARE(model.message(),
+                 std::optional<QString>(QStringLiteral("Could not save the congregation's settings: %1.")
+                                            .arg(QString::fromLocal8Bit(std::strerror(EFBIG)))));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), stored);
         file.close();
@@ -673,8 +682,9 @@ private Q_SLOTS:
             recent.append(logLine(start + i / 10, message));
         }
         if (lineCount > 0) {
-            writeLog(QStringLiteral("shared.log.2"), {logLine(now() - 8 * 86400, QStringLiteral("a week and a day ago")),
-                                                      "not json", R"({"t":"1765000000","msg":"t as text"})"});
+            writeLog(QStringLiteral("shared.log.2"),
+                     {logLine(now() - 8 * 86400, QStringLiteral("a week and a day ago")), "not json",
+                      R"({"t":"1765000000","msg":"t as text"})"});
             writeLog(QStringLiteral("shared.log.1"), recent.mid(0, lineCount / 2) + QList<QByteArray>{R"({"t":1})"});
             writeLog(QStringLiteral("shared.log"), recent.mid(lineCount / 2));
         }

@@ -73,7 +73,8 @@ private Q_SLOTS:
         const QJsonObject otherMeeting{
             {QStringLiteral("meeting"), meeting({QStringLiteral("de")}, {QStringLiteral("fr"), QStringLiteral("uk")})}};
         QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/settings"), otherMeeting), 200);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}), conditionDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}),
+                                  conditionDeadline);
         QCOMPARE(rig.model().profile().speakers, QStringList{QStringLiteral("de")});
         QCOMPARE(Profile::load().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("uk")}));
         QCOMPARE(saves, 1);
@@ -92,7 +93,8 @@ private Q_SLOTS:
     {
         Profile profile = ModelTesting::setUpProfile();
         StandinEngine::setBehaviour(
-            {{QStringLiteral("status_patch"), QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("ru")}, {QStringLiteral("uk")})}}}});
+            {{QStringLiteral("status_patch"),
+              QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("ru")}, {QStringLiteral("uk")})}}}});
         ModelRig rig;
         rig.model().launch();
         WAIT_RUNNING(rig.engine());
@@ -136,12 +138,13 @@ private Q_SLOTS:
         ModelRig rig;
         rig.model().launch();
         WAIT_RUNNING(rig.engine());
-        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"),
+                              QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}),
+                 200);
         QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 2, conditionDeadline);
         // The clock starts at the engine's own start instant.
         QVERIFY(rig.model().meetingStarted().has_value());
-        QCOMPARE(rig.model().meetingStarted()->toSecsSinceEpoch(),
-                 qint64(*rig.engine().status()->pipeline.started_at));
+        QCOMPARE(rig.model().meetingStarted()->toSecsSinceEpoch(), qint64(*rig.engine().status()->pipeline.started_at));
 
         rig.engine().stop();
         QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 0, conditionDeadline);
@@ -160,7 +163,9 @@ private Q_SLOTS:
         QCOMPARE(rig.notifications().shown.size(), 0); // no meeting yet
         QCOMPARE(rig.model().micWarning(), std::nullopt);
 
-        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"),
+                              QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}),
+                 200);
         QTRY_COMPARE_WITH_TIMEOUT(rig.notifications().shown.size(), 1, conditionDeadline);
         QCOMPARE(rig.notifications().shown.first().title, QStringLiteral("Vorlune: check the microphone"));
         QCOMPARE(rig.notifications().shown.first().body, QStringLiteral("No sound for 30 s."));
@@ -235,11 +240,14 @@ private Q_SLOTS:
         QCOMPARE(model.missingInput(), std::optional<QString>(QStringLiteral("Gone Microphone")));
         QCOMPARE(rig.input().opened, (QList<int>{-1, 1, -1}));
         QCOMPARE(posts().filter(QStringLiteral("audio")),
-                 (QStringList{QStringLiteral(R"(POST api/settings {"audio":{"input_channel":0,"input_device":"USB Audio CODEC"}})"),
-                              QStringLiteral(R"(POST api/settings {"audio":{"input_channel":0,"input_device":"Gone Microphone"}})")}));
+                 (QStringList{
+                     QStringLiteral(R"(POST api/settings {"audio":{"input_channel":0,"input_device":"USB Audio CODEC"}})"),
+                     QStringLiteral(R"(POST api/settings {"audio":{"input_channel":0,"input_device":"Gone Microphone"}})")}));
 
         // During a meeting the preview stays off.
-        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"),
+                              QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}),
+                 200);
         QTRY_VERIFY(model.meetingRunning());
         model.refreshPreview();
         const qsizetype opens = rig.input().opened.size();
@@ -271,12 +279,19 @@ private Q_SLOTS:
         // A restart now hands the engine its own local address.
         model.restartEngine();
         QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 3, 30000);
-        QCOMPARE(StandinEngine::launches().last().value(QStringLiteral("env")).toObject().value(QStringLiteral("VORLUNE_LISTENER_URL")).toString(),
+        QCOMPARE(StandinEngine::launches()
+                     .last()
+                     .value(QStringLiteral("env"))
+                     .toObject()
+                     .value(QStringLiteral("VORLUNE_LISTENER_URL"))
+                     .toString(),
                  local.toString());
 
         // During a meeting the mode is stored without a restart.
         WAIT_RUNNING(rig.engine());
-        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"), QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}), 200);
+        QCOMPARE(postToEngine(rig.engine(), QStringLiteral("api/start"),
+                              QJsonObject{{QStringLiteral("source"), QStringLiteral("mic")}}),
+                 200);
         QTRY_VERIFY(model.meetingRunning());
         runTask(model.setSharing(false));
         QVERIFY(!model.localSharing());
@@ -295,16 +310,25 @@ private Q_SLOTS:
         model.launch();
         WAIT_RUNNING(rig.engine());
 
-        auto patch = [&](const QJsonObject &status) { StandinEngine::setBehaviour({{QStringLiteral("status_patch"), status}}); };
-        const QJsonObject hubLinked{{QStringLiteral("client"), QJsonObject{
-            {QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 1}, {QStringLiteral("captions"), 5}}},
-            {QStringLiteral("listeners_by_lang"), QJsonObject{{QStringLiteral("fr"), QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 4}}}}}}}};
+        auto patch = [&](const QJsonObject &status) {
+            StandinEngine::setBehaviour({{QStringLiteral("status_patch"), status}});
+        };
+        const QJsonObject hubLinked{
+            {QStringLiteral("client"),
+             QJsonObject{
+                 {QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 1}, {QStringLiteral("captions"), 5}}},
+                 {QStringLiteral("listeners_by_lang"),
+                  QJsonObject{
+                      {QStringLiteral("fr"), QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("captions"), 4}}}}}}}};
         patch({{QStringLiteral("sharing"), QStringLiteral("cloud")}, {QStringLiteral("engine"), hubLinked}});
         QTRY_COMPARE(model.listeners(), 5);
         QCOMPARE(model.listeners(QStringLiteral("fr")), std::optional<qint64>(4));
         QCOMPARE(model.listeners(QStringLiteral("es")), std::nullopt); // somebody listens, none in Spanish reported
 
-        const QJsonObject channels{{QStringLiteral("fr"), QJsonObject{{QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 1}, {QStringLiteral("captions"), 2}}}}}};
+        const QJsonObject channels{
+            {QStringLiteral("fr"),
+             QJsonObject{
+                 {QStringLiteral("listeners"), QJsonObject{{QStringLiteral("stream"), 1}, {QStringLiteral("captions"), 2}}}}}};
         runTask(model.setSharing(true)); // restarts the engine in local sharing
         QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 2, 30000);
         WAIT_RUNNING(rig.engine());
@@ -326,7 +350,8 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.model().onBattery());
         QCOMPARE(spy.size(), 1);
         const QList<Check> checks = rig.model().checks();
-        QVERIFY(std::any_of(checks.cbegin(), checks.cend(), [](const Check &check) { return check.title == QLatin1String("On battery"); }));
+        QVERIFY(std::any_of(checks.cbegin(), checks.cend(),
+                            [](const Check &check) { return check.title == QLatin1String("On battery"); }));
         rig.setOnBattery(false);
         QTRY_VERIFY(!rig.model().onBattery());
         QCOMPARE(spy.size(), 2);

@@ -85,8 +85,10 @@ private Q_SLOTS:
             {"revocation", {"GET /api/vl/account", QJsonObject{{"status", 403}}}},
         };
         for (const auto &[name, operation] : operations) {
-            QTest::addRow("%s, answered after a sign-out", name) << QString::fromLatin1(name) << operation.first << operation.second << false;
-            QTest::addRow("%s, answered after joining again", name) << QString::fromLatin1(name) << operation.first << operation.second << true;
+            QTest::addRow("%s, answered after a sign-out", name)
+                << QString::fromLatin1(name) << operation.first << operation.second << false;
+            QTest::addRow("%s, answered after joining again", name)
+                << QString::fromLatin1(name) << operation.first << operation.second << true;
         }
     }
     void answersFromAnEarlierEraChangeNothing()
@@ -116,7 +118,8 @@ private Q_SLOTS:
             {"billing", [&model]() -> QCoro::Task<> { co_await model.refreshBilling(); }},
             {"slug change", [&model]() -> QCoro::Task<> { co_await model.changeSlug(QStringLiteral("new-era")); }},
             {"account load", [account]() -> QCoro::Task<> { co_await account->loadAccount(); }},
-            {"e-mail add", [account]() -> QCoro::Task<> { co_await account->addEmail(QStringLiteral("choir@riverside.example")); }},
+            {"e-mail add",
+             [account]() -> QCoro::Task<> { co_await account->addEmail(QStringLiteral("choir@riverside.example")); }},
             {"purchase", [account]() -> QCoro::Task<> { co_await account->buy(10, true); }},
             {"revocation", [&model]() -> QCoro::Task<> { co_await model.checkDevice(); }},
         };

@@ -1,8 +1,8 @@
-#include "TestEnvironment.h"
-#include "core/DiagnosticLog.h"
-#include "base/AppPaths.h"
-#include "hub/HubClient.h"
 #include "RunTask.h"
+#include "TestEnvironment.h"
+#include "base/AppPaths.h"
+#include "core/DiagnosticLog.h"
+#include "hub/HubClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +27,7 @@ QStringList messages(const QList<QJsonObject> &entries)
 }
 }
 
-class TestDiagnosticLog : public QObject
-{
+class TestDiagnosticLog : public QObject {
     Q_OBJECT
 
     void write(const QString &name, const QByteArray &contents)
@@ -81,7 +80,9 @@ private Q_SLOTS:
 
     void otherKeysAreCarriedAlong()
     {
-        write("shared.log", "{\"t\":1699999999.25,\"msg\":\"started\",\"level\":\"info\",\"extra\":{\"a\":[1,2]}}" "\n");
+        write("shared.log",
+              "{\"t\":1699999999.25,\"msg\":\"started\",\"level\":\"info\",\"extra\":{\"a\":[1,2]}}"
+              "\n");
         const QList<QJsonObject> entries = DiagnosticLog::lastDays(7, now);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().value("level").toString(), QString("info"));
@@ -150,8 +151,9 @@ private Q_SLOTS:
     // before it are never held.
     void lineLongerThanAnUploadEndsIt()
     {
-        write("shared.log", entry(1699999000, "before") + '\n' + entry(1699999001, QString(HubClient::logUploadBytes, 'x')) + '\n'
-                                + entry(1699999002, "after") + '\n');
+        write("shared.log",
+              entry(1699999000, "before") + '\n' + entry(1699999001, QString(HubClient::logUploadBytes, 'x')) + '\n'
+                  + entry(1699999002, "after") + '\n');
         QCOMPARE(messages(DiagnosticLog::lastDays(7, now)), QStringList{"after"});
     }
 

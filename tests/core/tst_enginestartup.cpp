@@ -46,9 +46,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // NAME=value; every other variable of interest absent
 
         const QString hubLink = QStringLiteral("VORLUNE_HUB_URL=ws://127.0.0.1:%1/ws/engine");
-        QTest::newRow("own key") << QStringLiteral("sk-ant-api03-own") << QString() << false << QString() << true
-                                 << QStringList{QStringLiteral("ANTHROPIC_API_KEY=sk-ant-api03-own"),
-                                                QStringLiteral("VORLUNE_SHARE_LOGS=1")};
+        QTest::newRow("own key")
+            << QStringLiteral("sk-ant-api03-own") << QString() << false << QString() << true
+            << QStringList{QStringLiteral("ANTHROPIC_API_KEY=sk-ant-api03-own"), QStringLiteral("VORLUNE_SHARE_LOGS=1")};
         QTest::newRow("OAuth token") << QStringLiteral("sk-ant-oat01-token") << QString() << false << QString() << true
                                      << QStringList{QStringLiteral("CLAUDE_CODE_OAUTH_TOKEN=sk-ant-oat01-token"),
                                                     QStringLiteral("VORLUNE_SHARE_LOGS=1")};
@@ -98,9 +98,9 @@ private Q_SLOTS:
         for (const QString &line : std::as_const(expected))
             wanted.append(line.contains(QLatin1String("%1")) ? line.arg(hub.port()) : line);
         QStringList got;
-        for (const char *name : {"VORLUNE_DEVICE_NAME", "VORLUNE_APP_VERSION", "VORLUNE_APP_BUILD", "ANTHROPIC_API_KEY",
-                                 "CLAUDE_CODE_OAUTH_TOKEN", "VORLUNE_HUB_URL", "VORLUNE_DEVICE_TOKEN",
-                                 "VORLUNE_LISTENER_URL", "VORLUNE_SHARE_LOGS"}) {
+        for (const char *name :
+             {"VORLUNE_DEVICE_NAME", "VORLUNE_APP_VERSION", "VORLUNE_APP_BUILD", "ANTHROPIC_API_KEY", "CLAUDE_CODE_OAUTH_TOKEN",
+              "VORLUNE_HUB_URL", "VORLUNE_DEVICE_TOKEN", "VORLUNE_LISTENER_URL", "VORLUNE_SHARE_LOGS"}) {
             const QString variable = QLatin1String(name);
             if (env.contains(variable))
                 got.append(variable + u'=' + env.value(variable).toString());
@@ -114,7 +114,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("hubAddress");
         QTest::addColumn<QString>("link");
-        QTest::newRow("https") << QStringLiteral("https://hub.example.org/base/") << QStringLiteral("wss://hub.example.org/ws/engine");
+        QTest::newRow("https") << QStringLiteral("https://hub.example.org/base/")
+                               << QStringLiteral("wss://hub.example.org/ws/engine");
         QTest::newRow("http on loopback") << QStringLiteral("http://127.0.0.1:8123/api")
                                           << QStringLiteral("ws://127.0.0.1:8123/ws/engine");
     }
@@ -161,17 +162,19 @@ private Q_SLOTS:
             << QStringList{church, meetingEnFr, downloadEnFr, downloadEn} << en << fr;
         QTest::newRow("set up, meeting not picked: the engine's meeting is adopted")
             << QJsonObject{{QStringLiteral("meetingPicked"), false}}
-            << QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("es")}, {QStringLiteral("fr"), QStringLiteral("pt")})}}
+            << QJsonObject{{QStringLiteral("meeting"),
+                            meeting({QStringLiteral("es")}, {QStringLiteral("fr"), QStringLiteral("pt")})}}
             << enFr << false
             << QStringList{church, QStringLiteral(R"(POST api/settings {"meeting":{"speakers":["es"],"targets":["fr","pt"]}})"),
                            QStringLiteral(R"(POST api/packages/download {"languages":["es","fr","pt"]})")}
             << QStringList{QStringLiteral("es")} << QStringList{QStringLiteral("fr"), QStringLiteral("pt")};
         QTest::newRow("set up, meeting not picked, engine's meeting half empty")
             << QJsonObject{{QStringLiteral("meetingPicked"), false}}
-            << QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("es")}, {})}}
-            << enFr << false << QStringList{church, meetingEnFr, downloadEnFr} << en << fr;
+            << QJsonObject{{QStringLiteral("meeting"), meeting({QStringLiteral("es")}, {})}} << enFr << false
+            << QStringList{church, meetingEnFr, downloadEnFr} << en << fr;
         QTest::newRow("not set up, no language chosen, no name")
-            << QJsonObject{{QStringLiteral("setupDone"), false}, {QStringLiteral("languagesPicked"), false},
+            << QJsonObject{{QStringLiteral("setupDone"), false},
+                           {QStringLiteral("languagesPicked"), false},
                            {QStringLiteral("church"), QString()}}
             << QJsonObject() << QStringList{QStringLiteral("speech")} << false << QStringList{downloadEn} << en << fr;
         // English is still downloading when it is looked at: it is asked for once more.
@@ -261,7 +264,8 @@ private Q_SLOTS:
         ModelRig rig;
         runTask(rig.model().checkDevice());
         QCOMPARE(rig.model().message(),
-                 std::optional<QString>(QStringLiteral("This Mac was disconnected from the congregation. Set it up again to publish meetings.")));
+                 std::optional<QString>(
+                     QStringLiteral("This Mac was disconnected from the congregation. Set it up again to publish meetings.")));
         QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
         QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         QVERIFY(!preferences().contains(QStringLiteral("OnboardingStep")));
@@ -271,7 +275,11 @@ private Q_SLOTS:
         QCOMPARE(rig.model().profile().targets, QStringList{QStringLiteral("fr")});
         // The engine restarts without the hub link.
         QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), 1, 30000);
-        QVERIFY(!StandinEngine::launches().first().value(QStringLiteral("env")).toObject().contains(QStringLiteral("VORLUNE_DEVICE_TOKEN")));
+        QVERIFY(!StandinEngine::launches()
+                     .first()
+                     .value(QStringLiteral("env"))
+                     .toObject()
+                     .contains(QStringLiteral("VORLUNE_DEVICE_TOKEN")));
     }
 
     void billingIsKeptAndItsModeRemembered()
@@ -292,7 +300,6 @@ private Q_SLOTS:
         runTask(rig.model().refreshBilling());
         QCOMPARE(hub.requests(QStringLiteral("GET /api/vl/billing")).size(), 1);
     }
-
 };
 
 VORLUNE_TEST_MAIN(TestEngineStartUp)

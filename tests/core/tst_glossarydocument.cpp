@@ -53,8 +53,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("names trimmed, empty ones dropped, missing lists written empty")
-            << "es" << QByteArray("{}")
-            << QString::fromUtf8(" Ana \n\n\tKofi\t\n \u00a0\u3000 \nJosé  María\u2003\n") << QByteArray("[]")
+            << "es" << QByteArray("{}") << QString::fromUtf8(" Ana \n\n\tKofi\t\n \u00a0\u3000 \nJosé  María\u2003\n")
+            << QByteArray("[]")
             << QByteArray(R"({"local_names": ["Ana", "Kofi", "José  María"], "terms": [], "names": [], "books": []})");
         QTest::newRow("an empty names text empties the list")
             << "es" << QByteArray(R"({"local_names": ["Ana", "Kofi"]})") << "" << QByteArray("[]")
@@ -80,8 +80,7 @@ private Q_SLOTS:
             << QByteArray(R"({"local_names": [], "terms": [{"en": "a", "fr": "p", "k": 1}, {"en": "a", "fr": "q", "k": 1}],
                               "names": [], "books": []})");
         QTest::newRow("each row goes back to its own list, matched in that list only")
-            << "pt"
-            << QByteArray(R"({"terms": [{"en": "Alma", "fr": "x", "from": "terms"}],
+            << "pt" << QByteArray(R"({"terms": [{"en": "Alma", "fr": "x", "from": "terms"}],
                               "names": [{"en": "Alma", "fr": "Alma", "from": "names"}], "books": [{"en": "Ether", "fr": "Éter"}]})")
             << "" << QByteArray(R"([["Alma", "Alma", "names"], ["Ether", "Éter", "books"], ["Alma", "Alma", "terms"]])")
             << QByteArray(R"({"local_names": [], "terms": [{"en": "Alma", "fr": "Alma", "from": "terms"}],
@@ -89,20 +88,18 @@ private Q_SLOTS:
         QTest::newRow("translations under fr in every language")
             << "zh" << QByteArray(R"({"terms": [{"en": "ward", "zh": "old", "fr": "支會"}]})") << ""
             << QByteArray(R"([["ward", "支会", "terms"]])")
-            << QByteArray(R"({"local_names": [], "terms": [{"en": "ward", "zh": "old", "fr": "支会"}], "names": [], "books": []})");
+            << QByteArray(
+                   R"({"local_names": [], "terms": [{"en": "ward", "zh": "old", "fr": "支会"}], "names": [], "books": []})");
         QTest::newRow("English: only the names, lists copied through")
-            << "en"
-            << QByteArray(R"({"local_names": ["Ana"], "terms": [{"en": "x", "fr": "y", "k": 1}], "names": "odd",
+            << "en" << QByteArray(R"({"local_names": ["Ana"], "terms": [{"en": "x", "fr": "y", "k": 1}], "names": "odd",
                               "engine": {"version": 3}})")
             << "Ana\nKofi" << QByteArray(R"([["x", "changed", "terms"], ["new", "row", "terms"]])")
             << QByteArray(R"({"local_names": ["Ana", "Kofi"], "terms": [{"en": "x", "fr": "y", "k": 1}], "names": "odd",
                               "engine": {"version": 3}})");
-        QTest::newRow("English without lists gets none")
-            << "en" << QByteArray(R"({"local_names": ["Ana"]})") << "Ana" << QByteArray("[]")
-            << QByteArray(R"({"local_names": ["Ana"]})");
+        QTest::newRow("English without lists gets none") << "en" << QByteArray(R"({"local_names": ["Ana"]})") << "Ana"
+                                                         << QByteArray("[]") << QByteArray(R"({"local_names": ["Ana"]})");
         QTest::newRow("other keys and values of the wrong kind unchanged")
-            << "fr"
-            << QByteArray(R"({"local_names": "Ana, Kofi", "terms": {"ward": "quartier"}, "names": [1, 2],
+            << "fr" << QByteArray(R"({"local_names": "Ana, Kofi", "terms": {"ward": "quartier"}, "names": [1, 2],
                               "books": [{"en": "a", "fr": "b"}, "stray"], "version": 3, "engine": {"seen": [1]}})")
             << "Typed over" << QByteArray(R"([["ward", "quartier", "terms"]])")
             << QByteArray(R"({"local_names": "Ana, Kofi", "terms": {"ward": "quartier"}, "names": [1, 2],
@@ -135,8 +132,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("termsEditable");
 
         QTest::newRow("the three lists in order")
-            << "fr"
-            << QByteArray(R"({"books": [{"en": "Ether", "fr": "Éther"}], "names": [{"en": "Alma", "fr": "Alma"}],
+            << "fr" << QByteArray(R"({"books": [{"en": "Ether", "fr": "Éther"}], "names": [{"en": "Alma", "fr": "Alma"}],
                               "terms": [{"en": "ward", "fr": "paroisse"}, {"en": "stake", "fr": "pieu"}],
                               "local_names": ["Ana", "Kofi"]})")
             << "Ana\nKofi"
@@ -144,8 +140,8 @@ private Q_SLOTS:
                               ["Ether", "Éther", "books"]])")
             << true << true;
         QTest::newRow("English shows only its names")
-            << "en" << QByteArray(R"({"local_names": ["Ana", "Kofi"], "terms": [{"en": "ward", "fr": "x"}]})")
-            << "Ana\nKofi" << QByteArray("[]") << true << true;
+            << "en" << QByteArray(R"({"local_names": ["Ana", "Kofi"], "terms": [{"en": "ward", "fr": "x"}]})") << "Ana\nKofi"
+            << QByteArray("[]") << true << true;
         QTest::newRow("fields of the wrong kind read empty")
             << "es" << QByteArray(R"({"terms": [{"en": 5, "fr": "x"}, {"en": "bishop"}, {"fr": null}]})") << ""
             << QByteArray(R"([["", "x", "terms"], ["bishop", "", "terms"], ["", "", "terms"]])") << true << true;
@@ -153,8 +149,8 @@ private Q_SLOTS:
             << "es" << QByteArray(R"({"local_names": "Ana", "terms": {"ward": "barrio"}, "names": [{"en": "a", "fr": "b"}]})")
             << "" << QByteArray(R"([["a", "b", "names"]])") << false << false;
         QTest::newRow("lists of mixed kinds give no rows")
-            << "es" << QByteArray(R"({"local_names": ["Ana", 1], "terms": [{"en": "a", "fr": "b"}, "c"], "books": [2]})")
-            << "" << QByteArray("[]") << false << false;
+            << "es" << QByteArray(R"({"local_names": ["Ana", 1], "terms": [{"en": "a", "fr": "b"}, "c"], "books": [2]})") << ""
+            << QByteArray("[]") << false << false;
         QTest::newRow("a wrong names or books list locks nothing else")
             << "es" << QByteArray(R"({"names": "x", "books": 3})") << "" << QByteArray("[]") << true << true;
         QTest::newRow("missing and null read as empty")

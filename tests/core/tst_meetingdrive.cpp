@@ -23,8 +23,9 @@ private Q_SLOTS:
     void wholeMeeting()
     {
         setUpProfile();
-        StandinEngine::setBehaviour({{QStringLiteral("installed"), QJsonArray{QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr")}},
-                                     {QStringLiteral("speed"), 20}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("installed"), QJsonArray{QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr")}},
+             {QStringLiteral("speed"), 20}});
         ModelRig rig;
         AppModel &model = rig.model();
         Engine &engine = rig.engine();
@@ -37,9 +38,10 @@ private Q_SLOTS:
         QStringList rows;
         for (const Check &check : model.checks())
             rows.append(check.title);
-        QCOMPARE(rows, (QStringList{QStringLiteral("Microphone allowed"), QStringLiteral("No sound yet"), QStringLiteral("Plugged in"),
-                                    QStringLiteral("Internet connected"), QStringLiteral("Translation on Vorlune credit"),
-                                    QStringLiteral("Languages downloaded")}));
+        QCOMPARE(rows,
+                 (QStringList{QStringLiteral("Microphone allowed"), QStringLiteral("No sound yet"),
+                              QStringLiteral("Plugged in"), QStringLiteral("Internet connected"),
+                              QStringLiteral("Translation on Vorlune credit"), QStringLiteral("Languages downloaded")}));
 
         runTask(model.startMeeting());
         QVERIFY(model.meetingStarted().has_value());
@@ -51,9 +53,12 @@ private Q_SLOTS:
 
         // Lines arrive with their French captions.
         QTRY_VERIFY_WITH_TIMEOUT(engine.chunks().size() >= 3, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(engine.chunks().cbegin(), engine.chunks().cend(), [](const Chunk &chunk) {
-            return chunk.langs.contains(QStringLiteral("fr")) && !chunk.langs.value(QStringLiteral("fr")).text.isEmpty();
-        }), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(engine.chunks().cbegin(), engine.chunks().cend(),
+                                             [](const Chunk &chunk) {
+                                                 return chunk.langs.contains(QStringLiteral("fr"))
+                                                     && !chunk.langs.value(QStringLiteral("fr")).text.isEmpty();
+                                             }),
+                                 15000);
         QCOMPARE(engine.chunks().first().meeting, engine.meetingID());
 
         runTask(model.stopMeeting());

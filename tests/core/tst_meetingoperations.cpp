@@ -74,7 +74,8 @@ private Q_SLOTS:
 
     void neededDownloadsKeepsOrderWithoutRepeats()
     {
-        withLanguages(setUpProfile(), {QStringLiteral("en")}, {QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("fr")});
+        withLanguages(setUpProfile(), {QStringLiteral("en")},
+                      {QStringLiteral("fr"), QStringLiteral("en"), QStringLiteral("fr")});
         ModelRig rig;
         QCOMPARE(rig.model().neededDownloads(), (QStringList{QStringLiteral("en"), QStringLiteral("fr")}));
         QVERIFY(rig.model().isOn(QStringLiteral("fr"), Role::Target));
@@ -86,10 +87,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("role");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("last translation language") << int(Role::Target) << QStringLiteral("fr")
-                                                   << QStringLiteral("Keep at least one translation language.");
-        QTest::newRow("last spoken language") << int(Role::Speaker) << QStringLiteral("en")
-                                              << QStringLiteral("At least one language must be spoken.");
+        QTest::newRow("last translation language")
+            << int(Role::Target) << QStringLiteral("fr") << QStringLiteral("Keep at least one translation language.");
+        QTest::newRow("last spoken language")
+            << int(Role::Speaker) << QStringLiteral("en") << QStringLiteral("At least one language must be spoken.");
     }
 
     void toggleRefusesTheLastLanguage()
@@ -169,7 +170,8 @@ private Q_SLOTS:
         // Ready: switched on and posted at once.
         QCOMPARE(rig.model().toggle(QStringLiteral("en"), Role::Target), std::nullopt);
         QCOMPARE(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("en")}));
-        QTRY_VERIFY(posts(seen).contains(QStringLiteral(R"(POST api/settings {"meeting":{"speakers":["en"],"targets":["fr","en"]}})")));
+        QTRY_VERIFY(
+            posts(seen).contains(QStringLiteral(R"(POST api/settings {"meeting":{"speakers":["en"],"targets":["fr","en"]}})")));
     }
 
     void removeLanguageRefusesTheOnlyOne_data()
@@ -182,7 +184,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("en")} << QStringList{QStringLiteral("fr")} << QStringLiteral("fr")
             << QStringLiteral("French is the meeting's only translation language: choose another one first.");
         QTest::newRow("only speaker language")
-            << QStringList{QStringLiteral("en")} << QStringList{QStringLiteral("fr"), QStringLiteral("en")} << QStringLiteral("en")
+            << QStringList{QStringLiteral("en")} << QStringList{QStringLiteral("fr"), QStringLiteral("en")}
+            << QStringLiteral("en")
             << QStringLiteral("English is the meeting's only speaker language: choose another one first.");
         QTest::newRow("only on both sides")
             << QStringList{QStringLiteral("es")} << QStringList{QStringLiteral("es")} << QStringLiteral("es")
@@ -209,8 +212,9 @@ private Q_SLOTS:
     void removeLanguageAnswers()
     {
         withLanguages(setUpProfile(), {QStringLiteral("en")}, {QStringLiteral("fr"), QStringLiteral("es")});
-        seedEngine({}, {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es"),
-                        QStringLiteral("pt")});
+        seedEngine(
+            {},
+            {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("pt")});
         ModelRig rig;
         launchAndSettle(rig);
 
@@ -225,9 +229,10 @@ private Q_SLOTS:
         QCOMPARE(rig.model().profile().targets, QStringList{QStringLiteral("fr")});
         QCOMPARE(Profile::load().targets, QStringList{QStringLiteral("fr")});
         QCOMPARE(rig.model().package(QStringLiteral("es"))->state, QStringLiteral("missing"));
-        QTRY_COMPARE(posts(seen), (QStringList{QStringLiteral(R"(POST api/packages/remove {"language":"es"})"),
-                                               QStringLiteral(R"(POST api/settings {"meeting":{"speakers":["en"],"targets":["fr"]}})"),
-                                               QStringLiteral(R"(POST api/packages/download {"languages":["en","fr"]})")}));
+        QTRY_COMPARE(posts(seen),
+                     (QStringList{QStringLiteral(R"(POST api/packages/remove {"language":"es"})"),
+                                  QStringLiteral(R"(POST api/settings {"meeting":{"speakers":["en"],"targets":["fr"]}})"),
+                                  QStringLiteral(R"(POST api/packages/download {"languages":["en","fr"]})")}));
 
         // On neither side: only the list is read again.
         seen = StandinEngine::requests().size();
@@ -332,7 +337,8 @@ private Q_SLOTS:
         rig.model().finishSetup();
 
         const QJsonObject written = readOverrides();
-        QCOMPARE(written.value(QStringLiteral("voice")).toObject(), (QJsonObject{{QStringLiteral("fr"), QStringLiteral("gilles")}}));
+        QCOMPARE(written.value(QStringLiteral("voice")).toObject(),
+                 (QJsonObject{{QStringLiteral("fr"), QStringLiteral("gilles")}}));
         QCOMPARE(written.value(QStringLiteral("port")).toInt(), 8765);
         QVERIFY(!written.contains(QStringLiteral("languages")));
         QCOMPARE(written.value(QStringLiteral("meeting")).toObject(),
@@ -376,7 +382,8 @@ private Q_SLOTS:
     {
         setUpProfile();
         seedReady();
-        StandinEngine::setBehaviour({{QStringLiteral("status_patch"), QJsonObject{{QStringLiteral("claude_access"), QStringLiteral("key")}}}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"), QJsonObject{{QStringLiteral("claude_access"), QStringLiteral("key")}}}});
         ModelRig rig;
         AppModel &model = rig.model();
         int opened = 0;

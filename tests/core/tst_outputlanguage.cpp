@@ -19,8 +19,7 @@ QString regionFlag(const char *region)
 }
 }
 
-class OutputLanguageTest : public QObject
-{
+class OutputLanguageTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -37,11 +36,16 @@ private Q_SLOTS:
         QTest::newRow("fr") << 0 << u"fr"_s << u"French"_s << u"Fran\u00e7ais"_s << regionFlag("FR") << true << 127.0;
         QTest::newRow("wo") << 1 << u"wo"_s << u"Wolof"_s << u"Wolof"_s << regionFlag("SN") << false << 634.0;
         QTest::newRow("es") << 2 << u"es"_s << u"Spanish"_s << u"Espa\u00f1ol"_s << regionFlag("ES") << true << 127.0;
-        QTest::newRow("ru") << 3 << u"ru"_s << u"Russian"_s << u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439"_s << regionFlag("RU") << true << 127.0;
+        QTest::newRow("ru") << 3 << u"ru"_s << u"Russian"_s << u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439"_s
+                            << regionFlag("RU") << true << 127.0;
         QTest::newRow("pt") << 4 << u"pt"_s << u"Portuguese"_s << u"Portugu\u00eas"_s << regionFlag("BR") << true << 126.0;
-        QTest::newRow("uk") << 5 << u"uk"_s << u"Ukrainian"_s << u"\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430"_s << regionFlag("UA") << true << 228.0;
-        QTest::newRow("fa") << 6 << u"fa"_s << u"Persian"_s << u"\u0641\u0627\u0631\u0633\u06cc"_s << regionFlag("IR") << true << 127.0;
-        QTest::newRow("ne") << 7 << u"ne"_s << u"Nepali"_s << u"\u0928\u0947\u092a\u093e\u0932\u0940"_s << regionFlag("NP") << true << 63.0;
+        QTest::newRow("uk") << 5 << u"uk"_s << u"Ukrainian"_s
+                            << u"\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430"_s << regionFlag("UA") << true
+                            << 228.0;
+        QTest::newRow("fa") << 6 << u"fa"_s << u"Persian"_s << u"\u0641\u0627\u0631\u0633\u06cc"_s << regionFlag("IR") << true
+                            << 127.0;
+        QTest::newRow("ne") << 7 << u"ne"_s << u"Nepali"_s << u"\u0928\u0947\u092a\u093e\u0932\u0940"_s << regionFlag("NP")
+                            << true << 63.0;
         QTest::newRow("vi") << 8 << u"vi"_s << u"Vietnamese"_s << u"Ti\u1ebfng Vi\u1ec7t"_s << regionFlag("VN") << true << 63.0;
         QTest::newRow("zh") << 9 << u"zh"_s << u"Chinese"_s << u"\u4e2d\u6587"_s << regionFlag("CN") << true << 377.0;
         QTest::newRow("en") << 10 << u"en"_s << u"English"_s << u"English"_s << regionFlag("US") << true << 127.0;
@@ -90,8 +94,9 @@ private Q_SLOTS:
         QStringList ids;
         for (const OutputLanguage &language : speakers)
             ids.append(language.id());
-        QCOMPARE(ids, (QStringList{u"fr"_s, u"es"_s, u"ru"_s, u"pt"_s, u"uk"_s, u"fa"_s, u"ne"_s, u"vi"_s, u"zh"_s,
-                                   u"en"_s, u"lv"_s}));
+        QCOMPARE(
+            ids,
+            (QStringList{u"fr"_s, u"es"_s, u"ru"_s, u"pt"_s, u"uk"_s, u"fa"_s, u"ne"_s, u"vi"_s, u"zh"_s, u"en"_s, u"lv"_s}));
         QCOMPARE(speakers.first(), OutputLanguage::all().first());
     }
 };

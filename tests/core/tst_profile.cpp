@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "core/Profile.h"
 #include "base/AppPaths.h"
+#include "core/Profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,20 +38,34 @@ QByteArray readProfileFile()
 // One field of a profile as a comparable value; meeting times as "day time" texts.
 QVariant field(const Profile &profile, const QString &name)
 {
-    if (name == u"church") return profile.church;
-    if (name == u"unitType") return profile.unitType;
-    if (name == u"name") return profile.name;
-    if (name == u"timezone") return profile.timezone;
-    if (name == u"lat") return profile.lat ? QVariant(*profile.lat) : QVariant();
-    if (name == u"lng") return profile.lng ? QVariant(*profile.lng) : QVariant();
-    if (name == u"languages") return profile.languages;
-    if (name == u"speakers") return profile.speakers;
-    if (name == u"targets") return profile.targets;
-    if (name == u"extraEmails") return profile.extraEmails;
-    if (name == u"approved") return profile.approved;
-    if (name == u"setupDone") return profile.setupDone;
-    if (name == u"meetingPicked") return profile.meetingPicked;
-    if (name == u"shareLogs") return profile.shareLogs;
+    if (name == u"church")
+        return profile.church;
+    if (name == u"unitType")
+        return profile.unitType;
+    if (name == u"name")
+        return profile.name;
+    if (name == u"timezone")
+        return profile.timezone;
+    if (name == u"lat")
+        return profile.lat ? QVariant(*profile.lat) : QVariant();
+    if (name == u"lng")
+        return profile.lng ? QVariant(*profile.lng) : QVariant();
+    if (name == u"languages")
+        return profile.languages;
+    if (name == u"speakers")
+        return profile.speakers;
+    if (name == u"targets")
+        return profile.targets;
+    if (name == u"extraEmails")
+        return profile.extraEmails;
+    if (name == u"approved")
+        return profile.approved;
+    if (name == u"setupDone")
+        return profile.setupDone;
+    if (name == u"meetingPicked")
+        return profile.meetingPicked;
+    if (name == u"shareLogs")
+        return profile.shareLogs;
     if (name == u"meetingTimes") {
         QStringList times;
         for (const MeetingTime &time : profile.meetingTimes)
@@ -95,15 +109,11 @@ Profile everythingChanged()
 
 }
 
-class ProfileTest : public QObject
-{
+class ProfileTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        QDir(AppPaths::support()).removeRecursively();
-    }
+    void init() { QDir(AppPaths::support()).removeRecursively(); }
 
     void noFileGivesTheDefaultsAndWritesNothing()
     {
@@ -221,8 +231,7 @@ private Q_SLOTS:
 
         QTest::newRow("targets from languages")
             << QByteArray(R"({"languages":["es","ru"]})") << "targets" << list({"es", "ru"});
-        QTest::newRow("targets from empty languages")
-            << QByteArray(R"({"languages":[]})") << "targets" << list({"fr"});
+        QTest::newRow("targets from empty languages") << QByteArray(R"({"languages":[]})") << "targets" << list({"fr"});
         QTest::newRow("empty languages stay empty") << QByteArray(R"({"languages":[]})") << "languages" << list({});
         QTest::newRow("targets null falls back to languages")
             << QByteArray(R"({"targets":null,"languages":["vi"]})") << "targets" << list({"vi"});

@@ -67,7 +67,8 @@ Readiness::Inputs readyBase()
 }
 
 const QString micOk = QStringLiteral("mic | ok | Microphone allowed |  | ");
-const QString noSound = QStringLiteral("level | warn | No sound yet | Speak near the microphone, or check the sound system's cable. | ");
+const QString noSound = QStringLiteral(
+    "level | warn | No sound yet | Speak near the microphone, or check the sound system's cable. | ");
 const QString pluggedIn = QStringLiteral("power | ok | Plugged in |  | ");
 const QString netOk = QStringLiteral("net | ok | Internet connected |  | ");
 const QString credit = QStringLiteral("key | ok | Translation on Vorlune credit |  | ");
@@ -85,58 +86,66 @@ private Q_SLOTS:
 
         QTest::newRow("ready") << Change([](Readiness::Inputs &) {})
                                << QStringList{micOk, noSound, pluggedIn, netOk, credit, modelsOk};
-        QTest::newRow("start-up: no status, no key, engine starting")
-            << Change([](Readiness::Inputs &in) {
-                   in.hasStatus = false;
-                   in.claudeAccess.reset();
-                   in.hubReachable.reset();
-                   in.engine = Engine::State::starting();
-               })
-            << QStringList{micOk, noSound, pluggedIn, QStringLiteral("net | pending | Internet connected |  | "), credit,
-                           QStringLiteral("engine | pending | Starting the translation engine… |  | ")};
+        QTest::newRow("start-up: no status, no key, engine starting") << Change([](Readiness::Inputs &in) {
+            in.hasStatus = false;
+            in.claudeAccess.reset();
+            in.hubReachable.reset();
+            in.engine = Engine::State::starting();
+        }) << QStringList{micOk,     noSound,
+                          pluggedIn, QStringLiteral("net | pending | Internet connected |  | "),
+                          credit,    QStringLiteral("engine | pending | Starting the translation engine… |  | ")};
         QTest::newRow("engine stopped")
             << Change([](Readiness::Inputs &in) { in.engine = Engine::State::stopped(); })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit,
-                           QStringLiteral("engine | pending | Starting the translation engine… |  | ")};
+            << QStringList{micOk, noSound, pluggedIn,
+                           netOk, credit,  QStringLiteral("engine | pending | Starting the translation engine… |  | ")};
         QTest::newRow("engine failed")
             << Change([](Readiness::Inputs &in) {
                    in.engine = Engine::State::failed(QStringLiteral("The translation engine keeps stopping."));
                })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit,
-                           QStringLiteral("engine | bad | Translation engine stopped | The translation engine keeps stopping. | Try again")};
+            << QStringList{
+                   micOk,
+                   noSound,
+                   pluggedIn,
+                   netOk,
+                   credit,
+                   QStringLiteral("engine | bad | Translation engine stopped | The translation engine keeps stopping. | Try again")};
 
         // Translation
         QTest::newRow("own key reported, none stored")
             << Change([](Readiness::Inputs &in) { in.claudeAccess = QStringLiteral("key"); })
-            << QStringList{micOk, noSound, pluggedIn, netOk,
-                           QStringLiteral("key | bad | No API key | Add one in Settings → AI. | Settings…"), modelsOk};
-        QTest::newRow("no status but a key stored: follows the key")
-            << Change([](Readiness::Inputs &in) {
-                   in.hasStatus = false;
-                   in.claudeAccess.reset();
-                   in.keyState = KeyState::checking();
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, QStringLiteral("key | pending | Checking the API key… |  | "), modelsOk};
-        QTest::newRow("key not tested yet")
-            << Change([](Readiness::Inputs &in) {
-                   in.claudeAccess = QStringLiteral("key");
-                   in.keyState = KeyState::unknown();
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, QStringLiteral("key | pending | Checking the API key… |  | "), modelsOk};
-        QTest::newRow("key works")
-            << Change([](Readiness::Inputs &in) {
-                   in.claudeAccess = QStringLiteral("key");
-                   in.keyState = KeyState::ok();
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, QStringLiteral("key | ok | API key works |  | "), modelsOk};
+            << QStringList{micOk,
+                           noSound,
+                           pluggedIn,
+                           netOk,
+                           QStringLiteral("key | bad | No API key | Add one in Settings → AI. | Settings…"),
+                           modelsOk};
+        QTest::newRow("no status but a key stored: follows the key") << Change([](Readiness::Inputs &in) {
+            in.hasStatus = false;
+            in.claudeAccess.reset();
+            in.keyState = KeyState::checking();
+        }) << QStringList{micOk,   noSound, pluggedIn, netOk, QStringLiteral("key | pending | Checking the API key… |  | "),
+                          modelsOk};
+        QTest::newRow("key not tested yet") << Change([](Readiness::Inputs &in) {
+            in.claudeAccess = QStringLiteral("key");
+            in.keyState = KeyState::unknown();
+        }) << QStringList{micOk,   noSound, pluggedIn, netOk, QStringLiteral("key | pending | Checking the API key… |  | "),
+                          modelsOk};
+        QTest::newRow("key works") << Change([](Readiness::Inputs &in) {
+            in.claudeAccess = QStringLiteral("key");
+            in.keyState = KeyState::ok();
+        }) << QStringList{micOk, noSound, pluggedIn, netOk, QStringLiteral("key | ok | API key works |  | "), modelsOk};
         QTest::newRow("bad key message shown verbatim")
             << Change([](Readiness::Inputs &in) {
                    in.claudeAccess = QStringLiteral("key");
                    in.keyState = KeyState::bad(QStringLiteral("This key was not accepted. <b>Copy</b> it again."));
                })
-            << QStringList{micOk, noSound, pluggedIn, netOk,
-                           QStringLiteral("key | bad | API key problem | This key was not accepted. <b>Copy</b> it again. | Settings…"),
-                           modelsOk};
+            << QStringList{
+                   micOk,
+                   noSound,
+                   pluggedIn,
+                   netOk,
+                   QStringLiteral("key | bad | API key problem | This key was not accepted. <b>Copy</b> it again. | Settings…"),
+                   modelsOk};
         QTest::newRow("credit reported beats a stored good key")
             << Change([](Readiness::Inputs &in) { in.keyState = KeyState::ok(); })
             << QStringList{micOk, noSound, pluggedIn, netOk, credit, modelsOk};
@@ -144,28 +153,30 @@ private Q_SLOTS:
         // Network and sharing
         QTest::newRow("offline")
             << Change([](Readiness::Inputs &in) { in.online = false; })
-            << QStringList{micOk, noSound, pluggedIn, QStringLiteral("net | bad | No internet | Connect to Wi-Fi or Ethernet. | "),
-                           credit, modelsOk};
+            << QStringList{micOk,     noSound,
+                           pluggedIn, QStringLiteral("net | bad | No internet | Connect to Wi-Fi or Ethernet. | "),
+                           credit,    modelsOk};
         QTest::newRow("hub unreachable")
             << Change([](Readiness::Inputs &in) { in.hubReachable = false; })
-            << QStringList{micOk, noSound, pluggedIn,
-                           QStringLiteral("net | bad | Can't reach vorlune.church | Listeners connect through it. Check the internet connection. | "),
-                           credit, modelsOk};
-        QTest::newRow("local sharing on the network")
-            << Change([](Readiness::Inputs &in) {
-                   in.localSharing = true;
-                   in.listenerURL = QUrl(QStringLiteral("http://192.168.1.20:8765/listen/abc"));
-               })
-            << QStringList{micOk, noSound, pluggedIn, QStringLiteral("net | ok | Sharing on this Wi-Fi (192.168.1.20) |  | "),
-                           credit, modelsOk};
+            << QStringList{
+                   micOk,
+                   noSound,
+                   pluggedIn,
+                   QStringLiteral(
+                       "net | bad | Can't reach vorlune.church | Listeners connect through it. Check the internet connection. | "),
+                   credit,
+                   modelsOk};
+        QTest::newRow("local sharing on the network") << Change([](Readiness::Inputs &in) {
+            in.localSharing = true;
+            in.listenerURL = QUrl(QStringLiteral("http://192.168.1.20:8765/listen/abc"));
+        }) << QStringList{micOk,  noSound, pluggedIn, QStringLiteral("net | ok | Sharing on this Wi-Fi (192.168.1.20) |  | "),
+                          credit, modelsOk};
         const QString notLocal = QStringLiteral(
             "net | bad | Not on a local network | Local sharing needs this Mac on the same Wi-Fi as the phones. | ");
-        QTest::newRow("local sharing on the loopback address")
-            << Change([](Readiness::Inputs &in) {
-                   in.localSharing = true;
-                   in.listenerURL = QUrl(QStringLiteral("http://127.0.0.1:8765/listen/abc"));
-               })
-            << QStringList{micOk, noSound, pluggedIn, notLocal, credit, modelsOk};
+        QTest::newRow("local sharing on the loopback address") << Change([](Readiness::Inputs &in) {
+            in.localSharing = true;
+            in.listenerURL = QUrl(QStringLiteral("http://127.0.0.1:8765/listen/abc"));
+        }) << QStringList{micOk, noSound, pluggedIn, notLocal, credit, modelsOk};
         QTest::newRow("local sharing without a listener address")
             << Change([](Readiness::Inputs &in) { in.localSharing = true; })
             << QStringList{micOk, noSound, pluggedIn, notLocal, credit, modelsOk};
@@ -175,19 +186,20 @@ private Q_SLOTS:
                    in.listenerURL = QUrl(QStringLiteral("http://10.0.0.5:1/x"));
                    in.hubReachable = false;
                })
-            << QStringList{micOk, noSound, pluggedIn, QStringLiteral("net | ok | Sharing on this Wi-Fi (10.0.0.5) |  | "),
+            << QStringList{micOk,
+                           noSound,
+                           pluggedIn,
+                           QStringLiteral("net | ok | Sharing on this Wi-Fi (10.0.0.5) |  | "),
                            QStringLiteral("key | bad | Translation on credit needs the internet | Phones listen on this Wi-Fi, "
                                           "but the translation goes through vorlune.church, which this Mac can't reach. "
                                           "Check the internet connection. | "),
                            modelsOk};
-        QTest::newRow("local sharing, credit, hub not known yet")
-            << Change([](Readiness::Inputs &in) {
-                   in.localSharing = true;
-                   in.listenerURL = QUrl(QStringLiteral("http://10.0.0.5:1/x"));
-                   in.hubReachable.reset();
-               })
-            << QStringList{micOk, noSound, pluggedIn, QStringLiteral("net | ok | Sharing on this Wi-Fi (10.0.0.5) |  | "),
-                           credit, modelsOk};
+        QTest::newRow("local sharing, credit, hub not known yet") << Change([](Readiness::Inputs &in) {
+            in.localSharing = true;
+            in.listenerURL = QUrl(QStringLiteral("http://10.0.0.5:1/x"));
+            in.hubReachable.reset();
+        }) << QStringList{micOk,  noSound, pluggedIn, QStringLiteral("net | ok | Sharing on this Wi-Fi (10.0.0.5) |  | "),
+                          credit, modelsOk};
 
         // Microphone, input, level, power
         QTest::newRow("sound heard, on battery")
@@ -195,32 +207,37 @@ private Q_SLOTS:
                    in.heardSound = true;
                    in.onBattery = true;
                })
-            << QStringList{micOk, QStringLiteral("level | ok | Sound is reaching this Mac |  | "),
-                           QStringLiteral("power | warn | On battery | Plug the Mac in and keep the lid open during the meeting. | "),
-                           netOk, credit, modelsOk};
+            << QStringList{
+                   micOk,
+                   QStringLiteral("level | ok | Sound is reaching this Mac |  | "),
+                   QStringLiteral("power | warn | On battery | Plug the Mac in and keep the lid open during the meeting. | "),
+                   netOk,
+                   credit,
+                   modelsOk};
         QTest::newRow("chosen input missing")
             << Change([](Readiness::Inputs &in) { in.missingInput = QStringLiteral("USB Audio CODEC"); })
-            << QStringList{micOk,
-                           QStringLiteral("input | bad | USB Audio CODEC is not connected | Connect it, or choose another input under Sound. | "),
-                           noSound, pluggedIn, netOk, credit, modelsOk};
-        QTest::newRow("during a meeting: no input or level rows")
-            << Change([](Readiness::Inputs &in) {
-                   in.meetingRunning = true;
-                   in.missingInput = QStringLiteral("USB Audio CODEC");
-               })
-            << QStringList{micOk, pluggedIn, netOk, credit, modelsOk};
+            << QStringList{
+                   micOk,
+                   QStringLiteral("input | bad | USB Audio CODEC is not connected | Connect it, or choose another input under Sound. | "),
+                   noSound,
+                   pluggedIn,
+                   netOk,
+                   credit,
+                   modelsOk};
+        QTest::newRow("during a meeting: no input or level rows") << Change([](Readiness::Inputs &in) {
+            in.meetingRunning = true;
+            in.missingInput = QStringLiteral("USB Audio CODEC");
+        }) << QStringList{micOk, pluggedIn, netOk, credit, modelsOk};
         QTest::newRow("microphone not asked yet")
             << Change([](Readiness::Inputs &in) { in.permission = Permission::NotDetermined; })
-            << QStringList{QStringLiteral("mic | bad | Microphone | Vorlune needs to hear the meeting. | Allow"), pluggedIn, netOk,
-                           credit, modelsOk};
+            << QStringList{QStringLiteral("mic | bad | Microphone | Vorlune needs to hear the meeting. | Allow"), pluggedIn,
+                           netOk, credit, modelsOk};
         const QString blocked = QStringLiteral("mic | bad | Microphone blocked | Allow Vorlune in System Settings → Privacy & "
                                                "Security → Microphone. | Open Settings");
-        QTest::newRow("microphone denied")
-            << Change([](Readiness::Inputs &in) { in.permission = Permission::Denied; })
-            << QStringList{blocked, pluggedIn, netOk, credit, modelsOk};
-        QTest::newRow("microphone restricted")
-            << Change([](Readiness::Inputs &in) { in.permission = Permission::Restricted; })
-            << QStringList{blocked, pluggedIn, netOk, credit, modelsOk};
+        QTest::newRow("microphone denied") << Change([](Readiness::Inputs &in) { in.permission = Permission::Denied; })
+                                           << QStringList{blocked, pluggedIn, netOk, credit, modelsOk};
+        QTest::newRow("microphone restricted") << Change([](Readiness::Inputs &in) { in.permission = Permission::Restricted; })
+                                               << QStringList{blocked, pluggedIn, netOk, credit, modelsOk};
 
         // Languages
         const QString noLanguage = QStringLiteral("languages | bad | No language chosen | Choose a speaker language and a "
@@ -231,44 +248,35 @@ private Q_SLOTS:
         QTest::newRow("set up without speaker language")
             << Change([](Readiness::Inputs &in) { in.speakers.clear(); })
             << QStringList{micOk, noSound, pluggedIn, netOk, credit, noLanguage, modelsOk};
-        QTest::newRow("during set-up an empty list adds no row")
-            << Change([](Readiness::Inputs &in) {
-                   in.setupDone = false;
-                   in.targets.clear();
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit, modelsOk};
+        QTest::newRow("during set-up an empty list adds no row") << Change([](Readiness::Inputs &in) {
+            in.setupDone = false;
+            in.targets.clear();
+        }) << QStringList{micOk, noSound, pluggedIn, netOk, credit, modelsOk};
 
         // Packages
-        QTest::newRow("one downloading outweighs one failed")
-            << Change([](Readiness::Inputs &in) {
-                   in.packages[0].state = QStringLiteral("failed");
-                   in.packages[2].state = QStringLiteral("downloading");
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit,
-                           QStringLiteral("models | pending | Downloading languages… |  | ")};
-        QTest::newRow("failed and missing listed in package order")
-            << Change([](Readiness::Inputs &in) {
-                   in.packages[1].state = QStringLiteral("missing");
-                   in.packages[2].state = QStringLiteral("failed");
-                   in.packages.append(package(QStringLiteral("es"), QStringLiteral("Spanish"), QStringLiteral("missing")));
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit,
-                           QStringLiteral("models | bad | Languages not downloaded | English, French | Download")};
-        QTest::newRow("a package the meeting does not need is ignored")
-            << Change([](Readiness::Inputs &in) {
-                   in.packages.append(package(QStringLiteral("es"), QStringLiteral("Spanish"), QStringLiteral("downloading")));
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit, modelsOk};
-        QTest::newRow("speech recognition always counts")
-            << Change([](Readiness::Inputs &in) {
-                   in.neededDownloads.clear();
-                   in.packages[0].state = QStringLiteral("missing");
-               })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit,
-                           QStringLiteral("models | bad | Languages not downloaded | Speech recognition | Download")};
-        QTest::newRow("no relevant package: no last row")
-            << Change([](Readiness::Inputs &in) { in.packages.clear(); })
-            << QStringList{micOk, noSound, pluggedIn, netOk, credit};
+        QTest::newRow("one downloading outweighs one failed") << Change([](Readiness::Inputs &in) {
+            in.packages[0].state = QStringLiteral("failed");
+            in.packages[2].state = QStringLiteral("downloading");
+        }) << QStringList{micOk, noSound, pluggedIn,
+                          netOk, credit,  QStringLiteral("models | pending | Downloading languages… |  | ")};
+        QTest::newRow("failed and missing listed in package order") << Change([](Readiness::Inputs &in) {
+            in.packages[1].state = QStringLiteral("missing");
+            in.packages[2].state = QStringLiteral("failed");
+            in.packages.append(package(QStringLiteral("es"), QStringLiteral("Spanish"), QStringLiteral("missing")));
+        }) << QStringList{micOk,     noSound,
+                          pluggedIn, netOk,
+                          credit,    QStringLiteral("models | bad | Languages not downloaded | English, French | Download")};
+        QTest::newRow("a package the meeting does not need is ignored") << Change([](Readiness::Inputs &in) {
+            in.packages.append(package(QStringLiteral("es"), QStringLiteral("Spanish"), QStringLiteral("downloading")));
+        }) << QStringList{micOk, noSound, pluggedIn, netOk, credit, modelsOk};
+        QTest::newRow("speech recognition always counts") << Change([](Readiness::Inputs &in) {
+            in.neededDownloads.clear();
+            in.packages[0].state = QStringLiteral("missing");
+        }) << QStringList{micOk,     noSound,
+                          pluggedIn, netOk,
+                          credit,    QStringLiteral("models | bad | Languages not downloaded | Speech recognition | Download")};
+        QTest::newRow("no relevant package: no last row") << Change([](Readiness::Inputs &in) { in.packages.clear(); })
+                                                          << QStringList{micOk, noSound, pluggedIn, netOk, credit};
     }
 
     void rows()
@@ -310,8 +318,9 @@ private Q_SLOTS:
         in = readyBase();
         in.packages[1].state = QStringLiteral("failed");
         press(in, QStringLiteral("models"));
-        QCOMPARE(pressed, (QStringList{QStringLiteral("allow"), QStringLiteral("privacy"), QStringLiteral("ai"),
-                                       QStringLiteral("restart"), QStringLiteral("download")}));
+        QCOMPARE(pressed,
+                 (QStringList{QStringLiteral("allow"), QStringLiteral("privacy"), QStringLiteral("ai"),
+                              QStringLiteral("restart"), QStringLiteral("download")}));
     }
 };
 

@@ -6,8 +6,7 @@
 
 Q_DECLARE_METATYPE(Engine::State)
 
-class TestSupportFacts : public QObject
-{
+class TestSupportFacts : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -19,17 +18,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("meetingRuns");
         QTest::addColumn<QString>("expected");
         const QString system = "Debian GNU/Linux 12 (bookworm)";
-        QTest::newRow("stopped") << "1.4.2" << "87" << Engine::State::stopped() << false
+        QTest::newRow("stopped") << "1.4.2"
+                                 << "87" << Engine::State::stopped() << false
                                  << "Vorlune 1.4.2 (87), Debian GNU/Linux 12 (bookworm), engine stopped";
-        QTest::newRow("starting") << "1.4.2" << "87" << Engine::State::starting() << false
+        QTest::newRow("starting") << "1.4.2"
+                                  << "87" << Engine::State::starting() << false
                                   << "Vorlune 1.4.2 (87), Debian GNU/Linux 12 (bookworm), engine starting";
         QTest::newRow("running with a meeting")
-            << "1.4.2" << "87" << Engine::State::running() << true
+            << "1.4.2"
+            << "87" << Engine::State::running() << true
             << "Vorlune 1.4.2 (87), Debian GNU/Linux 12 (bookworm), engine running, meeting running";
-        QTest::newRow("failed") << "1.4.2" << "87" << Engine::State::failed("The engine exited 6 times.") << false
+        QTest::newRow("failed") << "1.4.2"
+                                << "87" << Engine::State::failed("The engine exited 6 times.") << false
                                 << "Vorlune 1.4.2 (87), Debian GNU/Linux 12 (bookworm), engine failed to start";
-        QTest::newRow("no version or build") << "" << "" << Engine::State::running() << false
-                                             << "Vorlune ? (?), Debian GNU/Linux 12 (bookworm), engine running";
+        QTest::newRow("no version or build")
+            << ""
+            << "" << Engine::State::running() << false << "Vorlune ? (?), Debian GNU/Linux 12 (bookworm), engine running";
         QTest::newRow("no build") << "1.4.2" << QString() << Engine::State::stopped() << false
                                   << "Vorlune 1.4.2 (?), Debian GNU/Linux 12 (bookworm), engine stopped";
     }

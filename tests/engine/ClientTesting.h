@@ -46,7 +46,8 @@ inline QList<QJsonObject> requestsTo(const QString &method, const QString &path)
 {
     QList<QJsonObject> found;
     for (const QJsonObject &request : StandinEngine::requests()) {
-        if (request.value(QStringLiteral("method")).toString() == method && request.value(QStringLiteral("path")).toString() == path)
+        if (request.value(QStringLiteral("method")).toString() == method
+            && request.value(QStringLiteral("path")).toString() == path)
             found.append(request);
     }
     return found;
@@ -69,7 +70,7 @@ inline bool push(const Engine &engine, const QJsonArray &messages)
     return control(engine.port(), QStringLiteral("standin/feed"), {{QStringLiteral("messages"), messages}})
                .value(QStringLiteral("delivered"))
                .toInt()
-           > 0;
+        > 0;
 }
 
 // Waits until the console's feed connection is subscribed at the stand-in.
@@ -91,7 +92,10 @@ inline Engine::Answer stopMeeting(Engine &engine)
 
 inline QJsonObject chunk(qint64 seq, const QString &meeting, const QString &text = QStringLiteral("heard"))
 {
-    QJsonObject message{{"type", "chunk"}, {"seq", seq}, {"en", text}, {"status", "done"},
+    QJsonObject message{{"type", "chunk"},
+                        {"seq", seq},
+                        {"en", text},
+                        {"status", "done"},
                         {"langs", QJsonObject{{"fr", QJsonObject{{"text", text + " (fr)"}, {"status", "aired"}}}}}};
     if (!meeting.isEmpty())
         message.insert(QStringLiteral("meeting"), meeting);

@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QtTest>
 
-
 inline char *toString(const Engine::State &state)
 {
     static const char *const names[] = {"stopped", "starting", "running", "failed"};
@@ -25,8 +24,14 @@ namespace EngineTesting {
 // can take seconds to start a Python program.
 inline constexpr int startDeadline = 30000;
 
-inline QString pidFile() { return AppPaths::support() + QStringLiteral("/engine.pid"); }
-inline QString logFile() { return AppPaths::logs() + QStringLiteral("/engine-output.log"); }
+inline QString pidFile()
+{
+    return AppPaths::support() + QStringLiteral("/engine.pid");
+}
+inline QString logFile()
+{
+    return AppPaths::logs() + QStringLiteral("/engine-output.log");
+}
 
 inline QByteArray readFile(const QString &path)
 {
@@ -36,13 +41,16 @@ inline QByteArray readFile(const QString &path)
 
 using ProcessTesting::alive;
 
-inline qint64 pidOf(const QJsonObject &launch) { return launch.value(QStringLiteral("pid")).toInteger(); }
+inline qint64 pidOf(const QJsonObject &launch)
+{
+    return launch.value(QStringLiteral("pid")).toInteger();
+}
 
 // The "launch #N (attempt M)" parts of the log's header lines, in order.
 inline QStringList headers(const QByteArray &log)
 {
-    static const QRegularExpression header(QStringLiteral(
-        "\\n===== \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ (launch #\\d+ \\(attempt \\d+\\)) =====\\n"));
+    static const QRegularExpression header(
+        QStringLiteral("\\n===== \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ (launch #\\d+ \\(attempt \\d+\\)) =====\\n"));
     QStringList found;
     auto matches = header.globalMatch(QString::fromUtf8(log));
     while (matches.hasNext())

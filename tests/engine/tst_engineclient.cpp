@@ -6,8 +6,8 @@
 #include "ClientTesting.h"
 #include "TestEnvironment.h"
 
-#include "engine/EngineRequests.h"
 #include "base/TimeScale.h"
+#include "engine/EngineRequests.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -65,58 +65,128 @@ const QList<Sent> &table()
 {
     using S = EngineSettings;
     static const QList<Sent> rows{
-        {"translation model", [](Engine &e) { return setting(e, EngineRequests::claudeModel("claude-opus-4")); },
-         "api/settings", {}, QJsonObject{{"translate", QJsonObject{{"claude_model", "claude-opus-4"}}}},
+        {"translation model",
+         [](Engine &e) { return setting(e, EngineRequests::claudeModel("claude-opus-4")); },
+         "api/settings",
+         {},
+         QJsonObject{{"translate", QJsonObject{{"claude_model", "claude-opus-4"}}}},
          [](const S &s) { return s.settings.translate.claude_model == "claude-opus-4"; }},
-        {"sharing on this Wi-Fi", [](Engine &e) { return setting(e, EngineRequests::sharing(true)); },
-         "api/settings", {}, QJsonObject{{"server", QJsonObject{{"sharing", "local"}}}},
+        {"sharing on this Wi-Fi",
+         [](Engine &e) { return setting(e, EngineRequests::sharing(true)); },
+         "api/settings",
+         {},
+         QJsonObject{{"server", QJsonObject{{"sharing", "local"}}}},
          [](const S &s) { return s.settings.server.sharing == QStringLiteral("local"); }},
-        {"public sharing", [](Engine &e) { return setting(e, EngineRequests::sharing(false)); },
-         "api/settings", {}, QJsonObject{{"server", QJsonObject{{"sharing", "cloud"}}}},
+        {"public sharing",
+         [](Engine &e) { return setting(e, EngineRequests::sharing(false)); },
+         "api/settings",
+         {},
+         QJsonObject{{"server", QJsonObject{{"sharing", "cloud"}}}},
          [](const S &s) { return s.settings.server.sharing == QStringLiteral("cloud"); }},
-        {"log sharing", [](Engine &e) { return setting(e, EngineRequests::shareLogs(true)); },
-         "api/settings", {}, QJsonObject{{"support", QJsonObject{{"share_logs", true}}}}, nullptr},
+        {"log sharing",
+         [](Engine &e) { return setting(e, EngineRequests::shareLogs(true)); },
+         "api/settings",
+         {},
+         QJsonObject{{"support", QJsonObject{{"share_logs", true}}}},
+         nullptr},
         {"meeting languages",
-         [](Engine &e) { return setting(e, EngineRequests::meeting({"en", "es"}, {"fr", "pt"})); }, "api/settings", {},
+         [](Engine &e) {
+             return setting(e, EngineRequests::meeting({"en", "es"}, {"fr", "pt"}));
+         },
+         "api/settings",
+         {},
          QJsonObject{{"meeting", QJsonObject{{"speakers", QJsonArray{"en", "es"}}, {"targets", QJsonArray{"fr", "pt"}}}}},
-         [](const S &s) { return s.settings.meeting && s.settings.meeting->targets == QStringList{"fr", "pt"}; }},
-        {"congregation name", [](Engine &e) { return setting(e, *EngineRequests::church("Ward Three")); },
-         "api/settings", {}, QJsonObject{{"church", "Ward Three"}}, nullptr},
+         [](const S &s) {
+             return s.settings.meeting && s.settings.meeting->targets == QStringList{"fr", "pt"};
+         }},
+        {"congregation name",
+         [](Engine &e) { return setting(e, *EngineRequests::church("Ward Three")); },
+         "api/settings",
+         {},
+         QJsonObject{{"church", "Ward Three"}},
+         nullptr},
         {"input device",
-         [](Engine &e) { return setting(e, EngineRequests::inputDevice("USB Audio CODEC")); }, "api/settings", {},
+         [](Engine &e) { return setting(e, EngineRequests::inputDevice("USB Audio CODEC")); },
+         "api/settings",
+         {},
          QJsonObject{{"audio", QJsonObject{{"input_device", "USB Audio CODEC"}, {"input_channel", 0}}}},
          [](const S &s) { return s.settings.audio.input_device == "USB Audio CODEC" && s.settings.audio.input_channel == 0; }},
-        {"input channel", [](Engine &e) { return setting(e, EngineRequests::inputChannel(2)); }, "api/settings", {},
+        {"input channel",
+         [](Engine &e) { return setting(e, EngineRequests::inputChannel(2)); },
+         "api/settings",
+         {},
          QJsonObject{{"audio", QJsonObject{{"input_channel", 2}}}},
          [](const S &s) { return s.settings.audio.input_channel == 2; }},
-        {"input gain", [](Engine &e) { return setting(e, EngineRequests::inputGain(2.5)); }, "api/settings", {},
+        {"input gain",
+         [](Engine &e) { return setting(e, EngineRequests::inputGain(2.5)); },
+         "api/settings",
+         {},
          QJsonObject{{"audio", QJsonObject{{"input_gain", 2.5}}}},
          [](const S &s) { return s.settings.audio.input_gain == 2.5; }},
-        {"French voice", [](Engine &e) { return setting(e, EngineRequests::voice("fr", "piper", "fr-gilles")); },
-         "api/settings", {}, QJsonObject{{"tts", QJsonObject{{"engine", "piper"}, {"voice", "fr-gilles"}}}},
+        {"French voice",
+         [](Engine &e) { return setting(e, EngineRequests::voice("fr", "piper", "fr-gilles")); },
+         "api/settings",
+         {},
+         QJsonObject{{"tts", QJsonObject{{"engine", "piper"}, {"voice", "fr-gilles"}}}},
          [](const S &s) { return s.settings.tts.voice == "fr-gilles" && !s.settings.voices.contains("fr"); }},
-        {"Spanish voice", [](Engine &e) { return setting(e, EngineRequests::voice("es", "piper", "es-sharvard")); },
-         "api/settings", {},
+        {"Spanish voice",
+         [](Engine &e) { return setting(e, EngineRequests::voice("es", "piper", "es-sharvard")); },
+         "api/settings",
+         {},
          QJsonObject{{"voices", QJsonObject{{"es", QJsonObject{{"engine", "piper"}, {"voice", "es-sharvard"}}}}}},
-         [](const S &s) { return s.settings.voices.value("es").voice == "es-sharvard" && s.settings.tts.voice != "es-sharvard"; }},
-        {"French speed", [](Engine &e) { return setting(e, EngineRequests::speed("fr", 1.25)); }, "api/settings", {},
+         [](const S &s) {
+             return s.settings.voices.value("es").voice == "es-sharvard" && s.settings.tts.voice != "es-sharvard";
+         }},
+        {"French speed",
+         [](Engine &e) { return setting(e, EngineRequests::speed("fr", 1.25)); },
+         "api/settings",
+         {},
          QJsonObject{{"tts", QJsonObject{{"speed", 1.25}}}},
          [](const S &s) { return s.settings.tts.speed == 1.25; }},
-        {"Portuguese speed", [](Engine &e) { return setting(e, EngineRequests::speed("pt", 0.75)); }, "api/settings", {},
+        {"Portuguese speed",
+         [](Engine &e) { return setting(e, EngineRequests::speed("pt", 0.75)); },
+         "api/settings",
+         {},
          QJsonObject{{"voices", QJsonObject{{"pt", QJsonObject{{"speed", 0.75}}}}}},
          [](const S &s) { return s.settings.voices.value("pt").speed == 0.75 && s.settings.tts.speed != 0.75; }},
-        {"volume", [](Engine &e) { return setting(e, EngineRequests::volume(0.6)); }, "api/settings", {},
-         QJsonObject{{"tts", QJsonObject{{"volume", 0.6}}}}, [](const S &s) { return s.settings.tts.volume == 0.6; }},
-        {"start with the system input", [](Engine &e) { return meetingWithInput(e, ""); }, "api/start", {},
-         QJsonObject{{"source", "mic"}}, nullptr},
-        {"start with the chosen input", [](Engine &e) { return meetingWithInput(e, "USB Audio CODEC"); }, "api/start", {},
-         QJsonObject{{"source", "mic"}, {"device", "USB Audio CODEC"}}, nullptr},
+        {"volume",
+         [](Engine &e) { return setting(e, EngineRequests::volume(0.6)); },
+         "api/settings",
+         {},
+         QJsonObject{{"tts", QJsonObject{{"volume", 0.6}}}},
+         [](const S &s) { return s.settings.tts.volume == 0.6; }},
+        {"start with the system input",
+         [](Engine &e) { return meetingWithInput(e, ""); },
+         "api/start",
+         {},
+         QJsonObject{{"source", "mic"}},
+         nullptr},
+        {"start with the chosen input",
+         [](Engine &e) { return meetingWithInput(e, "USB Audio CODEC"); },
+         "api/start",
+         {},
+         QJsonObject{{"source", "mic"}, {"device", "USB Audio CODEC"}},
+         nullptr},
         {"stop", [](Engine &e) { return posted(e, "api/stop", {}); }, "api/stop", {}, QJsonObject{}, nullptr},
-        {"remove", [](Engine &e) { return posted(e, "api/packages/remove", EngineRequests::remove("es")); }, "api/packages/remove", {},
-         QJsonObject{{"language", "es"}}, nullptr},
-        {"download", [](Engine &e) { return done(e.download({"fr", "zh"})); }, "api/packages/download", {},
-         QJsonObject{{"languages", QJsonArray{"fr", "zh"}}}, nullptr},
-        {"test sentence", [](Engine &e) { return posted(e, "api/test-voice", {}); }, "api/test-voice", {}, QJsonObject{},
+        {"remove",
+         [](Engine &e) { return posted(e, "api/packages/remove", EngineRequests::remove("es")); },
+         "api/packages/remove",
+         {},
+         QJsonObject{{"language", "es"}},
+         nullptr},
+        {"download",
+         [](Engine &e) {
+             return done(e.download({"fr", "zh"}));
+         },
+         "api/packages/download",
+         {},
+         QJsonObject{{"languages", QJsonArray{"fr", "zh"}}},
+         nullptr},
+        {"test sentence",
+         [](Engine &e) { return posted(e, "api/test-voice", {}); },
+         "api/test-voice",
+         {},
+         QJsonObject{},
          nullptr},
         {"glossary save",
          [](Engine &e) {
@@ -246,8 +316,10 @@ private Q_SLOTS:
         Engine &engine = running();
         const QJsonObject answer{{"detail", "engine says no"}};
         StandinEngine::setBehaviour(
-            {{"routes", QJsonObject{{"api/test-voice", QJsonObject{{"status", status}, {"body", status == 204 ? QJsonValue("") : answer}}},
-                                    {"api/state", QJsonObject{{"status", status}, {"body", QJsonObject{}}}}}}});
+            {{"routes",
+              QJsonObject{
+                  {"api/test-voice", QJsonObject{{"status", status}, {"body", status == 204 ? QJsonValue("") : answer}}},
+                  {"api/state", QJsonObject{{"status", status}, {"body", QJsonObject{}}}}}}});
         const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
         QCOMPARE(reply.ok, ok);
         if (status != 204)
@@ -339,10 +411,8 @@ private Q_SLOTS:
 
         const QList<QJsonObject> posts = requestsTo("POST", "api/settings").mid(before);
         QCOMPARE(posts.size(), 2);
-        QCOMPARE(QJsonDocument::fromJson(posts.at(0).value("body").toString().toUtf8()).object(),
-                 EngineRequests::inputGain(2));
-        QCOMPARE(QJsonDocument::fromJson(posts.at(1).value("body").toString().toUtf8()).object(),
-                 EngineRequests::inputGain(3));
+        QCOMPARE(QJsonDocument::fromJson(posts.at(0).value("body").toString().toUtf8()).object(), EngineRequests::inputGain(2));
+        QCOMPARE(QJsonDocument::fromJson(posts.at(1).value("body").toString().toUtf8()).object(), EngineRequests::inputGain(3));
         // The newer one was sent only once the older one had been answered.
         QVERIFY2(posts.at(1).value("time").toDouble() - posts.at(0).value("time").toDouble() >= held - 0.05,
                  qPrintable(QString::number(posts.at(1).value("time").toDouble() - posts.at(0).value("time").toDouble())));
@@ -362,7 +432,8 @@ private Q_SLOTS:
         run(engine.download({"es"}));
         QCOMPARE(requestsTo("GET", "api/packages").size(), refreshes + 1);
 
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/packages/download", QJsonObject{{"status", 503}, {"body", ""}}}}}});
+        StandinEngine::setBehaviour(
+            {{"routes", QJsonObject{{"api/packages/download", QJsonObject{{"status", 503}, {"body", ""}}}}}});
         run(engine.download({"pt"}));
         QCOMPARE(requestsTo("GET", "api/packages").size(), refreshes + 1);
     }
@@ -429,9 +500,10 @@ private Q_SLOTS:
         Engine &engine = running();
         const QString spanish = QStringLiteral("api/glossary?lang=es");
         // An engine that has none gives an empty document.
-        QCOMPARE(run(engine.getJSON(spanish)),
-                 std::optional<QJsonValue>(QJsonObject{{"local_names", QJsonArray{}}, {"terms", QJsonArray{}},
-                                                       {"names", QJsonArray{}}, {"books", QJsonArray{}}}));
+        QCOMPARE(
+            run(engine.getJSON(spanish)),
+            std::optional<QJsonValue>(QJsonObject{
+                {"local_names", QJsonArray{}}, {"terms", QJsonArray{}}, {"names", QJsonArray{}}, {"books", QJsonArray{}}}));
         const QJsonObject document{{"local_names", QJsonArray{"Anaïs", "Kofi"}},
                                    {"terms", QJsonArray{QJsonObject{{"en", "ward"}, {"fr", "barrio"}}}},
                                    {"engine_own", QJsonObject{{"kept", true}}}};
@@ -440,18 +512,24 @@ private Q_SLOTS:
 
         // A refused read is a failed read, never an error object that looks like a document
         // (a save would then write it over the real glossary).
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "Store unavailable."}}}}}}}});
+        StandinEngine::setBehaviour(
+            {{"routes",
+              QJsonObject{
+                  {"api/glossary", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "Store unavailable."}}}}}}}});
         QCOMPARE(run(engine.getJSON(spanish)), std::nullopt);
         const Engine::Answer refused = run(engine.send(spanish, document));
         QVERIFY(!refused.ok);
         QCOMPARE(Engine::detail(refused.body), std::optional<QString>("Store unavailable."));
 
         // Any JSON value of a 200 answer comes back; a body that is not JSON is nothing.
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "[1, 2]"}}}}}});
+        StandinEngine::setBehaviour(
+            {{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "[1, 2]"}}}}}});
         QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(QJsonArray{1, 2}));
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "\"text\""}}}}}});
+        StandinEngine::setBehaviour(
+            {{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "\"text\""}}}}}});
         QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(QJsonValue("text")));
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "not json"}}}}}});
+        StandinEngine::setBehaviour(
+            {{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "not json"}}}}}});
         QCOMPARE(run(engine.getJSON(spanish)), std::nullopt);
     }
 
@@ -465,15 +543,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answeredBy"); // empty: the engine's own answer
 
         const QStringList all{"api/glossary", "GET api/glossary", "api/glossary?lang=es", "GET api/glossary?lang=es"};
-        QTest::newRow("method and query") << all << false << "api/glossary?lang=es" << "GET api/glossary?lang=es";
-        QTest::newRow("query, other method") << all << true << "api/glossary?lang=es" << "api/glossary?lang=es";
-        QTest::newRow("method, other query") << all << false << "api/glossary?lang=fr" << "GET api/glossary";
-        QTest::newRow("path only") << all << true << "api/glossary?lang=fr" << "api/glossary";
+        QTest::newRow("method and query") << all << false << "api/glossary?lang=es"
+                                          << "GET api/glossary?lang=es";
+        QTest::newRow("query, other method") << all << true << "api/glossary?lang=es"
+                                             << "api/glossary?lang=es";
+        QTest::newRow("method, other query") << all << false << "api/glossary?lang=fr"
+                                             << "GET api/glossary";
+        QTest::newRow("path only") << all << true << "api/glossary?lang=fr"
+                                   << "api/glossary";
         const QStringList spanishRead{"GET api/glossary?lang=es"};
-        QTest::newRow("other query unmatched") << spanishRead << false << "api/glossary?lang=fr" << "";
-        QTest::newRow("other method unmatched") << spanishRead << true << "api/glossary?lang=es" << "";
-        QTest::newRow("query must match whole") << QStringList{"GET api/glossary?lang=e"} << false << "api/glossary?lang=es" << "";
-        QTest::newRow("method only unmatched") << QStringList{"POST api/glossary"} << false << "api/glossary?lang=es" << "";
+        QTest::newRow("other query unmatched") << spanishRead << false << "api/glossary?lang=fr"
+                                               << "";
+        QTest::newRow("other method unmatched") << spanishRead << true << "api/glossary?lang=es"
+                                                << "";
+        QTest::newRow("query must match whole") << QStringList{"GET api/glossary?lang=e"} << false << "api/glossary?lang=es"
+                                                << "";
+        QTest::newRow("method only unmatched") << QStringList{"POST api/glossary"} << false << "api/glossary?lang=es"
+                                               << "";
     }
     void routeOverridesByMethodAndQuery()
     {
@@ -523,7 +609,8 @@ private:
         StandinEngine::setBehaviour(behaviour);
         m_engine = std::make_unique<Engine>(TestEnvironment::resources());
         m_engine->start({});
-        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running() && m_engine->settings(); }, conditionDeadline))
+        if (!QTest::qWaitFor([&] { return m_engine->state() == Engine::State::running() && m_engine->settings(); },
+                             conditionDeadline))
             qFatal("the stand-in engine did not answer");
         return *m_engine;
     }

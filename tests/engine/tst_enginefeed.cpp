@@ -6,8 +6,8 @@
 #include "ClientTesting.h"
 #include "TestEnvironment.h"
 
-#include "engine/EngineRequests.h"
 #include "base/TimeScale.h"
+#include "engine/EngineRequests.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -56,8 +56,9 @@ private Q_SLOTS:
 
         // Another meeting's line is dropped; a new meeting id clears the lines.
         QSignalSpy targets(&engine, &Engine::meetingTargetsChanged);
-        QVERIFY(push(engine, {chunk(306, "m0"), QJsonObject{{"type", "meeting"}, {"meeting", "m2"}, {"targets", QJsonArray{"es"}}},
-                              chunk(1, "m2", "first of m2")}));
+        QVERIFY(push(engine,
+                     {chunk(306, "m0"), QJsonObject{{"type", "meeting"}, {"meeting", "m2"}, {"targets", QJsonArray{"es"}}},
+                      chunk(1, "m2", "first of m2")}));
         QTRY_COMPARE(engine.meetingID(), std::optional<QString>("m2"));
         QTRY_COMPARE(engine.chunks().size(), 1);
         QCOMPARE(engine.chunks().first().en, QString("first of m2"));
@@ -99,8 +100,9 @@ private Q_SLOTS:
         QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
         QTRY_VERIFY_WITH_TIMEOUT(seen.contains("aired"), conditionDeadline);
         QCOMPARE(seen, (QStringList{"pending", "captioned", "aired"}));
-        const Chunk::Out french = std::find_if(engine.chunks().begin(), engine.chunks().end(),
-                                               [](const Chunk &c) { return c.seq == 2; })->langs["fr"];
+        const Chunk::Out french = std::find_if(engine.chunks().begin(), engine.chunks().end(), [](const Chunk &c) {
+                                      return c.seq == 2;
+                                  })->langs["fr"];
         QVERIFY(french.caption_lag && french.air_lag && *french.air_lag >= *french.caption_lag);
         QCOMPARE(french.engine, std::optional<QString>("claude"));
         QVERIFY(!french.text.isEmpty());

@@ -174,9 +174,10 @@ private Q_SLOTS:
         QFETCH(bool, chunked);
         Engine &engine = running();
         QTRY_VERIFY(engine.status());
-        prepareBody(QStringLiteral("status.json"),
-                    paddedObject(R"("pipeline":{"running":false},"translate":{},"engine":{},"listeners":{"stream":0,"captions":0})",
-                                 2 * InputLimits::engineAnswerBytes));
+        prepareBody(
+            QStringLiteral("status.json"),
+            paddedObject(R"("pipeline":{"running":false},"translate":{},"engine":{},"listeners":{"stream":0,"captions":0})",
+                         2 * InputLimits::engineAnswerBytes));
         StandinEngine::setBehaviour(route(QStringLiteral("api/status"), {{"body_file", "status.json"}, {"chunked", chunked}}));
         QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), 20000);
         const qsizetype polls = requestsTo(QStringLiteral("GET"), QStringLiteral("api/status")).size();
@@ -207,10 +208,11 @@ private Q_SLOTS:
         QByteArray devices;
         for (qsizetype i = 0; i < entries; ++i)
             devices += (i ? "," : "") + QByteArray("{\"name\":\"in ") + QByteArray::number(i) + "\",\"channels\":2}";
-        const QByteArray settings = R"({"settings":{"languages":[],"audio":{"input_device":"","input_channel":0,"input_gain":1},)"
-                                    R"("tts":{"engine":"","voice":"","rate":0,"volume":1},"translate":{"claude_model":""},)"
-                                    R"("voices":{},"server":{}},"devices":[)" + devices
-                                    + R"(],"voices":{},"voice_catalog":{},"all_languages":[]})";
+        const QByteArray settings =
+            R"({"settings":{"languages":[],"audio":{"input_device":"","input_channel":0,"input_gain":1},)"
+            R"("tts":{"engine":"","voice":"","rate":0,"volume":1},"translate":{"claude_model":""},)"
+            R"("voices":{},"server":{}},"devices":[)"
+            + devices + R"(],"voices":{},"voice_catalog":{},"all_languages":[]})";
         const std::optional<EngineSettings> snapshot = EngineSettings::decode(settings);
         QCOMPARE(snapshot.has_value(), readable);
         if (snapshot)

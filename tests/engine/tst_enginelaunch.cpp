@@ -21,9 +21,13 @@
 using namespace EngineTesting;
 
 namespace {
-const QString missingMessage = QStringLiteral("The translation engine is missing from this copy of the app. Download it again.");
+const QString missingMessage = QStringLiteral(
+    "The translation engine is missing from this copy of the app. Download it again.");
 
-QSettings preferences() { return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")); }
+QSettings preferences()
+{
+    return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"));
+}
 
 void writeExecutable(const QString &path, const QByteArray &content)
 {
@@ -134,8 +138,9 @@ void EngineLaunchTest::commandLineAndEnvironment()
 
     const QJsonObject env = launch.value(QStringLiteral("env")).toObject();
     const QStringList vorlune = env.keys().filter(QRegularExpression(QStringLiteral("^VORLUNE_")));
-    QCOMPARE(vorlune, (QStringList{QStringLiteral("VORLUNE_DEVICE_NAME"), QStringLiteral("VORLUNE_HOME"),
-                                   QStringLiteral("VORLUNE_HUB_URL")}));
+    QCOMPARE(vorlune,
+             (QStringList{QStringLiteral("VORLUNE_DEVICE_NAME"), QStringLiteral("VORLUNE_HOME"),
+                          QStringLiteral("VORLUNE_HUB_URL")}));
     QCOMPARE(env.value(QStringLiteral("VORLUNE_HOME")).toString(), AppPaths::support());
     QCOMPARE(env.value(QStringLiteral("VORLUNE_DEVICE_NAME")).toString(), QStringLiteral("Hall computer"));
     QCOMPARE(env.value(QStringLiteral("VORLUNE_HUB_URL")).toString(), QStringLiteral("https://hub.example"));
@@ -288,10 +293,11 @@ void EngineLaunchTest::engineDirRunsThroughPackageRunner()
     // A runner in the home folder that notes its arguments and runs the stand-in as uv would.
     const QString home = QDir::homePath();
     const QString runner = home + QStringLiteral("/.local/bin/uv");
-    writeExecutable(runner, "#!/bin/sh\n"
-                            "printf '%s\\n' \"$PWD\" \"$@\" > \"$HOME/runner-arguments\"\n"
-                            "shift 5\n"
-                            "exec /usr/bin/python3 -s -B \"$@\"\n");
+    writeExecutable(runner,
+                    "#!/bin/sh\n"
+                    "printf '%s\\n' \"$PWD\" \"$@\" > \"$HOME/runner-arguments\"\n"
+                    "shift 5\n"
+                    "exec /usr/bin/python3 -s -B \"$@\"\n");
     QFile::remove(home + QStringLiteral("/engine-source"));
     QVERIFY(QFile::link(TestEnvironment::resources() + QStringLiteral("/engine"), home + QStringLiteral("/engine-source")));
     preferences().setValue(QStringLiteral("EngineDir"), QStringLiteral("~/engine-source"));
@@ -300,7 +306,8 @@ void EngineLaunchTest::engineDirRunsThroughPackageRunner()
     engine.start({});
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
     const QString source = home + QStringLiteral("/engine-source");
-    const QStringList arguments = QString::fromUtf8(readFile(home + QStringLiteral("/runner-arguments"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList arguments =
+        QString::fromUtf8(readFile(home + QStringLiteral("/runner-arguments"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(QFileInfo(arguments.value(0)).canonicalFilePath(), QFileInfo(source).canonicalFilePath());
     QCOMPARE(arguments.mid(1),
              (QStringList{QStringLiteral("run"), QStringLiteral("--quiet"), QStringLiteral("--project"), source,

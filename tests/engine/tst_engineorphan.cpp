@@ -59,9 +59,9 @@ void EngineOrphanTest::initTestCase()
 {
     QVERIFY(m_modules.isValid());
     // Open to another user too: one row runs the module as nobody, which writes its ready file here.
-    QFile::setPermissions(m_modules.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
-                                                | QFile::ExeOther);
+    QFile::setPermissions(m_modules.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
     writeFile(m_modules.path() + QStringLiteral("/app/__main__.py"), sleeperModule);
     writeFile(m_modules.path() + QStringLiteral("/appx/__main__.py"), sleeperModule);
 }
@@ -88,30 +88,52 @@ void EngineOrphanTest::leftOverProcess_data()
     QTest::addColumn<bool>("inEngineFolder");
     QTest::addColumn<bool>("ended");
     const QString python = QStringLiteral("/usr/bin/python3");
-    const QStringList engine{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
-                             QStringLiteral("--no-browser"), QStringLiteral("--port"), QStringLiteral("1")};
+    const QStringList engine{python,
+                             QStringLiteral("-m"),
+                             QStringLiteral("app"),
+                             QStringLiteral("--app"),
+                             QStringLiteral("--no-browser"),
+                             QStringLiteral("--port"),
+                             QStringLiteral("1")};
     // -P keeps the working folder out of the module path: the sleeper comes from PYTHONPATH.
-    const QStringList engineElsewhere{python, QStringLiteral("-P"), QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")};
+    const QStringList engineElsewhere{python, QStringLiteral("-P"), QStringLiteral("-m"), QStringLiteral("app"),
+                                      QStringLiteral("--app")};
     QTest::newRow("this console's engine left over") << engine << "ours" << false << true;
-    QTest::newRow("this console's engine, ignores SIGTERM")
-        << QStringList{python, QStringLiteral("-s"), QStringLiteral("-B"), QStringLiteral("-m"), QStringLiteral("app"),
-                       QStringLiteral("--app"), QStringLiteral("--ignore-term")}
-        << "ours" << false << true;
+    QTest::newRow("this console's engine, ignores SIGTERM") << QStringList{python,
+                                                                           QStringLiteral("-s"),
+                                                                           QStringLiteral("-B"),
+                                                                           QStringLiteral("-m"),
+                                                                           QStringLiteral("app"),
+                                                                           QStringLiteral("--app"),
+                                                                           QStringLiteral("--ignore-term")}
+                                                            << "ours" << false << true;
     QTest::newRow("another console's engine, same engine folder") << engineElsewhere << "other" << true << false;
     QTest::newRow("an engine without VORLUNE_HOME in this console's engine folder") << engineElsewhere << "" << true << true;
     QTest::newRow("an engine without VORLUNE_HOME elsewhere") << engine << "" << false << false;
-    QTest::newRow("python without --app") << QStringList{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--no-browser")}
-                                          << "ours" << false << false;
+    QTest::newRow("python without --app")
+        << QStringList{python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--no-browser")} << "ours" << false
+        << false;
     QTest::newRow("python running another module")
-        << QStringList{python, QStringLiteral("-m"), QStringLiteral("appx"), QStringLiteral("--app")} << "ours" << false << false;
+        << QStringList{python, QStringLiteral("-m"), QStringLiteral("appx"), QStringLiteral("--app")} << "ours" << false
+        << false;
     QTest::newRow("another program with the same arguments")
-        << QStringList{QStringLiteral("/usr/bin/perl"), QStringLiteral("-e"), QStringLiteral("open(F, '>', $ENV{READY_FILE}); close F; sleep 60"),
-                       QStringLiteral("--"), QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")}
+        << QStringList{QStringLiteral("/usr/bin/perl"),
+                       QStringLiteral("-e"),
+                       QStringLiteral("open(F, '>', $ENV{READY_FILE}); close F; sleep 60"),
+                       QStringLiteral("--"),
+                       QStringLiteral("-m"),
+                       QStringLiteral("app"),
+                       QStringLiteral("--app")}
         << "ours" << false << false;
-    QTest::newRow("another user's engine")
-        << QStringList{QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                       QStringLiteral("--clear-groups"), python, QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app")}
-        << "ours" << false << false;
+    QTest::newRow("another user's engine") << QStringList{QStringLiteral("/usr/bin/setpriv"),
+                                                          QStringLiteral("--reuid=65534"),
+                                                          QStringLiteral("--regid=65534"),
+                                                          QStringLiteral("--clear-groups"),
+                                                          python,
+                                                          QStringLiteral("-m"),
+                                                          QStringLiteral("app"),
+                                                          QStringLiteral("--app")}
+                                           << "ours" << false << false;
 }
 
 void EngineOrphanTest::leftOverProcess()

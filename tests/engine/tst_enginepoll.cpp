@@ -5,8 +5,8 @@
 #include "ClientTesting.h"
 #include "TestEnvironment.h"
 
-#include "engine/EngineRequests.h"
 #include "base/TimeScale.h"
+#include "engine/EngineRequests.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -101,7 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("behaviour");
         QTest::newRow("status the reading rules refuse") << QJsonObject{{"status_unreadable", true}};
         QTest::newRow("not JSON") << QJsonObject{{"bad_json", true}};
-        QTest::newRow("status 500") << QJsonObject{{"routes", QJsonObject{{"api/status", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}}};
+        QTest::newRow("status 500") << QJsonObject{
+            {"routes", QJsonObject{{"api/status", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}}};
         QTest::newRow("no answer") << QJsonObject{{"never_answer", true}};
     }
 
@@ -166,8 +167,8 @@ private Q_SLOTS:
         const double whileStarting = median(gaps(starting));
         const double whileIdle = median(gaps(idle));
         const double inMeeting = median(gaps(meeting));
-        const QByteArray figures = QStringLiteral("starting %1 s, idle %2 s, meeting %3 s")
-                                       .arg(whileStarting).arg(whileIdle).arg(inMeeting).toUtf8();
+        const QByteArray figures =
+            QStringLiteral("starting %1 s, idle %2 s, meeting %3 s").arg(whileStarting).arg(whileIdle).arg(inMeeting).toUtf8();
         // Qt's coarse timers may fire up to 5 % early.
         QVERIFY2(whileStarting >= 0.237 && whileStarting < 0.4, figures);
         QVERIFY2(inMeeting >= 0.475 && inMeeting < 0.75, figures);
@@ -218,9 +219,15 @@ private Q_SLOTS:
         qsizetype length = 1;
         while (length < during.size() && during.at(length) - during.at(length - 1) == 1)
             ++length;
-        QVERIFY2(length >= 6, qPrintable(QStringLiteral("refreshes after answers %1 (download asked after answer %2)")
-                                             .arg([&] { QStringList t; for (int p : during) t << QString::number(p); return t.join(','); }())
-                                             .arg(answersBefore)));
+        QVERIFY2(length >= 6,
+                 qPrintable(QStringLiteral("refreshes after answers %1 (download asked after answer %2)")
+                                .arg([&] {
+                                    QStringList t;
+                                    for (int p : during)
+                                        t << QString::number(p);
+                                    return t.join(',');
+                                }())
+                                .arg(answersBefore)));
 
         // Then back to every tenth answer.
         const int answersAfter = requestsTo("GET", "api/status").size();
@@ -264,8 +271,10 @@ private Q_SLOTS:
         engine.start({});
         QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, conditionDeadline);
         QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(engine.state().message(),
-                 QString("The translation engine did not start within 90 seconds. Restart it, and if that does not help, show the log."));
+        QCOMPARE(
+            engine.state().message(),
+            QString(
+                "The translation engine did not start within 90 seconds. Restart it, and if that does not help, show the log."));
     }
 
     void engineThatFallsSilentStaysRunning()
@@ -309,9 +318,13 @@ private Q_SLOTS:
     void simulatedMeetingStatusReads()
     {
         // The stand-in's fullest status (local sharing, a hub link, an own key, a meeting with a microphone warning) reads.
-        StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr", "es"}}, {"mic_warning", "The microphone is very quiet."}, {"speed", 8}});
+        StandinEngine::setBehaviour({{"installed", QJsonArray{"speech", "en", "fr", "es"}},
+                                     {"mic_warning", "The microphone is very quiet."},
+                                     {"speed", 8}});
         Engine &engine = make();
-        engine.start({{"VORLUNE_HUB_URL", "ws://127.0.0.1:9/ws/engine"}, {"VORLUNE_DEVICE_TOKEN", "token"}, {"ANTHROPIC_API_KEY", "key"}});
+        engine.start({{"VORLUNE_HUB_URL", "ws://127.0.0.1:9/ws/engine"},
+                      {"VORLUNE_DEVICE_TOKEN", "token"},
+                      {"ANTHROPIC_API_KEY", "key"}});
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         QVERIFY(run(engine.set(EngineRequests::sharing(true))) == std::nullopt);
         QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);

@@ -57,9 +57,9 @@ private Q_SLOTS:
         QTest::newRow("pipeline without running")
             << QByteArray(R"({"pipeline": {}, "translate": {}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
             << false;
-        QTest::newRow("running null")
-            << QByteArray(R"({"pipeline": {"running": null}, "translate": {}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
-            << false;
+        QTest::newRow("running null") << QByteArray(
+            R"({"pipeline": {"running": null}, "translate": {}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
+                                      << false;
         QTest::newRow("pipeline null")
             << QByteArray(R"({"pipeline": null, "translate": {}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
             << false;
@@ -75,25 +75,25 @@ private Q_SLOTS:
         QTest::newRow("sharing null") << status({}, R"("sharing": null)") << true;
         QTest::newRow("sharing a number") << status({}, R"("sharing": 5)") << false;
         QTest::newRow("listener_url a boolean") << status({}, R"("listener_url": true)") << false;
-        QTest::newRow("translate entry without claude")
-            << QByteArray(R"({"pipeline": {"running": true}, "translate": {"fr": {"last_error": ""}}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
-            << false;
-        QTest::newRow("claude without state")
-            << QByteArray(R"({"pipeline": {"running": true}, "translate": {"fr": {"claude": {"model": "m"}}}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
-            << false;
-        QTest::newRow("translate entry complete")
-            << QByteArray(R"({"pipeline": {"running": true}, "translate": {"fr": {"claude": {"state": "ready"}}}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
-            << true;
-        QTest::newRow("translate entry null")
-            << QByteArray(R"({"pipeline": {"running": true}, "translate": {"fr": null}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
-            << false;
+        QTest::newRow("translate entry without claude") << QByteArray(
+            R"({"pipeline": {"running": true}, "translate": {"fr": {"last_error": ""}}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
+                                                        << false;
+        QTest::newRow("claude without state") << QByteArray(
+            R"({"pipeline": {"running": true}, "translate": {"fr": {"claude": {"model": "m"}}}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
+                                              << false;
+        QTest::newRow("translate entry complete") << QByteArray(
+            R"({"pipeline": {"running": true}, "translate": {"fr": {"claude": {"state": "ready"}}}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
+                                                  << true;
+        QTest::newRow("translate entry null") << QByteArray(
+            R"({"pipeline": {"running": true}, "translate": {"fr": null}, "engine": {}, "listeners": {"stream": 1, "captions": 2}})")
+                                              << false;
         QTest::newRow("meeting_stats without langs")
             << status(R"("meeting_stats": {"lines": 1, "skipped": 0, "failed": 0, "speech_s": 2.5})") << false;
         QTest::newRow("meeting_stats with empty langs")
             << status(R"("meeting_stats": {"lines": 1, "skipped": 0, "failed": 0, "speech_s": 2.5, "langs": {}})") << true;
-        QTest::newRow("meeting_stats lang without aired")
-            << status(R"("meeting_stats": {"lines": 1, "skipped": 0, "failed": 0, "speech_s": 2.5, "langs": {"fr": {"lines": 1, "captioned": 1, "dropped": 0, "skipped": 0, "failed": 0}}})")
-            << false;
+        QTest::newRow("meeting_stats lang without aired") << status(
+            R"("meeting_stats": {"lines": 1, "skipped": 0, "failed": 0, "speech_s": 2.5, "langs": {"fr": {"lines": 1, "captioned": 1, "dropped": 0, "skipped": 0, "failed": 0}}})")
+                                                          << false;
         QTest::newRow("meeting_stats null") << status(R"("meeting_stats": null)") << true;
         QTest::newRow("hub link without listeners")
             << status({}, R"("engine": {"client": {"connected": true}})").replace(R"("engine": {}, )", "") << true;
@@ -137,8 +137,8 @@ private Q_SLOTS:
     void optionalFieldsMissingOrNull()
     {
         const auto missing = EngineStatus::decode(status());
-        const auto null = EngineStatus::decode(status(R"("level_db": null, "meeting_stats": null)",
-                                                      R"("sharing": null, "meeting": null, "auto_speakers": null)"));
+        const auto null = EngineStatus::decode(
+            status(R"("level_db": null, "meeting_stats": null)", R"("sharing": null, "meeting": null, "auto_speakers": null)"));
         QVERIFY(missing && null);
         QCOMPARE(null->sharing, std::nullopt);
         QCOMPARE(null->pipeline.level_db, std::nullopt);
@@ -275,8 +275,9 @@ private Q_SLOTS:
         QTest::newRow("escapes") << QByteArray("\"a\\\"b\\\\c\\/d\\n\\t\"") << true << QStringLiteral("a\"b\\c/d\n\t");
         QTest::newRow("unicode escape") << QByteArray("\"Micro \\u00e9t\\u00E9\"") << true << QStringLiteral("Micro été");
         QTest::newRow("surrogate pair") << QByteArray("\"\\ud83c\\udfa4 mic\"") << true << QStringLiteral("🎤 mic");
-        QTest::newRow("raw UTF-8") << QByteArray("\"Micr\xc3\xb3" "fono \xe2\x80\x94 \xf0\x9f\x8e\xa4\"") << true
-                                   << QStringLiteral("Micrófono — 🎤");
+        QTest::newRow("raw UTF-8") << QByteArray("\"Micr\xc3\xb3"
+                                                 "fono \xe2\x80\x94 \xf0\x9f\x8e\xa4\"")
+                                   << true << QStringLiteral("Micrófono — 🎤");
         QTest::newRow("lone surrogate") << QByteArray("\"\\ud83c mic\"") << false << QString();
         QTest::newRow("unknown escape") << QByteArray("\"\\x41\"") << false << QString();
         QTest::newRow("short unicode escape") << QByteArray("\"\\u00e\"") << false << QString();
@@ -370,8 +371,8 @@ private Q_SLOTS:
         QCOMPARE(s.claude_access, std::optional<QString>(QStringLiteral("credits")));
 
         // Every optional field of the status is present in this fixture (the benchmark's document).
-        QVERIFY(s.listener_url && s.language_switches && s.sharing && s.claude_access && s.speaker && s.meeting
-                && s.source && s.auto_speakers && s.mic_warning && s.mic_name);
+        QVERIFY(s.listener_url && s.language_switches && s.sharing && s.claude_access && s.speaker && s.meeting && s.source
+                && s.auto_speakers && s.mic_warning && s.mic_name);
         const EngineStatus::Pipeline &p = s.pipeline;
         QVERIFY(p.capturing && p.source && p.level_db && p.stt_ready && p.started_at && p.backlog_s && p.behind_s
                 && p.last_error && p.meeting_id && p.stt_engine && p.stt_model && p.stt_rtf && p.stt_skipped
@@ -398,17 +399,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<bool>("readable");
 
-        QTest::newRow("channel underruns as text") << QByteArray(R"("underruns": 7)") << QByteArray(R"("underruns": "7")") << false;
-        QTest::newRow("channel underruns with fraction") << QByteArray(R"("underruns": 7)") << QByteArray(R"("underruns": 7.5)") << false;
+        QTest::newRow("channel underruns as text")
+            << QByteArray(R"("underruns": 7)") << QByteArray(R"("underruns": "7")") << false;
+        QTest::newRow("channel underruns with fraction")
+            << QByteArray(R"("underruns": 7)") << QByteArray(R"("underruns": 7.5)") << false;
         QTest::newRow("lang delay null") << QByteArray(R"("audio_p95": 14.9)") << QByteArray(R"("audio_p95": null)") << true;
-        QTest::newRow("lang delay as text") << QByteArray(R"("audio_p95": 14.9)") << QByteArray(R"("audio_p95": "14.9")") << false;
-        QTest::newRow("usage value as text") << QByteArray(R"("cost_usd": 4.87)") << QByteArray(R"("cost_usd": "4.87")") << false;
+        QTest::newRow("lang delay as text")
+            << QByteArray(R"("audio_p95": 14.9)") << QByteArray(R"("audio_p95": "14.9")") << false;
+        QTest::newRow("usage value as text")
+            << QByteArray(R"("cost_usd": 4.87)") << QByteArray(R"("cost_usd": "4.87")") << false;
         QTest::newRow("hub notice as boolean") << QByteArray(R"("notice": "Listeners can join on the congregation page")")
                                                << QByteArray(R"("notice": false)") << false;
         QTest::newRow("hub live as number") << QByteArray(R"("live": true)") << QByteArray(R"("live": 1)") << false;
         QTest::newRow("last switch name missing") << QByteArray(R"("name": "English",)") << QByteArray() << false;
-        QTest::newRow("unknown key deep inside") << QByteArray(R"("underruns": 7)")
-                                                 << QByteArray(R"("underruns": 7, "jitter": {"ms": [1, 2.5, null]})") << true;
+        QTest::newRow("unknown key deep inside")
+            << QByteArray(R"("underruns": 7)") << QByteArray(R"("underruns": 7, "jitter": {"ms": [1, 2.5, null]})") << true;
     }
 
     void fullMeetingStatusDeepEdits()
@@ -500,8 +505,7 @@ private Q_SLOTS:
         QTest::newRow("voice option without label") << QByteArray(R"x(,
     "label": "Siwis HD (French)")x") << QByteArray() << false;
         QTest::newRow("voice catalog list with null") << QByteArray(R"("de": [])") << QByteArray(R"("de": [null])") << false;
-        QTest::newRow("stored meeting targets with number")
-            << QByteArray(R"("targets": [
+        QTest::newRow("stored meeting targets with number") << QByteArray(R"("targets": [
     "fr",)") << QByteArray(R"("targets": [
     7,)") << false;
     }
@@ -544,18 +548,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readable");
 
         QTest::newRow("empty list") << QByteArray(R"({"packages": []})") << true;
-        QTest::newRow("complete")
-            << QByteArray(R"({"packages": [{"id": "fr", "name": "French", "state": "ready", "error": "", "size_mb": 950, "done_mb": 950}]})")
-            << true;
+        QTest::newRow("complete") << QByteArray(
+            R"({"packages": [{"id": "fr", "name": "French", "state": "ready", "error": "", "size_mb": 950, "done_mb": 950}]})")
+                                  << true;
         QTest::newRow("without error")
             << QByteArray(R"({"packages": [{"id": "fr", "name": "French", "state": "ready", "size_mb": 950, "done_mb": 950}]})")
             << false;
-        QTest::newRow("error null")
-            << QByteArray(R"({"packages": [{"id": "fr", "name": "French", "state": "ready", "error": null, "size_mb": 950, "done_mb": 950}]})")
-            << false;
-        QTest::newRow("size as text")
-            << QByteArray(R"({"packages": [{"id": "fr", "name": "French", "state": "ready", "error": "", "size_mb": "950", "done_mb": 950}]})")
-            << false;
+        QTest::newRow("error null") << QByteArray(
+            R"({"packages": [{"id": "fr", "name": "French", "state": "ready", "error": null, "size_mb": 950, "done_mb": 950}]})")
+                                    << false;
+        QTest::newRow("size as text") << QByteArray(
+            R"({"packages": [{"id": "fr", "name": "French", "state": "ready", "error": "", "size_mb": "950", "done_mb": 950}]})")
+                                      << false;
         QTest::newRow("null package") << QByteArray(R"({"packages": [null]})") << false;
         QTest::newRow("without packages") << QByteArray(R"({"items": []})") << false;
         QTest::newRow("packages an object") << QByteArray(R"({"packages": {}})") << false;
@@ -590,23 +594,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("readable");
 
-        QTest::newRow("feed message with extra keys")
-            << QByteArray(R"({"type": "chunk", "seq": 4, "en": "Welcome", "status": "captioned", "langs": {}, "speaker_id": 2, "debug": {"vad": [0.1]}})")
-            << true;
+        QTest::newRow("feed message with extra keys") << QByteArray(
+            R"({"type": "chunk", "seq": 4, "en": "Welcome", "status": "captioned", "langs": {}, "speaker_id": 2, "debug": {"vad": [0.1]}})")
+                                                      << true;
         QTest::newRow("without en") << QByteArray(R"({"type": "chunk", "seq": 4, "status": "pending", "langs": {}})") << false;
         QTest::newRow("without langs") << QByteArray(R"({"type": "chunk", "seq": 4, "en": "x", "status": "pending"})") << false;
         QTest::newRow("langs null") << QByteArray(R"({"seq": 4, "en": "x", "status": "pending", "langs": null})") << false;
-        QTest::newRow("seq with fraction") << QByteArray(R"({"seq": 4.5, "en": "x", "status": "pending", "langs": {}})") << false;
+        QTest::newRow("seq with fraction") << QByteArray(R"({"seq": 4.5, "en": "x", "status": "pending", "langs": {}})")
+                                           << false;
         QTest::newRow("seq as text") << QByteArray(R"({"seq": "4", "en": "x", "status": "pending", "langs": {}})") << false;
-        QTest::newRow("meeting as number") << QByteArray(R"({"seq": 4, "meeting": 12, "en": "x", "status": "pending", "langs": {}})") << false;
+        QTest::newRow("meeting as number")
+            << QByteArray(R"({"seq": 4, "meeting": 12, "en": "x", "status": "pending", "langs": {}})") << false;
         QTest::newRow("output without status")
             << QByteArray(R"({"seq": 4, "en": "x", "status": "pending", "langs": {"fr": {"text": "y"}}})") << false;
-        QTest::newRow("output condensed as 0")
-            << QByteArray(R"({"seq": 4, "en": "x", "status": "pending", "langs": {"fr": {"text": "y", "status": "aired", "condensed": 0}}})")
-            << false;
-        QTest::newRow("output optional fields null")
-            << QByteArray(R"({"seq": 4, "en": "x", "status": "pending", "langs": {"fr": {"text": "", "status": "pending", "note": null, "air_lag": null}}})")
-            << true;
+        QTest::newRow("output condensed as 0") << QByteArray(
+            R"({"seq": 4, "en": "x", "status": "pending", "langs": {"fr": {"text": "y", "status": "aired", "condensed": 0}}})")
+                                               << false;
+        QTest::newRow("output optional fields null") << QByteArray(
+            R"({"seq": 4, "en": "x", "status": "pending", "langs": {"fr": {"text": "", "status": "pending", "note": null, "air_lag": null}}})")
+                                                     << true;
     }
 
     void chunk()
@@ -631,8 +637,8 @@ private Q_SLOTS:
         QCOMPARE(line->wall_time, std::optional<double>(1767261612.75));
         QCOMPARE(line->en, QStringLiteral("Good morning"));
         QCOMPARE(line->langs.size(), 2);
-        const Chunk::Out expected{"Bonjour", "aired", QStringLiteral("sped up"), 2.5, QStringLiteral("claude"), 4.25,
-                                  800.0, 120.0, 1.2, true};
+        const Chunk::Out expected{
+            "Bonjour", "aired", QStringLiteral("sped up"), 2.5, QStringLiteral("claude"), 4.25, 800.0, 120.0, 1.2, true};
         QCOMPARE(line->langs.value("fr"), expected);
         const Chunk::Out &original = line->langs["en"];
         QCOMPARE(original.engine, std::optional<QString>(QStringLiteral("original")));
@@ -655,14 +661,15 @@ private Q_SLOTS:
         QTest::newRow("level and text") << QByteArray(R"({"type": "log", "level": "warn", "text": "GPU busy"})")
                                         << QStringLiteral("warn") << QStringLiteral("GPU busy");
         QTest::newRow("neither") << QByteArray(R"({"type": "log"})") << QStringLiteral("info") << QString();
-        QTest::newRow("not text") << QByteArray(R"({"type": "log", "level": 3, "text": ["a"]})") << QStringLiteral("info") << QString();
-        QTest::newRow("level kept as sent") << QByteArray(R"({"type": "log", "level": "ERROR", "text": ""})")
-                                            << QStringLiteral("ERROR") << QString();
+        QTest::newRow("not text") << QByteArray(R"({"type": "log", "level": 3, "text": ["a"]})") << QStringLiteral("info")
+                                  << QString();
+        QTest::newRow("level kept as sent")
+            << QByteArray(R"({"type": "log", "level": "ERROR", "text": ""})") << QStringLiteral("ERROR") << QString();
         QTest::newRow("objects and null") << QByteArray(R"({"level": {"a": [1, "b"]}, "text": null, "type": "log"})")
                                           << QStringLiteral("info") << QString();
         QTest::newRow("repeated member, last counts")
-            << QByteArray(R"({"type": "log", "text": "first", "level": "warn", "text": "second"})")
-            << QStringLiteral("warn") << QStringLiteral("second");
+            << QByteArray(R"({"type": "log", "text": "first", "level": "warn", "text": "second"})") << QStringLiteral("warn")
+            << QStringLiteral("second");
         QTest::newRow("escaped text") << QByteArray("{\"type\": \"log\", \"text\": \"caf\\u00e9 \\\"ok\\\"\"}")
                                       << QStringLiteral("info") << QStringLiteral("café \"ok\"");
     }

@@ -69,8 +69,9 @@ void EngineRelaunchTest::relaunchBackOffAndSixthExitFails()
     connect(&engine, &Engine::stateChanged, this, [&] { changes.append(clock.elapsed()); });
     engine.start({});
     QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, 90000);
-    QCOMPARE(engine.state(), Engine::State::failed(QStringLiteral(
-                                 "The translation engine keeps stopping. See logs in ~/.local/share/Vorlune/logs.")));
+    QCOMPARE(engine.state(),
+             Engine::State::failed(
+                 QStringLiteral("The translation engine keeps stopping. See logs in ~/.local/share/Vorlune/logs.")));
     QCOMPARE(StandinEngine::launches().size(), 6);
     QCOMPARE(changes.size(), 12);
 
@@ -86,9 +87,10 @@ void EngineRelaunchTest::relaunchBackOffAndSixthExitFails()
     }
 
     const QByteArray log = readFile(logFile());
-    QCOMPARE(headers(log), (QStringList{QStringLiteral("launch #1 (attempt 1)"), QStringLiteral("launch #2 (attempt 2)"),
-                                        QStringLiteral("launch #3 (attempt 3)"), QStringLiteral("launch #4 (attempt 4)"),
-                                        QStringLiteral("launch #5 (attempt 5)"), QStringLiteral("launch #6 (attempt 6)")}));
+    QCOMPARE(headers(log),
+             (QStringList{QStringLiteral("launch #1 (attempt 1)"), QStringLiteral("launch #2 (attempt 2)"),
+                          QStringLiteral("launch #3 (attempt 3)"), QStringLiteral("launch #4 (attempt 4)"),
+                          QStringLiteral("launch #5 (attempt 5)"), QStringLiteral("launch #6 (attempt 6)")}));
     // Standard error lands in the log too.
     QCOMPARE(log.count("stand-in engine exits at once with code 3\n"), 6);
     QVERIFY(!QFile::exists(pidFile()));

@@ -3,8 +3,8 @@
 
 #include "TestEnvironment.h"
 
-#include "engine/OperatorFeed.h"
 #include "base/TimeScale.h"
+#include "engine/OperatorFeed.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -42,8 +42,7 @@ private Q_SLOTS:
             connect(peer->socket, &QWebSocket::textMessageReceived, this, [peer](const QString &t) { peer->texts.append(t); });
             connect(peer->socket, &QWebSocket::binaryMessageReceived, this,
                     [peer](const QByteArray &b) { peer->binaries.append(b); });
-            connect(peer->socket, &QWebSocket::disconnected, this,
-                    [peer] { peer->closeCode = peer->socket->closeCode(); });
+            connect(peer->socket, &QWebSocket::disconnected, this, [peer] { peer->closeCode = peer->socket->closeCode(); });
             m_peers.append(peer);
         });
     }

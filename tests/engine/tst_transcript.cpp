@@ -14,7 +14,10 @@ namespace {
 
 QByteArray chunkMessage(qint64 seq, const QString &meeting = {}, const QString &text = QStringLiteral("heard"))
 {
-    QJsonObject message{{"type", "chunk"}, {"seq", seq}, {"en", text}, {"status", "done"},
+    QJsonObject message{{"type", "chunk"},
+                        {"seq", seq},
+                        {"en", text},
+                        {"status", "done"},
                         {"langs", QJsonObject{{"fr", QJsonObject{{"text", "entendu"}, {"status", "aired"}}}}}};
     if (!meeting.isNull())
         message.insert("meeting", meeting);
@@ -64,8 +67,7 @@ private Q_SLOTS:
         QTest::newRow("no meeting, same seq replaces") << false << qint64(40) << QString() << held << QString();
         QTest::newRow("no meeting, next seq in front")
             << false << qint64(41) << QString() << QList<qint64>{41, 40, 39, 38} << QString();
-        QTest::newRow("empty meeting counts as none")
-            << false << qint64(5) << QString("") << QList<qint64>{5} << QString();
+        QTest::newRow("empty meeting counts as none") << false << qint64(5) << QString("") << QList<qint64>{5} << QString();
         QTest::newRow("first meeting id adopted, lines kept")
             << false << qint64(41) << "m9" << QList<qint64>{41, 40, 39, 38} << "m9";
     }
@@ -97,13 +99,17 @@ private Q_SLOTS:
         QTest::newRow("type not text") << QByteArray(R"({"type": 3})");
         QTest::newRow("unknown type") << QByteArray(R"({"type": "weather"})");
         QTest::newRow("chunk without en") << QByteArray(R"({"type": "chunk", "seq": 41, "status": "done", "langs": {}})");
-        QTest::newRow("chunk seq as text") << QByteArray(R"({"type": "chunk", "seq": "41", "en": "x", "status": "done", "langs": {}})");
-        QTest::newRow("chunk langs with null") << QByteArray(R"({"type": "chunk", "seq": 41, "en": "x", "status": "done", "langs": {"fr": null}})");
+        QTest::newRow("chunk seq as text")
+            << QByteArray(R"({"type": "chunk", "seq": "41", "en": "x", "status": "done", "langs": {}})");
+        QTest::newRow("chunk langs with null")
+            << QByteArray(R"({"type": "chunk", "seq": 41, "en": "x", "status": "done", "langs": {"fr": null}})");
         QTest::newRow("meeting id is a number") << QByteArray(R"({"type": "meeting", "meeting": 7, "targets": ["es"]})");
         QTest::newRow("meeting without id") << QByteArray(R"({"type": "meeting", "targets": ["es"]})");
         QTest::newRow("meeting id null") << QByteArray(R"({"type": "meeting", "meeting": null})");
-        QTest::newRow("chunk type after a broken line") << QByteArray(R"({"seq": 41.5, "en": "x", "status": "done", "langs": {}, "type": "chunk"})");
-        QTest::newRow("chunk cut short") << QByteArray(R"({"type": "chunk", "seq": 41, "en": "x", "status": "done", "langs": {})");
+        QTest::newRow("chunk type after a broken line")
+            << QByteArray(R"({"seq": 41.5, "en": "x", "status": "done", "langs": {}, "type": "chunk"})");
+        QTest::newRow("chunk cut short")
+            << QByteArray(R"({"type": "chunk", "seq": 41, "en": "x", "status": "done", "langs": {})");
         QTest::newRow("trailing text") << QByteArray(R"({"type": "log", "text": "x"} {"type": "log"})");
     }
 
@@ -213,8 +219,12 @@ private Q_SLOTS:
         QFETCH(QString, held);
         Transcript transcript;
         const QJsonObject out{{"text", text}, {"status", "failed"}, {"note", text}, {"engine", text}};
-        transcript.handle(QJsonDocument(QJsonObject{{"type", "chunk"}, {"seq", 1}, {"en", text}, {"status", "skipped"},
-                                                    {"note", text}, {"langs", QJsonObject{{"fr", out}}}})
+        transcript.handle(QJsonDocument(QJsonObject{{"type", "chunk"},
+                                                    {"seq", 1},
+                                                    {"en", text},
+                                                    {"status", "skipped"},
+                                                    {"note", text},
+                                                    {"langs", QJsonObject{{"fr", out}}}})
                               .toJson(QJsonDocument::Compact));
         QCOMPARE(transcript.chunks().size(), 1);
         const Chunk &chunk = transcript.chunks().first();
@@ -224,8 +234,8 @@ private Q_SLOTS:
         QCOMPARE(chunk.langs.value("fr").note, std::optional<QString>(held));
         QCOMPARE(chunk.langs.value("fr").engine, std::optional<QString>(held));
 
-        transcript.handle(QJsonDocument(QJsonObject{{"type", "log"}, {"level", "error"}, {"text", text}})
-                              .toJson(QJsonDocument::Compact));
+        transcript.handle(
+            QJsonDocument(QJsonObject{{"type", "log"}, {"level", "error"}, {"text", text}}).toJson(QJsonDocument::Compact));
         QCOMPARE(transcript.log().first().text, held);
     }
 
@@ -239,8 +249,12 @@ private Q_SLOTS:
             QJsonObject langs;
             for (int i = 0; i < languages; ++i)
                 langs.insert(QStringLiteral("l%1").arg(i), QJsonObject{{"text", longText}, {"status", "aired"}});
-            return QJsonDocument(QJsonObject{{"type", "chunk"}, {"seq", seq}, {"meeting", "m1"}, {"en", longText},
-                                             {"status", "done"}, {"langs", langs}})
+            return QJsonDocument(QJsonObject{{"type", "chunk"},
+                                             {"seq", seq},
+                                             {"meeting", "m1"},
+                                             {"en", longText},
+                                             {"status", "done"},
+                                             {"langs", langs}})
                 .toJson(QJsonDocument::Compact);
         };
 
@@ -270,9 +284,11 @@ private Q_SLOTS:
         QJsonObject many;
         for (int i = 0; i < 1200; ++i)
             many.insert(QStringLiteral("m%1").arg(i), QJsonObject{{"text", longText}, {"status", "aired"}});
-        transcript.handle(QJsonDocument(QJsonObject{{"type", "chunk"}, {"seq", 500}, {"meeting", "m1"}, {"en", "x"},
-                                                    {"status", "done"}, {"langs", many}})
-                              .toJson(QJsonDocument::Compact));
+        transcript.handle(
+            QJsonDocument(
+                QJsonObject{
+                    {"type", "chunk"}, {"seq", 500}, {"meeting", "m1"}, {"en", "x"}, {"status", "done"}, {"langs", many}})
+                .toJson(QJsonDocument::Compact));
         QCOMPARE(seqs(transcript), QList<qint64>{500});
 
         for (int i = 0; i < 200; ++i)

@@ -30,7 +30,7 @@ inline Thrown describe(std::exception_ptr error)
     }
 }
 
-template<typename T>
+template <typename T>
 Thrown thrownBy(QCoro::Task<T> task)
 {
     const TaskOutcome<T> outcome = runTask(std::move(task));
@@ -42,10 +42,10 @@ Thrown thrownBy(QCoro::Task<T> task)
 }
 
 // The value of a task that must succeed; fails the test (and returns a default) otherwise.
-#define HUB_VALUE(var, task)                                                                   \
-    auto var##Outcome = runTask(task);                                                         \
-    QVERIFY2(var##Outcome.finished, "the hub task did not finish");                          \
-    if (var##Outcome.error)                                                                    \
-        QFAIL(qPrintable(QStringLiteral("the hub task threw %1: %2")                           \
+#define HUB_VALUE(var, task) \
+    auto var##Outcome = runTask(task); \
+    QVERIFY2(var##Outcome.finished, "the hub task did not finish"); \
+    if (var##Outcome.error) \
+        QFAIL(qPrintable(QStringLiteral("the hub task threw %1: %2") \
                              .arg(describe(var##Outcome.error).kind, describe(var##Outcome.error).text))); \
     const auto &var = *var##Outcome.value

@@ -47,18 +47,22 @@ private Q_SLOTS:
 
     void accountIsReadLeniently()
     {
-        hub.setAnswer(QStringLiteral("GET /api/vl/account"),
-                      ok(QJsonObject{
-                          {"emails", QJsonArray{QJsonObject{{"email", "first@x.org"}},
-                                                QJsonObject{{"email", "second@x.org"}, {"main", true}},
-                                                QJsonObject{{"main", true}},
-                                                QJsonObject{{"email", 5}, {"main", true}}}},
-                          {"devices", QJsonArray{QJsonObject{{"id", 7}, {"name", "Hall"}, {"created_at", 1700000000.5}, {"last_seen", 1700000100},
-                                                             {"app_version", "1.2"}, {"this", true}},
-                                                 QJsonObject{{"id", "8"}},
-                                                 QJsonObject{{"id", 9.5}},
-                                                 QJsonObject{{"id", 10.0}, {"created_at", "2024-01-01"}, {"name", 3}, {"this", 1}}}},
-                      }));
+        hub.setAnswer(
+            QStringLiteral("GET /api/vl/account"),
+            ok(QJsonObject{
+                {"emails",
+                 QJsonArray{QJsonObject{{"email", "first@x.org"}}, QJsonObject{{"email", "second@x.org"}, {"main", true}},
+                            QJsonObject{{"main", true}}, QJsonObject{{"email", 5}, {"main", true}}}},
+                {"devices",
+                 QJsonArray{QJsonObject{{"id", 7},
+                                        {"name", "Hall"},
+                                        {"created_at", 1700000000.5},
+                                        {"last_seen", 1700000100},
+                                        {"app_version", "1.2"},
+                                        {"this", true}},
+                            QJsonObject{{"id", "8"}}, QJsonObject{{"id", 9.5}},
+                            QJsonObject{{"id", 10.0}, {"created_at", "2024-01-01"}, {"name", 3}, {"this", 1}}}},
+            }));
         HUB_VALUE(account, HubClient::account(token));
         QCOMPARE(account.mainEmail, QStringLiteral("second@x.org"));
         QCOMPARE(account.emails, (QList<HubClient::Email>{{"first@x.org", false}, {"second@x.org", true}}));
@@ -84,10 +88,16 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QString>("mainEmail");
         QTest::newRow("none marked") << QJsonObject{{"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}}}}} << "";
-        QTest::newRow("main_email wins") << QJsonObject{{"main_email", "c@x.org"}, {"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}}}} << "c@x.org";
-        QTest::newRow("empty main_email is kept") << QJsonObject{{"main_email", ""}, {"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}}}} << "";
-        QTest::newRow("main_email not a text") << QJsonObject{{"main_email", 1}, {"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}}}} << "a@x.org";
-        QTest::newRow("list with a non-object") << QJsonObject{{"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}, "b@x.org"}}} << "";
+        QTest::newRow("main_email wins")
+            << QJsonObject{{"main_email", "c@x.org"}, {"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}}}}
+            << "c@x.org";
+        QTest::newRow("empty main_email is kept")
+            << QJsonObject{{"main_email", ""}, {"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}}}} << "";
+        QTest::newRow("main_email not a text")
+            << QJsonObject{{"main_email", 1}, {"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}}}}
+            << "a@x.org";
+        QTest::newRow("list with a non-object")
+            << QJsonObject{{"emails", QJsonArray{QJsonObject{{"email", "a@x.org"}, {"main", true}}, "b@x.org"}}} << "";
     }
 
     void mainEmail()
@@ -115,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(refused.text, QStringLiteral("That doesn't look like an e-mail address."));
 
         HUB_VALUE(before, HubClient::account(token));
-        QVERIFY(std::any_of(before.devices.begin(), before.devices.end(), [](const auto &d) { return d.id == 1 && d.thisDevice; }));
+        QVERIFY(
+            std::any_of(before.devices.begin(), before.devices.end(), [](const auto &d) { return d.id == 1 && d.thisDevice; }));
         HUB_VALUE(after, HubClient::revokeDevice(2, token));
         QVERIFY(std::none_of(after.devices.begin(), after.devices.end(), [](const auto &d) { return d.id == 2; }));
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/devices/revoke"))[0].body, QByteArray(R"({"id":2})"));
@@ -182,7 +193,8 @@ private Q_SLOTS:
 
     void joinedDefaults()
     {
-        hub.setAnswer(QStringLiteral("POST /api/vl/pair"), ok(QJsonObject{{"device_token", "t0k"}, {"congregation", "Riverside"}, {"billing", 1}}));
+        hub.setAnswer(QStringLiteral("POST /api/vl/pair"),
+                      ok(QJsonObject{{"device_token", "t0k"}, {"congregation", "Riverside"}, {"billing", 1}}));
         HUB_VALUE(joined, HubClient::pair(QStringLiteral("ABCD-EFGH"), QStringLiteral("Hall")));
         QCOMPARE(joined.token, QStringLiteral("t0k"));
         QCOMPARE(joined.billing, QStringLiteral("credits"));
@@ -194,18 +206,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("space") << "abcd efgh" << "ABCD-EFGH";
-        QTest::newRow("dash early") << "ab-c" << "ABC";
-        QTest::newRow("four") << "abcd" << "ABCD";
-        QTest::newRow("five") << "abcde" << "ABCD-E";
-        QTest::newRow("too long") << "abcdefghij" << "ABCD-EFGH";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("already formatted") << "ABCD-EFGH" << "ABCD-EFGH";
-        QTest::newRow("digits") << "1234 5678 9" << "1234-5678";
-        QTest::newRow("sharp s becomes SS") << QString::fromUtf8("stra\xc3\x9f" "e") << "STRA-SSE";
+        QTest::newRow("space") << "abcd efgh"
+                               << "ABCD-EFGH";
+        QTest::newRow("dash early") << "ab-c"
+                                    << "ABC";
+        QTest::newRow("four") << "abcd"
+                              << "ABCD";
+        QTest::newRow("five") << "abcde"
+                              << "ABCD-E";
+        QTest::newRow("too long") << "abcdefghij"
+                                  << "ABCD-EFGH";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("already formatted") << "ABCD-EFGH"
+                                           << "ABCD-EFGH";
+        QTest::newRow("digits") << "1234 5678 9"
+                                << "1234-5678";
+        QTest::newRow("sharp s becomes SS") << QString::fromUtf8("stra\xc3\x9f"
+                                                                 "e")
+                                            << "STRA-SSE";
         QTest::newRow("accents dropped") << QString::fromUtf8("\xc3\xa9t\xc3\xa9 42") << "T42";
-        QTest::newRow("full-width letters dropped") << QString::fromUtf8("\xef\xbd\x81\xef\xbd\x82" "cd") << "CD";
-        QTest::newRow("pasted with punctuation") << " [ab.cd/ef:gh] " << "ABCD-EFGH";
+        QTest::newRow("full-width letters dropped") << QString::fromUtf8("\xef\xbd\x81\xef\xbd\x82"
+                                                                         "cd")
+                                                    << "CD";
+        QTest::newRow("pasted with punctuation") << " [ab.cd/ef:gh] "
+                                                 << "ABCD-EFGH";
     }
 
     void pairingFormat()
@@ -221,7 +246,8 @@ private Q_SLOTS:
         HUB_VALUE(kept, HubClient::changeSlug(QStringLiteral("Riverside-Two"), token));
         QCOMPARE(kept, QStringLiteral("riverside-two"));
         QCOMPARE(hub.state().value("slug").toString(), QStringLiteral("riverside-two"));
-        QCOMPARE(thrownBy(HubClient::changeSlug(QStringLiteral("admin"), token)).text, QStringLiteral("That address is taken. Try another one."));
+        QCOMPARE(thrownBy(HubClient::changeSlug(QStringLiteral("admin"), token)).text,
+                 QStringLiteral("That address is taken. Try another one."));
         hub.setAnswer(QStringLiteral("POST /api/vl/slug"), ok(QJsonObject{{"slug", 42}}));
         HUB_VALUE(sent, HubClient::changeSlug(QStringLiteral("chosen"), token));
         QCOMPARE(sent, QStringLiteral("chosen"));

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
+#include "base/Preferences.h"
 #include "hub/BrowserAddress.h"
 #include "hub/HubAddress.h"
-#include "base/Preferences.h"
 
 #include <QSettings>
 #include <QTest>
@@ -31,9 +31,12 @@ private Q_SLOTS:
         QTest::newRow("absent") << QVariant() << builtIn;
         QTest::newRow("empty") << QVariant(QString()) << builtIn;
         QTest::newRow("only slashes") << QVariant(QStringLiteral("///")) << builtIn;
-        QTest::newRow("trailing slashes") << QVariant(QStringLiteral("https://hub.example.org///")) << "https://hub.example.org";
-        QTest::newRow("path kept") << QVariant(QStringLiteral("https://hub.example.org/staging/")) << "https://hub.example.org/staging";
-        QTest::newRow("https port") << QVariant(QStringLiteral("https://hub.example.org:8443")) << "https://hub.example.org:8443";
+        QTest::newRow("trailing slashes") << QVariant(QStringLiteral("https://hub.example.org///"))
+                                          << "https://hub.example.org";
+        QTest::newRow("path kept") << QVariant(QStringLiteral("https://hub.example.org/staging/"))
+                                   << "https://hub.example.org/staging";
+        QTest::newRow("https port") << QVariant(QStringLiteral("https://hub.example.org:8443"))
+                                    << "https://hub.example.org:8443";
         QTest::newRow("http 127.0.0.1") << QVariant(QStringLiteral("http://127.0.0.1:8080/")) << "http://127.0.0.1:8080";
         QTest::newRow("http 127.9.9.9") << QVariant(QStringLiteral("http://127.9.9.9:1")) << "http://127.9.9.9:1";
         QTest::newRow("http localhost") << QVariant(QStringLiteral("http://localhost:5000")) << "http://localhost:5000";
@@ -75,11 +78,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("page");
-        QTest::newRow("root") << "https://hub.example.org" << "/api/vl/billing" << "https://hub.example.org/api/vl/billing";
-        QTest::newRow("with base path") << "https://hub.example.org/staging//" << "/api/vl/billing" << "https://hub.example.org/staging/api/vl/billing";
-        QTest::newRow("relative") << "https://hub.example.org" << "health" << "https://hub.example.org/health";
-        QTest::newRow("account") << "https://hub.example.org/x" << "account" << "https://hub.example.org/x/account";
-        QTest::newRow("no query from a slug") << "https://hub.example.org" << "a?b#c" << "https://hub.example.org/a%3Fb%23c";
+        QTest::newRow("root") << "https://hub.example.org"
+                              << "/api/vl/billing"
+                              << "https://hub.example.org/api/vl/billing";
+        QTest::newRow("with base path") << "https://hub.example.org/staging//"
+                                        << "/api/vl/billing"
+                                        << "https://hub.example.org/staging/api/vl/billing";
+        QTest::newRow("relative") << "https://hub.example.org"
+                                  << "health"
+                                  << "https://hub.example.org/health";
+        QTest::newRow("account") << "https://hub.example.org/x"
+                                 << "account"
+                                 << "https://hub.example.org/x/account";
+        QTest::newRow("no query from a slug") << "https://hub.example.org"
+                                              << "a?b#c"
+                                              << "https://hub.example.org/a%3Fb%23c";
     }
 
     void pagesAppendOnePathComponent()
@@ -102,8 +115,10 @@ private Q_SLOTS:
         QTest::newRow("https in capitals") << remote << QJsonValue("HTTPS://pay.example.com/c") << "https://pay.example.com/c";
         QTest::newRow("http from a remote hub") << remote << QJsonValue("http://pay.example.com/c") << "";
         QTest::newRow("http loopback from a remote hub") << remote << QJsonValue("http://127.0.0.1/c") << "";
-        QTest::newRow("http from a loopback hub") << local << QJsonValue("http://127.0.0.1:8000/standin/pay/1") << "http://127.0.0.1:8000/standin/pay/1";
-        QTest::newRow("https from a loopback hub") << local << QJsonValue("https://pay.example.com/c") << "https://pay.example.com/c";
+        QTest::newRow("http from a loopback hub")
+            << local << QJsonValue("http://127.0.0.1:8000/standin/pay/1") << "http://127.0.0.1:8000/standin/pay/1";
+        QTest::newRow("https from a loopback hub")
+            << local << QJsonValue("https://pay.example.com/c") << "https://pay.example.com/c";
         QTest::newRow("file") << local << QJsonValue("file:///etc/passwd") << "";
         QTest::newRow("script") << remote << QJsonValue("javascript:alert(1)") << "";
         QTest::newRow("no host") << remote << QJsonValue("https:///c") << "";

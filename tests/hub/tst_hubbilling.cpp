@@ -35,7 +35,8 @@ class HubBillingTest : public QObject {
     // A billing answer given as JSON text, so that it can hold figures no QJsonValue holds.
     std::optional<HubClient::Billing> billingOfText(const QByteArray &json)
     {
-        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), {{"status", 200}, {"body", QString::fromUtf8(json)}, {"content_type", "application/json"}});
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
+                      {{"status", 200}, {"body", QString::fromUtf8(json)}, {"content_type", "application/json"}});
         auto outcome = runTask(HubClient::billing(token));
         hub.clearAnswers();
         return outcome.value;
@@ -51,10 +52,7 @@ class HubBillingTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { QVERIFY(hub.start()); }
 
     void init()
     {
@@ -82,10 +80,16 @@ private Q_SLOTS:
 
     void fieldsAreRead()
     {
-        const HubClient::Billing billing = billingOf({{"billing", "own_key"}, {"balance_usd", -3.25}, {"free_resets_at", 1700000000},
-                                                      {"out_of_credit", true}, {"can_buy", true}, {"can_save_card", true},
-                                                      {"message", "Out of credit."}, {"discount", QJsonObject{{"percent", 15}}},
-                                                      {"auto_topup", QJsonObject{{"enabled", true}, {"usd", 50}, {"below_hours", 2.5}}}});
+        const HubClient::Billing billing = billingOf(
+            {{"billing", "own_key"},
+             {"balance_usd", -3.25},
+             {"free_resets_at", 1700000000},
+             {"out_of_credit", true},
+             {"can_buy", true},
+             {"can_save_card", true},
+             {"message", "Out of credit."},
+             {"discount", QJsonObject{{"percent", 15}}},
+             {"auto_topup", QJsonObject{{"enabled", true}, {"usd", 50}, {"below_hours", 2.5}}}});
         QCOMPARE(billing.mode, QStringLiteral("own_key"));
         QCOMPARE(billing.balanceUSD, -3.25);
         QCOMPARE(billing.freeResetsAt->toSecsSinceEpoch(), 1700000000);
@@ -97,9 +101,11 @@ private Q_SLOTS:
 
     void wrongTypesTakeDefaults()
     {
-        const HubClient::Billing billing = billingOf({{"discount", QJsonObject{{"percent", "15"}}},
-                                                      {"auto_topup", QJsonObject{{"enabled", "yes"}, {"usd", 50.5}, {"below_hours", "2"}}},
-                                                      {"free_resets_at", "tomorrow"}, {"balance", 5}});
+        const HubClient::Billing billing = billingOf(
+            {{"discount", QJsonObject{{"percent", "15"}}},
+             {"auto_topup", QJsonObject{{"enabled", "yes"}, {"usd", 50.5}, {"below_hours", "2"}}},
+             {"free_resets_at", "tomorrow"},
+             {"balance", 5}});
         QVERIFY(!billing.discountPercent);
         QCOMPARE(billing.autoTopUp, (HubClient::AutoTopUp{false, 20, 1.0}));
         QVERIFY(!billing.freeResetsAt);
@@ -111,8 +117,12 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<double>("free");
         QTest::addColumn<double>("paid");
-        QTest::newRow("derived") << QJsonObject{{"language_hours_left", 3.5}, {"balance", QJsonObject{{"free_left_min", 90}}}} << 1.5 << 2.0;
-        QTest::newRow("paid given wins") << QJsonObject{{"language_hours_left", 3.5}, {"paid_hours_left", 10}, {"balance", QJsonObject{{"free_left_min", 90}}}} << 1.5 << 10.0;
+        QTest::newRow("derived") << QJsonObject{{"language_hours_left", 3.5}, {"balance", QJsonObject{{"free_left_min", 90}}}}
+                                 << 1.5 << 2.0;
+        QTest::newRow("paid given wins") << QJsonObject{{"language_hours_left", 3.5},
+                                                        {"paid_hours_left", 10},
+                                                        {"balance", QJsonObject{{"free_left_min", 90}}}}
+                                         << 1.5 << 10.0;
         QTest::newRow("no total") << QJsonObject{{"balance", QJsonObject{{"free_left_min", 90}}}} << 1.5 << -1.5;
         QTest::newRow("no free") << QJsonObject{{"language_hours_left", 2}} << 0.0 << 2.0;
     }
@@ -133,23 +143,27 @@ private Q_SLOTS:
         QTest::addColumn<QList<Bundle>>("bundles");
         const QJsonArray invalid{QJsonObject{{"usd", 10}, {"hours", 0}}, QJsonObject{{"usd", 12.5}, {"hours", 2}},
                                  QJsonObject{{"usd", 10}, {"hours", "2"}}, QJsonObject{{"hours", 2}}};
-        QTest::newRow("offered")
-            << QJsonObject{{"bundles", QJsonArray{QJsonObject{{"usd", 10}, {"hours", 2}, {"usd_per_hour", 4.5}}, QJsonObject{{"usd", 25}, {"hours", 4}}}},
-                           {"buy_usd", QJsonArray{99}}}
-            << QList<Bundle>{{10, 2, 4.5}, {25, 4, 6.25}};
+        QTest::newRow("offered") << QJsonObject{{"bundles",
+                                                 QJsonArray{QJsonObject{{"usd", 10}, {"hours", 2}, {"usd_per_hour", 4.5}},
+                                                            QJsonObject{{"usd", 25}, {"hours", 4}}}},
+                                                {"buy_usd", QJsonArray{99}}}
+                                 << QList<Bundle>{{10, 2, 4.5}, {25, 4, 6.25}};
         QTest::newRow("invalid items skipped")
-            << QJsonObject{{"bundles", QJsonArray{invalid[0], QJsonObject{{"usd", 50}, {"hours", 11}, {"usd_per_hour", "x"}}, invalid[1]}}}
+            << QJsonObject{{"bundles",
+                            QJsonArray{invalid[0], QJsonObject{{"usd", 50}, {"hours", 11}, {"usd_per_hour", "x"}}, invalid[1]}}}
             << QList<Bundle>{{50, 11, 50.0 / 11}};
-        QTest::newRow("only invalid: amounts instead") << QJsonObject{{"bundles", invalid}, {"buy_usd", QJsonArray{10, 25}}}
-                                                       << QList<Bundle>{{10, 2, 5}, {25, 5, 5}};
+        QTest::newRow("only invalid: amounts instead")
+            << QJsonObject{{"bundles", invalid}, {"buy_usd", QJsonArray{10, 25}}} << QList<Bundle>{{10, 2, 5}, {25, 5, 5}};
         QTest::newRow("amounts at a rate") << QJsonObject{{"buy_usd", QJsonArray{10, 25}}, {"usd_per_language_hour", 4}}
                                            << QList<Bundle>{{10, 2.5, 4}, {25, 6.25, 4}};
         QTest::newRow("rate 0") << QJsonObject{{"buy_usd", QJsonArray{10, 25}}, {"usd_per_language_hour", 0}}
                                 << QList<Bundle>{{10, 1000, 0}, {25, 2500, 0}};
-        QTest::newRow("rate as text") << QJsonObject{{"buy_usd", QJsonArray{10}}, {"usd_per_language_hour", "4"}} << QList<Bundle>{{10, 2, 5}};
+        QTest::newRow("rate as text") << QJsonObject{{"buy_usd", QJsonArray{10}}, {"usd_per_language_hour", "4"}}
+                                      << QList<Bundle>{{10, 2, 5}};
         QTest::newRow("one amount not whole") << QJsonObject{{"buy_usd", QJsonArray{10, 12.5}}} << QList<Bundle>{};
         QTest::newRow("one amount a text") << QJsonObject{{"buy_usd", QJsonArray{10, "25"}}} << QList<Bundle>{};
-        QTest::newRow("bundles not a list") << QJsonObject{{"bundles", "10"}, {"buy_usd", QJsonArray{10}}} << QList<Bundle>{{10, 2, 5}};
+        QTest::newRow("bundles not a list")
+            << QJsonObject{{"bundles", "10"}, {"buy_usd", QJsonArray{10}}} << QList<Bundle>{{10, 2, 5}};
         QTest::newRow("nothing") << QJsonObject() << QList<Bundle>{};
     }
 
@@ -167,29 +181,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         const QByteArray digits300 = "1" + QByteArray(299, '0');
-        QTest::newRow("discount at its lowest int") << QByteArray(R"({"discount": {"percent": -2147483648}})") << "discount" << QVariant();
+        QTest::newRow("discount at its lowest int")
+            << QByteArray(R"({"discount": {"percent": -2147483648}})") << "discount" << QVariant();
         QTest::newRow("discount over 100") << QByteArray(R"({"discount": {"percent": 101}})") << "discount" << QVariant();
         QTest::newRow("discount of 100") << QByteArray(R"({"discount": {"percent": 100}})") << "discount" << QVariant(100);
         QTest::newRow("discount of 0") << QByteArray(R"({"discount": {"percent": 0}})") << "discount" << QVariant(0);
-        QTest::newRow("card month at its lowest int") << QByteArray(R"({"card": {"exp_month": -2147483648, "exp_year": 2047}})") << "month" << QVariant();
+        QTest::newRow("card month at its lowest int")
+            << QByteArray(R"({"card": {"exp_month": -2147483648, "exp_year": 2047}})") << "month" << QVariant();
         QTest::newRow("card month 13") << QByteArray(R"({"card": {"exp_month": 13}})") << "month" << QVariant();
         QTest::newRow("card month 0") << QByteArray(R"({"card": {"exp_month": 0}})") << "month" << QVariant();
         QTest::newRow("card month 12") << QByteArray(R"({"card": {"exp_month": 12}})") << "month" << QVariant(12);
-        QTest::newRow("card year at its lowest int") << QByteArray(R"({"card": {"exp_year": -2147483648}})") << "year" << QVariant();
+        QTest::newRow("card year at its lowest int")
+            << QByteArray(R"({"card": {"exp_year": -2147483648}})") << "year" << QVariant();
         QTest::newRow("card year 20470") << QByteArray(R"({"card": {"exp_year": 20470}})") << "year" << QVariant();
-        QTest::newRow("a balance of 300 digits") << "{\"balance_usd\": -" + digits300 + "}" << "balance" << QVariant(0.0);
+        QTest::newRow("a balance of 300 digits") << "{\"balance_usd\": -" + digits300 + "}"
+                                                 << "balance" << QVariant(0.0);
         QTest::newRow("a balance owed") << QByteArray(R"({"balance_usd": -3.5})") << "balance" << QVariant(-3.5);
-        QTest::newRow("paid hours of 300 digits") << "{\"paid_hours_left\": " + digits300 + "}" << "paid" << QVariant(0.0);
+        QTest::newRow("paid hours of 300 digits") << "{\"paid_hours_left\": " + digits300 + "}"
+                                                  << "paid" << QVariant(0.0);
         QTest::newRow("paid hours owed") << QByteArray(R"({"paid_hours_left": -1.5})") << "paid" << QVariant(-1.5);
-        QTest::newRow("negative free minutes") << QByteArray(R"({"balance": {"free_left_min": -60}})") << "free" << QVariant(0.0);
-        QTest::newRow("free minutes of 300 digits") << "{\"balance\": {\"free_left_min\": " + digits300 + "}}" << "free" << QVariant(0.0);
+        QTest::newRow("negative free minutes")
+            << QByteArray(R"({"balance": {"free_left_min": -60}})") << "free" << QVariant(0.0);
+        QTest::newRow("free minutes of 300 digits") << "{\"balance\": {\"free_left_min\": " + digits300 + "}}"
+                                                    << "free" << QVariant(0.0);
         QTest::newRow("a bundle of 300-digit hours")
-            << "{\"bundles\": [{\"usd\": 10, \"hours\": " + digits300 + "}, {\"usd\": 25, \"hours\": 5}]}" << "bundles" << QVariant(1);
-        QTest::newRow("a bundle at a negative price") << QByteArray(R"({"bundles": [{"usd": -10, "hours": 2}, {"usd": 0, "hours": 2}]})")
-                                                      << "bundles" << QVariant(0);
+            << "{\"bundles\": [{\"usd\": 10, \"hours\": " + digits300 + "}, {\"usd\": 25, \"hours\": 5}]}"
+            << "bundles" << QVariant(1);
+        QTest::newRow("a bundle at a negative price")
+            << QByteArray(R"({"bundles": [{"usd": -10, "hours": 2}, {"usd": 0, "hours": 2}]})") << "bundles" << QVariant(0);
         QTest::newRow("amounts with one negative") << QByteArray(R"({"buy_usd": [10, -25]})") << "bundles" << QVariant(0);
-        QTest::newRow("top-up of a negative amount") << QByteArray(R"({"auto_topup": {"enabled": true, "usd": -50}})") << "topUpUsd" << QVariant(20);
-        QTest::newRow("top-up below negative hours") << QByteArray(R"({"auto_topup": {"below_hours": -2}})") << "topUpBelow" << QVariant(1.0);
+        QTest::newRow("top-up of a negative amount")
+            << QByteArray(R"({"auto_topup": {"enabled": true, "usd": -50}})") << "topUpUsd" << QVariant(20);
+        QTest::newRow("top-up below negative hours")
+            << QByteArray(R"({"auto_topup": {"below_hours": -2}})") << "topUpBelow" << QVariant(1.0);
     }
 
     void figuresOutsideTheirMeaning()
@@ -221,7 +245,8 @@ private Q_SLOTS:
         const QByteArray digits300 = "1" + QByteArray(299, '0');
         const QByteArray rows = R"({"meetings": [{"language_hours": -3, "free_minutes": -60, "paid_minutes": )" + digits300
             + R"(, "cost_usd": -10}], "charges": [{"kind": "refund", "amount_usd": )" + digits300 + R"(, "hours": -2.5}]})";
-        hub.setAnswer(QStringLiteral("GET /api/vl/usage"), {{"status", 200}, {"body", QString::fromLatin1(rows)}, {"content_type", "application/json"}});
+        hub.setAnswer(QStringLiteral("GET /api/vl/usage"),
+                      {{"status", 200}, {"body", QString::fromLatin1(rows)}, {"content_type", "application/json"}});
         HUB_VALUE(usage, HubClient::usage(token));
         QCOMPARE(usage.meetings.size(), 1);
         const HubClient::Meeting &meeting = usage.meetings.first();
@@ -242,13 +267,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shortLabel");
         const QString four = QString(4, QChar(0x2022));
         const QString two = QString(2, QChar(0x2022));
-        QTest::newRow("empty object") << QJsonValue(QJsonObject()) << true << "Card" << "Card";
-        QTest::newRow("visa") << QJsonValue(QJsonObject{{"brand", "visa"}, {"last4", "4242"}}) << true << "Visa " + four + "4242" << "Visa " + two + "4242";
-        QTest::newRow("amex") << QJsonValue(QJsonObject{{"brand", "amex"}, {"last4", "0005"}}) << true << "Amex " + four + "0005" << "Amex " + two + "0005";
-        QTest::newRow("upper case stays") << QJsonValue(QJsonObject{{"brand", "VISA"}, {"last4", "1"}}) << true << "VISA " + four + "1" << "VISA " + two + "1";
-        QTest::newRow("no last four") << QJsonValue(QJsonObject{{"brand", "mastercard"}}) << true << "Mastercard" << "Mastercard";
-        QTest::newRow("wrong types") << QJsonValue(QJsonObject{{"brand", 5}, {"last4", 4242}}) << true << "Card" << "Card";
-        QTest::newRow("not an object") << QJsonValue("visa") << false << "" << "";
+        QTest::newRow("empty object") << QJsonValue(QJsonObject()) << true << "Card"
+                                      << "Card";
+        QTest::newRow("visa") << QJsonValue(QJsonObject{{"brand", "visa"}, {"last4", "4242"}}) << true
+                              << "Visa " + four + "4242"
+                              << "Visa " + two + "4242";
+        QTest::newRow("amex") << QJsonValue(QJsonObject{{"brand", "amex"}, {"last4", "0005"}}) << true
+                              << "Amex " + four + "0005"
+                              << "Amex " + two + "0005";
+        QTest::newRow("upper case stays") << QJsonValue(QJsonObject{{"brand", "VISA"}, {"last4", "1"}}) << true
+                                          << "VISA " + four + "1"
+                                          << "VISA " + two + "1";
+        QTest::newRow("no last four") << QJsonValue(QJsonObject{{"brand", "mastercard"}}) << true << "Mastercard"
+                                      << "Mastercard";
+        QTest::newRow("wrong types") << QJsonValue(QJsonObject{{"brand", 5}, {"last4", 4242}}) << true << "Card"
+                                     << "Card";
+        QTest::newRow("not an object") << QJsonValue("visa") << false << ""
+                                       << "";
     }
 
     void card()
@@ -277,15 +312,22 @@ private Q_SLOTS:
     void usageRows()
     {
         hub.setAnswer(QStringLiteral("GET /api/vl/usage"),
-                      ok(QJsonObject{{"meetings", QJsonArray{QJsonObject(),
-                                                             QJsonObject{{"started_at", 1700000000}, {"ended_at", 1700005400}, {"languages", QJsonArray{"es", "fr"}},
-                                                                         {"language_hours", 3}, {"free_minutes", 60}, {"paid_minutes", 120.5}, {"cost_usd", 10},
-                                                                         {"billing", "internal"}},
-                                                             QJsonObject{{"billing", "own_key"}, {"languages", QJsonArray{"es", 3}}}}},
-                                     {"charges", QJsonArray{QJsonObject{{"kind", "top_up"}, {"at", 100}, {"amount_usd", 25}, {"hours", 5}},
-                                                            QJsonObject{{"kind", "top_up"}, {"at", 100.5}, {"hours", QJsonValue::Null}},
-                                                            QJsonObject{{"kind", "checkout"}, {"at", 1700000000.25}, {"hours", "5"}},
-                                                            QJsonObject()}}}));
+                      ok(QJsonObject{{"meetings",
+                                      QJsonArray{QJsonObject(),
+                                                 QJsonObject{{"started_at", 1700000000},
+                                                             {"ended_at", 1700005400},
+                                                             {"languages", QJsonArray{"es", "fr"}},
+                                                             {"language_hours", 3},
+                                                             {"free_minutes", 60},
+                                                             {"paid_minutes", 120.5},
+                                                             {"cost_usd", 10},
+                                                             {"billing", "internal"}},
+                                                 QJsonObject{{"billing", "own_key"}, {"languages", QJsonArray{"es", 3}}}}},
+                                     {"charges",
+                                      QJsonArray{QJsonObject{{"kind", "top_up"}, {"at", 100}, {"amount_usd", 25}, {"hours", 5}},
+                                                 QJsonObject{{"kind", "top_up"}, {"at", 100.5}, {"hours", QJsonValue::Null}},
+                                                 QJsonObject{{"kind", "checkout"}, {"at", 1700000000.25}, {"hours", "5"}},
+                                                 QJsonObject()}}}));
         HUB_VALUE(usage, HubClient::usage(token));
         QCOMPARE(usage.meetings.size(), 3);
         QCOMPARE(usage.meetings[0].startedAt.toMSecsSinceEpoch(), 0);
@@ -349,7 +391,8 @@ private Q_SLOTS:
         const QString request = QUuid::createUuid().toString(QUuid::WithoutBraces);
         HUB_VALUE(topUp, HubClient::topUp(25, request, token));
         QCOMPARE(topUp, HubClient::TopUpResult::paid(QStringLiteral("Payment made: 5 hours were added.")));
-        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/topup")).last().json.toObject(), (QJsonObject{{"usd", 25}, {"request_id", request}}));
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/topup")).last().json.toObject(),
+                 (QJsonObject{{"usd", 25}, {"request_id", request}}));
         HUB_VALUE(toppedUp, HubClient::billing(token));
         QCOMPARE(toppedUp.paidHoursLeft, paid.paidHoursLeft + 5);
         HUB_VALUE(usage, HubClient::usage(token));
@@ -358,7 +401,8 @@ private Q_SLOTS:
 
         HUB_VALUE(autoTopUpSet, HubClient::setAutoTopUp(true, 50, token));
         Q_UNUSED(autoTopUpSet);
-        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/auto-topup")).last().body, QByteArray(R"({"enabled":true,"usd":50})"));
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/auto-topup")).last().body,
+                 QByteArray(R"({"enabled":true,"usd":50})"));
         HUB_VALUE(removed, HubClient::removeCard(token));
         Q_UNUSED(removed);
         HUB_VALUE(after, HubClient::billing(token));
@@ -379,13 +423,18 @@ private Q_SLOTS:
         QTest::addColumn<HubClient::TopUpResult>("result");
         QTest::newRow("confirm") << QJsonObject{{"status", "requires_action"}, {"url", "https://pay.example.com/confirm/1"}}
                                  << HubClient::TopUpResult::confirm(QUrl("https://pay.example.com/confirm/1"));
-        QTest::newRow("confirm on this computer's hub") << QJsonObject{{"status", "requires_action"}, {"url", "http://127.0.0.1:9/confirm"}}
-                                                        << HubClient::TopUpResult::confirm(QUrl("http://127.0.0.1:9/confirm"));
-        QTest::newRow("paid without text") << QJsonObject() << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
-        QTest::newRow("paid with message") << QJsonObject{{"status", "succeeded"}, {"message", "Paid."}} << HubClient::TopUpResult::paid("Paid.");
-        QTest::newRow("paid with detail") << QJsonObject{{"detail", "Paid in full."}} << HubClient::TopUpResult::paid("Paid in full.");
-        QTest::newRow("address without confirmation") << QJsonObject{{"status", "succeeded"}, {"url", "https://pay.example.com/x"}}
-                                                      << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
+        QTest::newRow("confirm on this computer's hub")
+            << QJsonObject{{"status", "requires_action"}, {"url", "http://127.0.0.1:9/confirm"}}
+            << HubClient::TopUpResult::confirm(QUrl("http://127.0.0.1:9/confirm"));
+        QTest::newRow("paid without text") << QJsonObject()
+                                           << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
+        QTest::newRow("paid with message") << QJsonObject{{"status", "succeeded"}, {"message", "Paid."}}
+                                           << HubClient::TopUpResult::paid("Paid.");
+        QTest::newRow("paid with detail") << QJsonObject{{"detail", "Paid in full."}}
+                                          << HubClient::TopUpResult::paid("Paid in full.");
+        QTest::newRow("address without confirmation")
+            << QJsonObject{{"status", "succeeded"}, {"url", "https://pay.example.com/x"}}
+            << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
     }
 
     void topUpResults()
@@ -403,9 +452,11 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<bool>("unknown");
         QTest::newRow("no answer") << QJsonObject{{"drop", true}} << true;
-        QTest::newRow("answer cut off") << QJsonObject{{"status", 200}, {"json", QJsonObject{{"status", "succeeded"}}}, {"truncate", true}} << true;
+        QTest::newRow("answer cut off")
+            << QJsonObject{{"status", 200}, {"json", QJsonObject{{"status", "succeeded"}}}, {"truncate", true}} << true;
         QTest::newRow("500") << QJsonObject{{"status", 500}} << true;
-        QTest::newRow("502 with a text") << QJsonObject{{"status", 502}, {"json", QJsonObject{{"detail", "Bad gateway"}}}} << true;
+        QTest::newRow("502 with a text") << QJsonObject{{"status", 502}, {"json", QJsonObject{{"detail", "Bad gateway"}}}}
+                                         << true;
         QTest::newRow("503: payments not set up") << QJsonObject{{"status", 503}} << false;
         QTest::newRow("402: declined") << QJsonObject{{"status", 402}} << false;
         QTest::newRow("429") << QJsonObject{{"status", 429}} << false;
@@ -432,7 +483,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QString>("link"); // empty: the hub's own account page
-        QTest::newRow("signed-in link") << ok(QJsonObject{{"url", "https://hub.example.org/account?s=1"}}) << "https://hub.example.org/account?s=1";
+        QTest::newRow("signed-in link") << ok(QJsonObject{{"url", "https://hub.example.org/account?s=1"}})
+                                        << "https://hub.example.org/account?s=1";
         QTest::newRow("ftp") << ok(QJsonObject{{"url", "ftp://hub.example.org/account"}}) << "";
         QTest::newRow("no url") << ok(QJsonObject()) << "";
         QTest::newRow("500") << QJsonObject{{"status", 500}, {"json", QJsonObject{{"url", "https://hub.example.org/x"}}}} << "";
@@ -455,7 +507,8 @@ private Q_SLOTS:
 
     void accountLinkWithoutNetwork()
     {
-        QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).setValue(QStringLiteral("HubURL"), QStringLiteral("http://127.0.0.1:1/"));
+        QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune"))
+            .setValue(QStringLiteral("HubURL"), QStringLiteral("http://127.0.0.1:1/"));
         HUB_VALUE(page, HubClient::accountLink(token));
         QCOMPARE(page.toString(), QStringLiteral("http://127.0.0.1:1/account"));
     }

@@ -151,7 +151,9 @@ private Q_SLOTS:
         // 10 s of trickle at this time scale, a byte every 0.25 s.
         const QByteArray body = paddedObject(R"("balance_usd":7)", 40);
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
-                      {{"status", 200}, {"body", QString::fromLatin1(body)}, {"content_type", "application/json"},
+                      {{"status", 200},
+                       {"body", QString::fromLatin1(body)},
+                       {"content_type", "application/json"},
                        {"trickle", QJsonObject{{"bytes", 1}, {"every", 0.25}}}});
         QElapsedTimer clock;
         clock.start();
@@ -166,7 +168,9 @@ private Q_SLOTS:
     {
         const QByteArray body = paddedObject(R"("balance_usd":7)", 40);
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
-                      {{"status", 200}, {"body", QString::fromLatin1(body)}, {"content_type", "application/json"},
+                      {{"status", 200},
+                       {"body", QString::fromLatin1(body)},
+                       {"content_type", "application/json"},
                        {"trickle", QJsonObject{{"bytes", 10}, {"every", 0.25}}}});
         HUB_VALUE(billing, HubClient::billing(token));
         QCOMPARE(billing.balanceUSD, 7.0);
@@ -191,15 +195,15 @@ private Q_SLOTS:
         const auto account = [](std::function<qsizetype(const HubClient::Account &)> count) {
             return Operation([count](const QString &token) {
                 auto outcome = runTask(HubClient::account(token));
-                return TaskOutcome<qsizetype>{outcome.finished, outcome.value ? std::optional(count(*outcome.value)) : std::nullopt,
-                                              outcome.error};
+                return TaskOutcome<qsizetype>{
+                    outcome.finished, outcome.value ? std::optional(count(*outcome.value)) : std::nullopt, outcome.error};
             });
         };
         const auto usage = [](std::function<qsizetype(const HubClient::Usage &)> count) {
             return Operation([count](const QString &token) {
                 auto outcome = runTask(HubClient::usage(token));
-                return TaskOutcome<qsizetype>{outcome.finished, outcome.value ? std::optional(count(*outcome.value)) : std::nullopt,
-                                              outcome.error};
+                return TaskOutcome<qsizetype>{
+                    outcome.finished, outcome.value ? std::optional(count(*outcome.value)) : std::nullopt, outcome.error};
             });
         };
         QTest::newRow("bundles") << "GET /api/vl/billing" << QJsonObject{{"bundles", entries(limit, bundle)}}
@@ -210,8 +214,9 @@ private Q_SLOTS:
                                           << account([](const HubClient::Account &a) { return a.emails.size(); });
         QTest::newRow("computers") << "GET /api/vl/account" << devices(limit) << devices(limit + 1)
                                    << account([](const HubClient::Account &a) { return a.devices.size(); });
-        QTest::newRow("a meeting's languages") << "GET /api/vl/usage" << meetingWith(limit) << meetingWith(limit + 1)
-                                               << usage([](const HubClient::Usage &u) { return u.meetings.value(0).languages.size(); });
+        QTest::newRow("a meeting's languages")
+            << "GET /api/vl/usage" << meetingWith(limit) << meetingWith(limit + 1)
+            << usage([](const HubClient::Usage &u) { return u.meetings.value(0).languages.size(); });
     }
 
     void listEntriesAreBounded()
@@ -290,7 +295,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QVERIFY(hub.prepareBody(QStringLiteral("answer.json"), body));
         const QJsonObject answer{{"status", 200}, {"body_file", "answer.json"}};
-        for (const char *route : {"GET /api/vl/billing", "GET /api/vl/usage", "GET /api/vl/account", "POST /api/vl/emails", "POST /api/vl/slug"})
+        for (const char *route :
+             {"GET /api/vl/billing", "GET /api/vl/usage", "GET /api/vl/account", "POST /api/vl/emails", "POST /api/vl/slug"})
             hub.setAnswer(QString::fromLatin1(route), answer);
 
         const QList<std::pair<const char *, Thrown>> outcomes{
@@ -318,13 +324,19 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("500 with an HTML page") << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"content_type", "text/html"}}
-                                               << "Failure" << "Server error 500.";
+        QTest::newRow("500 with an HTML page")
+            << QJsonObject{{"status", 500}, {"body", "<html>oops</html>"}, {"content_type", "text/html"}} << "Failure"
+            << "Server error 500.";
         QTest::newRow("422 with a list past the limit")
-            << QJsonObject{{"status", 422}, {"json", QJsonObject{{"detail", entries(InputLimits::hubListEntries + 1,
-                                                                                   QJsonObject{{"loc", QJsonArray{"body", "slug"}}, {"msg", "bad"}})}}}}
-            << "Failure" << "Server error 422.";
-        QTest::newRow("403 without a body") << QJsonObject{{"status", 403}} << "SignedOut" << "This Mac was disconnected from the congregation.";
+            << QJsonObject{{"status", 422},
+                           {"json",
+                            QJsonObject{{"detail",
+                                         entries(InputLimits::hubListEntries + 1,
+                                                 QJsonObject{{"loc", QJsonArray{"body", "slug"}}, {"msg", "bad"}})}}}}
+            << "Failure"
+            << "Server error 422.";
+        QTest::newRow("403 without a body") << QJsonObject{{"status", 403}} << "SignedOut"
+                                            << "This Mac was disconnected from the congregation.";
     }
 
     void errorAnswersStayAsTheyWere()

@@ -73,8 +73,9 @@ private Q_SLOTS:
             QCOMPARE(sent[0].header(QStringLiteral("X-VL-Billing-Types")), QStringLiteral("credits,own_key,internal"));
             QCOMPARE(sent[0].header(QStringLiteral("Content-Type")), QStringLiteral("application/json"));
         }
-        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/pair"))[0].json.toObject(),
-                 (QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("device_name"), QStringLiteral("Hall computer")}}));
+        QCOMPARE(
+            hub.requests(QStringLiteral("POST /api/vl/pair"))[0].json.toObject(),
+            (QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("device_name"), QStringLiteral("Hall computer")}}));
     }
 
     void probeSendsNoHeadersOfItsOwn()
@@ -123,7 +124,8 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answerThere);
         QFETCH(bool, reachable);
         // Same server, other origin: "localhost" is not "127.0.0.1".
-        hub.setAnswer(QStringLiteral("GET /health"), {{"redirect", QStringLiteral("http://localhost:%1/status/up").arg(hub.port())}});
+        hub.setAnswer(QStringLiteral("GET /health"),
+                      {{"redirect", QStringLiteral("http://localhost:%1/status/up").arg(hub.port())}});
         hub.setAnswer(QStringLiteral("GET /status/up"), answerThere);
         HUB_VALUE(result, HubClient::reachable());
         QCOMPARE(result, reachable);
@@ -133,7 +135,8 @@ private Q_SLOTS:
     // A proxy's or server's 407 is an answer, read by the status rules, not a lost connection.
     void proxyAuthenticationIsAnAnswer()
     {
-        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), {{"status", 407}, {"json", QJsonObject{{"detail", "Proxy sign-in needed."}}}});
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
+                      {{"status", 407}, {"json", QJsonObject{{"detail", "Proxy sign-in needed."}}}});
         const Thrown thrown = thrownBy(HubClient::billing(token));
         QCOMPARE(thrown.kind, QStringLiteral("Failure"));
         QCOMPARE(thrown.text, QStringLiteral("Proxy sign-in needed."));
@@ -151,7 +154,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::newRow("dropped connection") << QJsonObject{{"drop", true}};
         QTest::newRow("slower than 30 s") << QJsonObject{{"delay", 7}};
-        QTest::newRow("cut off half-way") << QJsonObject{{"status", 200}, {"json", QJsonObject{{"balance_usd", 3}}}, {"truncate", true}};
+        QTest::newRow("cut off half-way")
+            << QJsonObject{{"status", 200}, {"json", QJsonObject{{"balance_usd", 3}}}, {"truncate", true}};
     }
 
     void transportFailure()
@@ -183,11 +187,17 @@ private Q_SLOTS:
     void answersAreReadLeniently_data()
     {
         QTest::addColumn<QJsonObject>("answer");
-        QTest::newRow("fields of the wrong type")
-            << QJsonObject{{"status", 200},
-                           {"json", QJsonObject{{"billing", 5}, {"balance_usd", "12"}, {"can_buy", 1}, {"out_of_credit", "true"},
-                                                {"bundles", "many"}, {"buy_usd", QJsonArray{10, "25"}}, {"card", "visa"},
-                                                {"auto_topup", QJsonArray{}}, {"message", QJsonObject{}}}}};
+        QTest::newRow("fields of the wrong type") << QJsonObject{{"status", 200},
+                                                                 {"json",
+                                                                  QJsonObject{{"billing", 5},
+                                                                              {"balance_usd", "12"},
+                                                                              {"can_buy", 1},
+                                                                              {"out_of_credit", "true"},
+                                                                              {"bundles", "many"},
+                                                                              {"buy_usd", QJsonArray{10, "25"}},
+                                                                              {"card", "visa"},
+                                                                              {"auto_topup", QJsonArray{}},
+                                                                              {"message", QJsonObject{}}}}};
         QTest::newRow("an empty object") << QJsonObject{{"status", 200}, {"json", QJsonObject()}};
     }
 

@@ -25,8 +25,9 @@ class KeychainTest : public QObject {
             return false;
         }
         // A loaded machine can take seconds to start the keyring daemon.
-        GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                      "StartServiceByName", g_variant_new("(su)", "org.freedesktop.secrets", 0u),
+        GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "StartServiceByName",
+                                                      g_variant_new("(su)", "org.freedesktop.secrets", 0u),
                                                       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 60000, nullptr, &error);
         g_object_unref(bus);
         if (!reply) {
@@ -41,9 +42,17 @@ class KeychainTest : public QObject {
     // The labels of the stored items of one name, found independently of Keychain.
     static QStringList labelsOf(const QString &account)
     {
-        static const SecretSchema schema = {
-            "church.vorlune.Vorlune", SECRET_SCHEMA_NONE, {{"item", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
-            0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        static const SecretSchema schema = {"church.vorlune.Vorlune",
+                                            SECRET_SCHEMA_NONE,
+                                            {{"item", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
+                                            0,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr};
         GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
         const QByteArray name = account.toUtf8();
         g_hash_table_insert(attributes, const_cast<char *>("item"), const_cast<char *>(name.constData()));
@@ -66,7 +75,8 @@ private Q_SLOTS:
         if (secretServiceAvailable(why))
             return;
         const QString message = QStringLiteral("No Secret Service to test against: %1. Run it with ctest, which gives it a "
-                                               "D-Bus session with an unlocked keyring of its own.").arg(why);
+                                               "D-Bus session with an unlocked keyring of its own.")
+                                    .arg(why);
         if (!qEnvironmentVariableIsEmpty("CI"))
             QFAIL(qPrintable(message));
         QSKIP(qPrintable(message));

@@ -73,13 +73,18 @@ private Q_SLOTS:
         const QString unreachable = QStringLiteral("Cannot check the key right now. Is the internet connected?");
         QTest::newRow("accepted") << StandinHub::validKey() << QJsonObject() << "";
         QTest::newRow("200 with any body") << "sk-ant-x" << QJsonObject{{"status", 200}, {"body", "not json"}} << "";
-        QTest::newRow("unknown key") << "sk-ant-api03-nobody" << QJsonObject() << "This key was not accepted. Copy it again from the console.";
-        QTest::newRow("forbidden key") << StandinHub::forbiddenKey() << QJsonObject() << "This key is not allowed to use the API (check the workspace).";
-        QTest::newRow("429") << StandinHub::validKey() << QJsonObject{{"status", 429}} << "The key check answered 429. Try again in a minute.";
-        QTest::newRow("500 page") << StandinHub::validKey() << QJsonObject{{"status", 500}, {"body", "<html/>"}} << "The key check answered 500. Try again in a minute.";
+        QTest::newRow("unknown key") << "sk-ant-api03-nobody" << QJsonObject()
+                                     << "This key was not accepted. Copy it again from the console.";
+        QTest::newRow("forbidden key") << StandinHub::forbiddenKey() << QJsonObject()
+                                       << "This key is not allowed to use the API (check the workspace).";
+        QTest::newRow("429") << StandinHub::validKey() << QJsonObject{{"status", 429}}
+                             << "The key check answered 429. Try again in a minute.";
+        QTest::newRow("500 page") << StandinHub::validKey() << QJsonObject{{"status", 500}, {"body", "<html/>"}}
+                                  << "The key check answered 500. Try again in a minute.";
         QTest::newRow("dropped") << StandinHub::validKey() << QJsonObject{{"drop", true}} << unreachable;
         QTest::newRow("slower than 15 s") << StandinHub::validKey() << QJsonObject{{"delay", 4}} << unreachable;
-        QTest::newRow("not an OAuth token") << "sk-ant-oa" + QString(40, u'x') << QJsonObject() << "This key was not accepted. Copy it again from the console.";
+        QTest::newRow("not an OAuth token")
+            << "sk-ant-oa" + QString(40, u'x') << QJsonObject() << "This key was not accepted. Copy it again from the console.";
     }
 
     void keysAreTriedAgainstTheVendor()
@@ -109,7 +114,8 @@ private Q_SLOTS:
 
     void keyIsNotSentToAnotherOrigin()
     {
-        vendor.setAnswer(QStringLiteral("GET /v1/models"), {{"redirect", QStringLiteral("http://localhost:%1/collect").arg(vendor.port())}});
+        vendor.setAnswer(QStringLiteral("GET /v1/models"),
+                         {{"redirect", QStringLiteral("http://localhost:%1/collect").arg(vendor.port())}});
         QCOMPARE(checked(StandinHub::validKey()), QStringLiteral("The key check answered 302. Try again in a minute."));
         QVERIFY(vendor.requests(QStringLiteral("GET /collect")).isEmpty());
     }

@@ -29,10 +29,7 @@ class StandinHubTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(hub.start());
-    }
+    void initTestCase() { QVERIFY(hub.start()); }
 
     void init()
     {
@@ -71,7 +68,8 @@ private Q_SLOTS:
     void answerDroppedAfterTheRouteRan()
     {
         QVERIFY(hub.patchState({{"billing", QJsonObject{{"card", QJsonObject{{"brand", "visa"}, {"last4", "4242"}}}}}}));
-        hub.setAnswerSequence(QStringLiteral("POST /api/vl/topup"), QJsonArray{QJsonObject{{"drop_after", true}}, QJsonObject()});
+        hub.setAnswerSequence(QStringLiteral("POST /api/vl/topup"),
+                              QJsonArray{QJsonObject{{"drop_after", true}}, QJsonObject()});
         const Thrown lost = thrownBy(HubClient::topUp(10, QStringLiteral("id-1"), token));
         QCOMPARE(lost.kind, QStringLiteral("Failure"));
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/topup")).size(), 1);
@@ -118,7 +116,8 @@ private Q_SLOTS:
         QVERIFY(after.value("card").isObject());
         // No page was visited: the stand-in completed it by itself.
         for (const StandinRequest &request : hub.requests())
-            QVERIFY2(request.method != u"GET" || !request.path.startsWith(QStringLiteral("/standin/")), qPrintable(request.path));
+            QVERIFY2(request.method != u"GET" || !request.path.startsWith(QStringLiteral("/standin/")),
+                     qPrintable(request.path));
     }
 
     void stateIsPatchedAndReset()

@@ -9,7 +9,8 @@ namespace {
 const QString probePath = QStringLiteral("/probe");
 }
 
-BusProbe::BusProbe(QDBusConnection server) : m_server(std::move(server))
+BusProbe::BusProbe(QDBusConnection server)
+    : m_server(std::move(server))
 {
     if (!m_server.registerObject(probePath, this, QDBusConnection::ExportAllSlots))
         qWarning("the bus probe could not be served");
@@ -23,7 +24,7 @@ BusProbe::~BusProbe()
 bool BusProbe::answersDelivered(const QDBusConnection &client) const
 {
     const QDBusMessage ping = QDBusMessage::createMethodCall(m_server.baseService(), probePath,
-                                                            QStringLiteral("org.vorlune.test.Probe"), QStringLiteral("Ping"));
+                                                             QStringLiteral("org.vorlune.test.Probe"), QStringLiteral("Ping"));
     QDBusPendingCallWatcher watcher(client.asyncCall(ping, conditionDeadline));
     bool delivered = false;
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&delivered] { delivered = true; });

@@ -25,7 +25,7 @@ public:
     bool answersDelivered(const QDBusConnection &client) const;
 
 public Q_SLOTS:
-    void Ping() {}
+    void Ping() { }
 
 private:
     QDBusConnection m_server;

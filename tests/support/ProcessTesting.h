@@ -31,7 +31,9 @@ inline QString terminateInOrder(QProcess &process)
     if (!process.waitForFinished(60000))
         return QStringLiteral("still running a minute after SIGTERM");
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("ended with status %1 (%2)").arg(process.exitCode()).arg(process.exitStatus() == QProcess::NormalExit ? "exit" : "crash");
+        return QStringLiteral("ended with status %1 (%2)")
+            .arg(process.exitCode())
+            .arg(process.exitStatus() == QProcess::NormalExit ? "exit" : "crash");
     return {};
 }
 

@@ -15,7 +15,7 @@
 // the exception it threw, so a test can look at either. A task that has not
 // finished within `limit` is reported as not finished; the default bounds only a hang, generously,
 // since a loaded machine can stretch a task that talks to a stand-in far beyond its usual time.
-template<typename T>
+template <typename T>
 struct TaskOutcome {
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
     bool finished = false;
@@ -24,13 +24,13 @@ struct TaskOutcome {
 };
 
 namespace RunTaskDetail {
-template<typename T>
+template <typename T>
 struct Shared {
     TaskOutcome<T> outcome;
     QEventLoop *loop = nullptr;
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Shared<T>> shared)
 {
     try {
@@ -49,7 +49,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Shared<T>> shared)
 }
 }
 
-template<typename T>
+template <typename T>
 TaskOutcome<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     auto shared = std::make_shared<RunTaskDetail::Shared<T>>();

@@ -116,8 +116,9 @@ void StandinHub::writeControl() const
 {
     QSaveFile file(stateDir() + QStringLiteral("/control.json"));
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("answers"), m_answers}, {QStringLiteral("sequences"), m_sequences}})
-                       .toJson());
+        file.write(
+            QJsonDocument(QJsonObject{{QStringLiteral("answers"), m_answers}, {QStringLiteral("sequences"), m_sequences}})
+                .toJson());
         file.commit();
     }
 }

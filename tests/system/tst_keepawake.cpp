@@ -18,14 +18,14 @@
 // Stand-ins for the desktop portal, logind and the screen saver, exported on
 // their own connection to the test's private session bus.
 
-class FakeRequest : public QObject
-{
+class FakeRequest : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
 
 public:
     FakeRequest(QStringList &closed, QString path)
-        : m_closed(closed), m_path(std::move(path))
+        : m_closed(closed)
+        , m_path(std::move(path))
     {
     }
 
@@ -37,13 +37,15 @@ private:
     QString m_path;
 };
 
-class FakePortal : public QObject, protected QDBusContext
-{
+class FakePortal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
 
 public:
-    explicit FakePortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    explicit FakePortal(QDBusConnection bus)
+        : m_bus(std::move(bus))
+    {
+    }
 
     QList<uint> refusedFlags;
     QList<uint> flags;
@@ -72,8 +74,7 @@ private:
     QDBusConnection m_bus;
 };
 
-class FakeLogin : public QObject
-{
+class FakeLogin : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
@@ -111,8 +112,7 @@ private:
     QList<int> m_readEnds;
 };
 
-class FakeScreenSaver : public QObject
-{
+class FakeScreenSaver : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 
@@ -129,8 +129,7 @@ public Q_SLOTS:
     void UnInhibit(uint cookie) { uninhibited.append(cookie); }
 };
 
-class TestKeepAwake : public QObject
-{
+class TestKeepAwake : public QObject {
     Q_OBJECT
 
     std::optional<QDBusConnection> fakeBus;
@@ -141,7 +140,7 @@ class TestKeepAwake : public QObject
     std::unique_ptr<BusProbe> probe;
     int round = 0;
 
-    template<class Fake>
+    template <class Fake>
     void serve(Fake *fake, const QString &service, const QString &path)
     {
         QVERIFY(fakeBus->registerObject(path, fake, QDBusConnection::ExportAllSlots));
@@ -279,7 +278,8 @@ private Q_SLOTS:
         keepAwake->set(true);
         const QString reason = QStringLiteral("Vorlune is translating a meeting");
         QTRY_COMPARE(login->calls.size(), 1);
-        QCOMPARE(login->calls.first(), (QStringList{QStringLiteral("idle"), QStringLiteral("Vorlune"), reason, QStringLiteral("block")}));
+        QCOMPARE(login->calls.first(),
+                 (QStringList{QStringLiteral("idle"), QStringLiteral("Vorlune"), reason, QStringLiteral("block")}));
         QTRY_COMPARE(screenSaver->calls.size(), 1);
         QCOMPARE(screenSaver->calls.first(), (QStringList{QStringLiteral("Vorlune"), reason}));
         if (portalPresent)

@@ -56,12 +56,23 @@ std::optional<QStringList> parseExec(const QString &value)
         if (++i == value.size())
             return std::nullopt;
         switch (value[i].unicode()) {
-        case 's': unescaped.append(u' '); break;
-        case 'n': unescaped.append(u'\n'); break;
-        case 't': unescaped.append(u'\t'); break;
-        case 'r': unescaped.append(u'\r'); break;
-        case '\\': unescaped.append(u'\\'); break;
-        default: return std::nullopt;
+        case 's':
+            unescaped.append(u' ');
+            break;
+        case 'n':
+            unescaped.append(u'\n');
+            break;
+        case 't':
+            unescaped.append(u'\t');
+            break;
+        case 'r':
+            unescaped.append(u'\r');
+            break;
+        case '\\':
+            unescaped.append(u'\\');
+            break;
+        default:
+            return std::nullopt;
         }
     }
 
@@ -118,8 +129,7 @@ std::optional<QStringList> parseExec(const QString &value)
 
 }
 
-class LoginItemTest : public QObject
-{
+class LoginItemTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -176,8 +186,7 @@ private Q_SLOTS:
         LoginItem::set(true);
         const QString entry = readEntry();
         QCOMPARE(entry, LoginItem::desktopEntry(QCoreApplication::applicationFilePath()));
-        QCOMPARE(parseExec(execValue(entry)),
-                 std::optional<QStringList>(QStringList{QCoreApplication::applicationFilePath()}));
+        QCOMPARE(parseExec(execValue(entry)), std::optional<QStringList>(QStringList{QCoreApplication::applicationFilePath()}));
         QVERIFY(LoginItem::isOn());
 
         LoginItem::set(true);

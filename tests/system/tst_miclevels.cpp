@@ -19,7 +19,7 @@ QAudioFormat formatOf(QAudioFormat::SampleFormat sampleFormat, int channels)
 }
 
 // Interleaved frames: channel 0 carries `first(i)`, every other channel full-scale noise.
-template<class Sample>
+template <class Sample>
 QByteArray frames(int count, int channels, auto first, auto other)
 {
     std::vector<Sample> samples;
@@ -32,8 +32,7 @@ QByteArray frames(int count, int channels, auto first, auto other)
 }
 }
 
-class TestMicLevels : public QObject
-{
+class TestMicLevels : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -63,13 +62,20 @@ private Q_SLOTS:
         QTest::addColumn<QAudioFormat>("format");
         QTest::addColumn<QByteArray>("block");
         QTest::newRow("float") << formatOf(QAudioFormat::Float, 2)
-                               << frames<float>(4096, 2, [](int i) { return i % 2 ? 0.1f : -0.1f; }, [](int) { return 1.0f; });
-        QTest::newRow("int16") << formatOf(QAudioFormat::Int16, 2)
-                               << frames<qint16>(4096, 2, [](int i) { return qint16(i % 2 ? 3277 : -3277); }, [](int) { return qint16(32767); });
+                               << frames<float>(
+                                      4096, 2, [](int i) { return i % 2 ? 0.1f : -0.1f; }, [](int) { return 1.0f; });
+        QTest::newRow("int16")
+            << formatOf(QAudioFormat::Int16, 2)
+            << frames<qint16>(
+                   4096, 2, [](int i) { return qint16(i % 2 ? 3277 : -3277); }, [](int) { return qint16(32767); });
         QTest::newRow("int32") << formatOf(QAudioFormat::Int32, 3)
-                               << frames<qint32>(4096, 3, [](int i) { return qint32(i % 2 ? 214748365 : -214748365); }, [](int) { return qint32(-2147483647); });
-        QTest::newRow("uint8") << formatOf(QAudioFormat::UInt8, 2)
-                               << frames<quint8>(4096, 2, [](int i) { return quint8(i % 2 ? 141 : 115); }, [](int) { return quint8(255); });
+                               << frames<qint32>(
+                                      4096, 3, [](int i) { return qint32(i % 2 ? 214748365 : -214748365); },
+                                      [](int) { return qint32(-2147483647); });
+        QTest::newRow("uint8")
+            << formatOf(QAudioFormat::UInt8, 2)
+            << frames<quint8>(
+                   4096, 2, [](int i) { return quint8(i % 2 ? 141 : 115); }, [](int) { return quint8(255); });
     }
     void firstChannelOfEachSampleType()
     {
@@ -87,8 +93,9 @@ private Q_SLOTS:
     {
         const QAudioFormat format = formatOf(QAudioFormat::Int16, 2);
         // First block silent, second block at full scale, then 100 extra frames.
-        const QByteArray bytes = frames<qint16>(4096 * 2 + 100, 2, [](int i) { return qint16(i < 4096 ? 0 : (i % 2 ? 32767 : -32767)); },
-                                                [](int) { return qint16(0); });
+        const QByteArray bytes = frames<qint16>(
+            4096 * 2 + 100, 2, [](int i) { return qint16(i < 4096 ? 0 : (i % 2 ? 32767 : -32767)); },
+            [](int) { return qint16(0); });
         BlockLevels levels(format);
         QList<float> measured;
         QList<int> completedAt;
@@ -109,8 +116,15 @@ private Q_SLOTS:
         QVERIFY(completedAt.at(1) >= 8192 * frameBytes && completedAt.at(1) < 8192 * frameBytes + 777);
 
         // The 100 extra frames plus 3996 more complete a third block.
-        QVERIFY(levels.feed(frames<qint16>(3995, 2, [](int) { return qint16(0); }, [](int) { return qint16(0); })).isEmpty());
-        QCOMPARE(levels.feed(frames<qint16>(1, 2, [](int) { return qint16(0); }, [](int) { return qint16(0); })).size(), 1);
+        QVERIFY(levels
+                    .feed(frames<qint16>(
+                        3995, 2, [](int) { return qint16(0); }, [](int) { return qint16(0); }))
+                    .isEmpty());
+        QCOMPARE(levels
+                     .feed(frames<qint16>(
+                         1, 2, [](int) { return qint16(0); }, [](int) { return qint16(0); }))
+                     .size(),
+                 1);
     }
 
     void unknownFormatMeasuresNothing()
@@ -150,15 +164,15 @@ private Q_SLOTS:
                 displayed = *shown;
             return shown;
         };
-        QCOMPARE(record(-20.2f, 100.0), std::optional<float>(-20.0f));   // the first change shows at once
-        QCOMPARE(record(-30.0f, 100.05), std::nullopt);                   // too soon: dropped
+        QCOMPARE(record(-20.2f, 100.0), std::optional<float>(-20.0f)); // the first change shows at once
+        QCOMPARE(record(-30.0f, 100.05), std::nullopt); // too soon: dropped
         QCOMPARE(displayed, -20.0f);
-        QCOMPARE(record(-20.0f, 100.2), std::nullopt);                    // no change, however late
-        QCOMPARE(record(-30.0f, 100.21), std::optional<float>(-30.0f));   // 0.21 s since the last shown
-        QCOMPARE(record(-40.0f, 100.28), std::nullopt);                   // 0.07 s
-        QCOMPARE(record(-40.0f, 100.30), std::optional<float>(-40.0f));   // 0.09 s
+        QCOMPARE(record(-20.0f, 100.2), std::nullopt); // no change, however late
+        QCOMPARE(record(-30.0f, 100.21), std::optional<float>(-30.0f)); // 0.21 s since the last shown
+        QCOMPARE(record(-40.0f, 100.28), std::nullopt); // 0.07 s
+        QCOMPARE(record(-40.0f, 100.30), std::optional<float>(-40.0f)); // 0.09 s
         QCOMPARE(record(-150.0f, 101.0), std::optional<float>(-80.0f));
-        QCOMPARE(record(-90.0f, 102.0), std::nullopt);                    // still −80 shown
+        QCOMPARE(record(-90.0f, 102.0), std::nullopt); // still −80 shown
     }
 
     // Heard sound: one of the last 100 raw levels above −50 dBFS (not equal).

@@ -9,8 +9,7 @@
 
 namespace {
 // An input whose devices and opening outcome the test decides.
-class ScriptedInput : public AudioInput
-{
+class ScriptedInput : public AudioInput {
 public:
     QStringList names;
     Opening outcome = Opening::Started;
@@ -35,8 +34,7 @@ public:
 constexpr double testTimeFactor = 0.01; // the 1 s retry wait becomes 10 ms
 }
 
-class TestMicMonitor : public QObject
-{
+class TestMicMonitor : public QObject {
     Q_OBJECT
 
     ScriptedInput *input = nullptr;

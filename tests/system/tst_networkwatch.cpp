@@ -6,8 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class NetworkWatchTest : public QObject
-{
+class NetworkWatchTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

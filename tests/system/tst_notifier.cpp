@@ -6,14 +6,12 @@
 #include <QtTest>
 
 // A notification server on its own connection to the test's private session bus.
-class FakeNotifications : public QObject
-{
+class FakeNotifications : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    struct Shown
-    {
+    struct Shown {
         QString application;
         uint replaces;
         QString title;
@@ -36,8 +34,7 @@ private:
     uint m_next = 7;
 };
 
-class TestNotifier : public QObject
-{
+class TestNotifier : public QObject {
     Q_OBJECT
 
     std::optional<QDBusConnection> serverBus;
@@ -65,7 +62,8 @@ private Q_SLOTS:
     void init()
     {
         // Names of this process and test only: test programs may share the bus.
-        server.service = QStringLiteral("org.vorlune.test.p%1.r%2.Notifications").arg(QCoreApplication::applicationPid()).arg(++round);
+        server.service =
+            QStringLiteral("org.vorlune.test.p%1.r%2.Notifications").arg(QCoreApplication::applicationPid()).arg(++round);
     }
 
     void cleanup()
@@ -79,14 +77,16 @@ private Q_SLOTS:
     {
         serve();
         Notifier notifier(server);
-        notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"), QStringLiteral("No sound."));
+        notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"),
+                      QStringLiteral("No sound."));
         QTRY_COMPARE(fake->shown.size(), 1);
         QCOMPARE(fake->shown.at(0).application, QStringLiteral("Vorlune"));
         QCOMPARE(fake->shown.at(0).replaces, 0u);
         QCOMPARE(fake->shown.at(0).title, QStringLiteral("Vorlune: check the microphone"));
         QVERIFY(probe->answersDelivered(server.bus)); // the server's id has come back
 
-        notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"), QStringLiteral("Too loud."));
+        notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"),
+                      QStringLiteral("Too loud."));
         QTRY_COMPARE(fake->shown.size(), 2);
         QCOMPARE(fake->shown.at(1).replaces, 7u);
         QCOMPARE(fake->shown.at(1).body, QStringLiteral("Too loud."));
@@ -114,7 +114,8 @@ private Q_SLOTS:
         serve();
         fake->capabilities = capabilities;
         Notifier notifier(server);
-        notifier.post(QStringLiteral("mic-warning"), QStringLiteral("A <b> & c"), QStringLiteral("Input <USB & Co> is \"silent\""));
+        notifier.post(QStringLiteral("mic-warning"), QStringLiteral("A <b> & c"),
+                      QStringLiteral("Input <USB & Co> is \"silent\""));
         QTRY_COMPARE(fake->shown.size(), 1);
         QCOMPARE(fake->shown.at(0).body, body);
         QCOMPARE(fake->shown.at(0).title, QStringLiteral("A <b> & c"));

@@ -13,8 +13,7 @@ namespace {
 const QString upowerPath = QStringLiteral("/org/freedesktop/UPower");
 
 // A stand-in for UPower's manager object: the OnBattery property and its change signal.
-class FakeUPower : public QObject
-{
+class FakeUPower : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
     Q_PROPERTY(bool OnBattery READ onBattery)
@@ -25,8 +24,7 @@ public:
 };
 
 // Owns a bus name on its own connection, as another process would.
-class FakeService
-{
+class FakeService {
 public:
     explicit FakeService(const QString &name)
         : m_connectionName(QStringLiteral("fake-") + name)
@@ -44,8 +42,7 @@ public:
     bool start(bool onBattery)
     {
         upower.m_onBattery = onBattery;
-        return m_bus.registerObject(upowerPath, &upower, QDBusConnection::ExportAllProperties)
-            && m_bus.registerService(m_name);
+        return m_bus.registerObject(upowerPath, &upower, QDBusConnection::ExportAllProperties) && m_bus.registerService(m_name);
     }
 
     void stop()
@@ -72,16 +69,12 @@ private:
 
 }
 
-class PowerTest : public QObject
-{
+class PowerTest : public QObject {
     Q_OBJECT
 
 private:
     // Each case gets its own bus name, so that nothing of one case reaches the next.
-    QString uniqueName()
-    {
-        return QStringLiteral("org.vorlune.test.UPower%1").arg(++m_names);
-    }
+    QString uniqueName() { return QStringLiteral("org.vorlune.test.UPower%1").arg(++m_names); }
 
     int m_names = 0;
 
@@ -90,8 +83,7 @@ private:
     {
         QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                            QStringLiteral("/org/freedesktop/DBus"),
-                                                           QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                           QStringLiteral("Ping"));
+                                                           QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
         QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(ping);
         QTRY_VERIFY(call.isFinished());
         QTest::qWait(50);

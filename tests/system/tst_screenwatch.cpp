@@ -53,10 +53,10 @@ class TestScreenWatch : public QObject {
 
     void sessionActive(bool active)
     {
-        emitSignal(QStringLiteral("/org/freedesktop/login1/session/_31"), QStringLiteral("org.freedesktop.DBus.Properties"),
-                   QStringLiteral("PropertiesChanged"),
-                   {QStringLiteral("org.freedesktop.login1.Session"), QVariantMap{{QStringLiteral("Active"), active}},
-                    QStringList()});
+        emitSignal(
+            QStringLiteral("/org/freedesktop/login1/session/_31"), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"),
+            {QStringLiteral("org.freedesktop.login1.Session"), QVariantMap{{QStringLiteral("Active"), active}}, QStringList()});
     }
 
 private Q_SLOTS:
@@ -77,7 +77,8 @@ private Q_SLOTS:
         ++round;
         services.sessionBus = QDBusConnection::sessionBus();
         services.systemBus = QDBusConnection::sessionBus();
-        services.loginService = QStringLiteral("org.vorlune.p%1.screens%2.login1").arg(QCoreApplication::applicationPid()).arg(round);
+        services.loginService =
+            QStringLiteral("org.vorlune.p%1.screens%2.login1").arg(QCoreApplication::applicationPid()).arg(round);
         QVERIFY(fakeBus->registerService(services.loginService));
         session.m_active = true;
         manager.asked.clear();

@@ -8,10 +8,12 @@
 #include <QtTest>
 
 namespace {
-class FakeUpdateBackend : public UpdateBackend
-{
+class FakeUpdateBackend : public UpdateBackend {
 public:
-    explicit FakeUpdateBackend(bool canCheck) : m_canCheck(canCheck) { }
+    explicit FakeUpdateBackend(bool canCheck)
+        : m_canCheck(canCheck)
+    {
+    }
 
     void start(const Updater &updater) override { startedBy = &updater; }
     bool canCheckForUpdates() const override { return m_canCheck; }
@@ -44,8 +46,7 @@ QString answer(const Updater &updater, UpdateCheck check)
 
 Q_DECLARE_METATYPE(UpdateCheck)
 
-class TestUpdater : public QObject
-{
+class TestUpdater : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

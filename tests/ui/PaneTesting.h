@@ -8,10 +8,10 @@
 #include "ModelTesting.h"
 #include "PaneWorld.h"
 #include "StandinHub.h"
-#include "hub/Keychain.h"
 #include "core/HubAccount.h"
-#include "ui/settings/congregation/CongregationSettings.h"
+#include "hub/Keychain.h"
 #include "ui/settings/ProblemLabel.h"
+#include "ui/settings/congregation/CongregationSettings.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -75,5 +75,6 @@ inline ProblemLabel *problem(const QWidget *pane)
 #define PREPARE_PANE_WORLD(hub) \
     do { \
         if (!PaneTesting::prepare(hub)) \
-            QSKIP("the stand-in hub or the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring"); \
+            QSKIP( \
+                "the stand-in hub or the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring"); \
     } while (false)

@@ -30,9 +30,12 @@ inline std::unique_ptr<ModelRig> modelWithPackages(StandinHub &hub, const QStrin
 inline QJsonObject package(const QString &id, const QString &state, double sizeMB = 127)
 {
     const double done = state == QLatin1String("ready") ? sizeMB : state == QLatin1String("missing") ? 0 : sizeMB / 4;
-    return {{"id", id}, {"name", id == "speech" ? QStringLiteral("Speech recognition") : OutputLanguage::name(id)},
-        {"state", state}, {"error", state == QLatin1String("failed") ? QStringLiteral("The download was interrupted.") : QString()},
-        {"size_mb", sizeMB}, {"done_mb", done}};
+    return {{"id", id},
+            {"name", id == "speech" ? QStringLiteral("Speech recognition") : OutputLanguage::name(id)},
+            {"state", state},
+            {"error", state == QLatin1String("failed") ? QStringLiteral("The download was interrupted.") : QString()},
+            {"size_mb", sizeMB},
+            {"done_mb", done}};
 }
 
 // The stand-in's answer to the package list: speech recognition ready, then each code in its
@@ -57,8 +60,10 @@ inline void behave(const QJsonObject &routes, const QJsonObject &statusPatch = {
 // The status of a running meeting of these languages.
 inline QJsonObject meetingRunning(const QStringList &speakers, const QStringList &targets)
 {
-    return {{"pipeline", QJsonObject{{"running", true}}},
-        {"meeting", QJsonObject{{"speakers", QJsonArray::fromStringList(speakers)}, {"targets", QJsonArray::fromStringList(targets)}}}};
+    return {
+        {"pipeline", QJsonObject{{"running", true}}},
+        {"meeting",
+         QJsonObject{{"speakers", QJsonArray::fromStringList(speakers)}, {"targets", QJsonArray::fromStringList(targets)}}}};
 }
 
 // "xx" for each row named "<kind>:xx" of a section, in order; other rows (texts) as their text.

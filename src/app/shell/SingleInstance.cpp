@@ -16,7 +16,9 @@ constexpr int connectTimeoutMs = 500;
 }
 
 SingleInstance::SingleInstance(const QString &supportFolder, QObject *parent)
-    : QObject(parent), m_folder(supportFolder), m_lock(supportFolder + QStringLiteral("/instance.lock"))
+    : QObject(parent)
+    , m_folder(supportFolder)
+    , m_lock(supportFolder + QStringLiteral("/instance.lock"))
 {
     // Only a dead owner makes the lock stale; a console may run for weeks.
     m_lock.setStaleLockTime(0);

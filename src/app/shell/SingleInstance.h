@@ -9,8 +9,7 @@ class QLocalSocket;
 
 // One console per user: the first launch holds a lock in the support folder and listens on a
 // local socket; a later launch asks it to bring its main window forward and then leaves.
-class SingleInstance : public QObject
-{
+class SingleInstance : public QObject {
     Q_OBJECT
 
 public:

@@ -128,10 +128,7 @@ public:
         }
     }
 
-    void standBy()
-    {
-        [[maybe_unused]] const ssize_t written = ::write(m_sockets[0], &standDown, 1);
-    }
+    void standBy() { [[maybe_unused]] const ssize_t written = ::write(m_sockets[0], &standDown, 1); }
 
 private:
     void watch()
@@ -165,7 +162,8 @@ private:
     std::thread m_thread;
 };
 
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+TerminationSignals::TerminationSignals(QObject *parent)
+    : QObject(parent)
 {
     Q_ASSERT_X(signalSockets[0] < 0, "TerminationSignals", "only one per process");
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSockets) != 0) {

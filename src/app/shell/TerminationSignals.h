@@ -19,8 +19,7 @@ class QSocketNotifier;
 // still runs, and ends the process with the exit status 128 + the signal's number. The engine is
 // the process named in the pid file, and only when it is a child of this process; nothing else is
 // ended or removed.
-class TerminationSignals : public QObject
-{
+class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:

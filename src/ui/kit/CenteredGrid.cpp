@@ -30,7 +30,7 @@ CenteredGrid::Columns CenteredGrid::columns(double width) const
     const double fitting = std::trunc((width + m_spacing) / (m_minWidth + m_spacing));
     const int count = fitting >= 2 ? int(std::min(fitting, 100000.0)) : 1;
     const double cell = (width - m_spacing * (count - 1)) / count;
-    return { count, std::max(cell, m_minWidth) };
+    return {count, std::max(cell, m_minWidth)};
 }
 
 QList<QLayoutItem *> CenteredGrid::shownItems() const

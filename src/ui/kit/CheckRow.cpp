@@ -16,10 +16,14 @@ const int iconBox = 16;
 QString stateName(Check::State state)
 {
     switch (state) {
-    case Check::State::Ok: return QStringLiteral("ok");
-    case Check::State::Warn: return QStringLiteral("warn");
-    case Check::State::Bad: return QStringLiteral("bad");
-    case Check::State::Pending: return QStringLiteral("pending");
+    case Check::State::Ok:
+        return QStringLiteral("ok");
+    case Check::State::Warn:
+        return QStringLiteral("warn");
+    case Check::State::Bad:
+        return QStringLiteral("bad");
+    case Check::State::Pending:
+        return QStringLiteral("pending");
     }
     return QString();
 }
@@ -27,10 +31,14 @@ QString stateName(Check::State state)
 ColorRole stateRole(Check::State state)
 {
     switch (state) {
-    case Check::State::Ok: return ColorRole::Green;
-    case Check::State::Warn: return ColorRole::Orange;
-    case Check::State::Bad: return ColorRole::Red;
-    case Check::State::Pending: return ColorRole::Secondary;
+    case Check::State::Ok:
+        return ColorRole::Green;
+    case Check::State::Warn:
+        return ColorRole::Orange;
+    case Check::State::Bad:
+        return ColorRole::Red;
+    case Check::State::Pending:
+        return ColorRole::Secondary;
     }
     return ColorRole::Secondary;
 }
@@ -46,10 +54,14 @@ QString buttonText(const QString &title)
 QString CheckRow::symbol(Check::State state)
 {
     switch (state) {
-    case Check::State::Ok: return QStringLiteral("checkmark.circle.fill");
-    case Check::State::Warn: return QStringLiteral("exclamationmark.triangle.fill");
-    case Check::State::Bad: return QStringLiteral("xmark.circle.fill");
-    case Check::State::Pending: return QString();
+    case Check::State::Ok:
+        return QStringLiteral("checkmark.circle.fill");
+    case Check::State::Warn:
+        return QStringLiteral("exclamationmark.triangle.fill");
+    case Check::State::Bad:
+        return QStringLiteral("xmark.circle.fill");
+    case Check::State::Pending:
+        return QString();
     }
     return QString();
 }

@@ -17,14 +17,22 @@ QColor ColorRoles::color(ColorRole role)
     const QPalette palette = QApplication::palette();
     const QColor text = palette.color(QPalette::WindowText);
     switch (role) {
-    case ColorRole::Primary: return text;
-    case ColorRole::Secondary: return withAlpha(text, 0.55);
-    case ColorRole::Tertiary: return withAlpha(text, 0.3);
-    case ColorRole::Red: return QColor(0xd7, 0x2f, 0x26);
-    case ColorRole::Orange: return QColor(0xe0, 0x6c, 0x00);
-    case ColorRole::Green: return QColor(0x1f, 0x9d, 0x45);
-    case ColorRole::Accent: return palette.color(QPalette::Highlight);
-    case ColorRole::White: return Qt::white;
+    case ColorRole::Primary:
+        return text;
+    case ColorRole::Secondary:
+        return withAlpha(text, 0.55);
+    case ColorRole::Tertiary:
+        return withAlpha(text, 0.3);
+    case ColorRole::Red:
+        return QColor(0xd7, 0x2f, 0x26);
+    case ColorRole::Orange:
+        return QColor(0xe0, 0x6c, 0x00);
+    case ColorRole::Green:
+        return QColor(0x1f, 0x9d, 0x45);
+    case ColorRole::Accent:
+        return palette.color(QPalette::Highlight);
+    case ColorRole::White:
+        return Qt::white;
     }
     return text;
 }
@@ -32,14 +40,22 @@ QColor ColorRoles::color(ColorRole role)
 QString ColorRoles::name(ColorRole role)
 {
     switch (role) {
-    case ColorRole::Primary: return QStringLiteral("primary");
-    case ColorRole::Secondary: return QStringLiteral("secondary");
-    case ColorRole::Tertiary: return QStringLiteral("tertiary");
-    case ColorRole::Red: return QStringLiteral("red");
-    case ColorRole::Orange: return QStringLiteral("orange");
-    case ColorRole::Green: return QStringLiteral("green");
-    case ColorRole::Accent: return QStringLiteral("accent");
-    case ColorRole::White: return QStringLiteral("white");
+    case ColorRole::Primary:
+        return QStringLiteral("primary");
+    case ColorRole::Secondary:
+        return QStringLiteral("secondary");
+    case ColorRole::Tertiary:
+        return QStringLiteral("tertiary");
+    case ColorRole::Red:
+        return QStringLiteral("red");
+    case ColorRole::Orange:
+        return QStringLiteral("orange");
+    case ColorRole::Green:
+        return QStringLiteral("green");
+    case ColorRole::Accent:
+        return QStringLiteral("accent");
+    case ColorRole::White:
+        return QStringLiteral("white");
     }
     return QString();
 }

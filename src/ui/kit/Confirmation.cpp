@@ -12,8 +12,7 @@ namespace {
 const int titleBarRoom = 140;
 }
 
-Confirmation::Confirmation(const QString &title, const QString &message, const QString &action, Kind kind,
-    QWidget *parent)
+Confirmation::Confirmation(const QString &title, const QString &message, const QString &action, Kind kind, QWidget *parent)
     : QMessageBox(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -13,7 +13,7 @@ ConsoleStyle::ConsoleStyle(QStyle *base)
 }
 
 QSize ConsoleStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-    const QWidget *widget) const
+                                     const QWidget *widget) const
 {
     QSize shown = QProxyStyle::sizeFromContents(type, option, size, widget);
     const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);

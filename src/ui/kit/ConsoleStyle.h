@@ -11,5 +11,5 @@ public:
     explicit ConsoleStyle(QStyle *base = nullptr);
 
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-        const QWidget *widget) const override;
+                           const QWidget *widget) const override;
 };

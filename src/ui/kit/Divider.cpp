@@ -8,7 +8,7 @@ QColor Divider::color(const QPalette &palette, QPalette::ColorRole background)
     const QColor under = palette.color(background);
     const auto mix = [](float a, float b) { return a * 0.86f + b * 0.14f; };
     return QColor::fromRgbF(mix(under.redF(), text.redF()), mix(under.greenF(), text.greenF()),
-        mix(under.blueF(), text.blueF()));
+                            mix(under.blueF(), text.blueF()));
 }
 
 QFrame *Divider::line(QWidget *parent)

@@ -34,7 +34,7 @@ void setText(QLabel *label, const QString &text)
         label->setText(text);
 }
 
-template<typename W>
+template <typename W>
 void setShown(W *widget, bool on)
 {
     if (widget->isHidden() == on)
@@ -64,7 +64,7 @@ DownloadBar::DownloadBar(QWidget *parent)
     , m_amount(new QLabel(this))
     , m_bar(new QProgressBar(this))
     , m_failed(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(), ColorRole::Orange,
-          TextStyle::Callout, this))
+                               TextStyle::Callout, this))
     , m_retry(new QPushButton(QStringLiteral("Try again"), this))
 {
     setObjectName(QStringLiteral("downloadBar"));

@@ -36,14 +36,12 @@ HelpLinks::HelpLinks(QWidget *parent)
     row->addWidget(pageLink(QStringLiteral("Terms"), QStringLiteral("/terms"), this));
     row->addWidget(pageLink(QStringLiteral("Voice credits"), QStringLiteral("/credits"), this));
     LinkButton *notices = link(QStringLiteral("Open-source notices"), this);
-    notices->setToolTip(
-        QStringLiteral("The open-source parts of the app, their licences, and where to get their source code"));
+    notices->setToolTip(QStringLiteral("The open-source parts of the app, their licences, and where to get their source code"));
     connect(notices, &LinkButton::clicked, this, [] { showNotices(); });
     row->addWidget(notices);
     LinkButton *support = link(QStringLiteral("Contact support"), this);
-    connect(support, &LinkButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(Deployment::supportEmail)));
-    });
+    connect(support, &LinkButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(Deployment::supportEmail))); });
     row->addWidget(support);
 }
 

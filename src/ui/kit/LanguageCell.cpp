@@ -74,8 +74,8 @@ LanguageCell::LanguageCell(const OutputLanguage &language, AppModel::LanguageRol
     , m_check(new QLabel(this))
     , m_status(new QWidget(this))
     , m_statusText(new QLabel(m_status))
-    , m_statusSymbol(new SymbolLabel(QStringLiteral("arrow.down.circle"), QString(), ColorRole::Secondary,
-          TextStyle::Caption, m_status))
+    , m_statusSymbol(
+          new SymbolLabel(QStringLiteral("arrow.down.circle"), QString(), ColorRole::Secondary, TextStyle::Caption, m_status))
     , m_progress(new QProgressBar(m_status))
 {
     setObjectName(objectNameFor(role, language.id()));
@@ -91,7 +91,7 @@ LanguageCell::LanguageCell(const OutputLanguage &language, AppModel::LanguageRol
     m_statusText->setObjectName(QStringLiteral("statusText"));
     m_statusSymbol->setObjectName(QStringLiteral("statusSymbol"));
     m_progress->setObjectName(QStringLiteral("statusProgress"));
-    for (QLabel *label : { m_flag, m_name, m_statusText })
+    for (QLabel *label : {m_flag, m_name, m_statusText})
         label->setTextFormat(Qt::PlainText);
     Typography::apply(m_flag, TextStyle::Body);
     FlagImage::show(m_flag, language.flag());

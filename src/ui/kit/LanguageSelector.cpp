@@ -26,7 +26,7 @@ LanguageSelector::LanguageSelector(AppModel *model, Form form, QWidget *parent)
     , m_summary(new QLabel(this))
     , m_settingsLink(new LinkButton(form.compact ? QStringLiteral("Add or remove languages…")
                                                  : QStringLiteral("Add or remove languages in Settings…"),
-          TextStyle::Callout, this))
+                                    TextStyle::Callout, this))
 {
     setObjectName(QStringLiteral("languageSelector"));
     const bool compact = form.compact;
@@ -132,7 +132,8 @@ std::optional<QString> LanguageSelector::summary(const QStringList &speakers, co
     QString sentence = list(spoken) + QStringLiteral(" → ") + list(translated) + u'.';
     if (!original.isEmpty())
         sentence += u' ' + list(original) + QStringLiteral(" listeners hear ")
-            + (original.size() == 1 ? QStringLiteral("that") : QStringLiteral("those")) + QStringLiteral(" speakers in the original.");
+            + (original.size() == 1 ? QStringLiteral("that") : QStringLiteral("those"))
+            + QStringLiteral(" speakers in the original.");
     return sentence;
 }
 
@@ -165,7 +166,7 @@ void LanguageSelector::showSection(Role role, const QList<OutputLanguage> &langu
     QList<LanguageSection::Tile> tiles;
     for (const OutputLanguage &language : languages) {
         const QString code = language.id();
-        tiles.append({ language, m_model->isOn(code, role), packageState(*m_model, code), m_model->package(code) });
+        tiles.append({language, m_model->isOn(code, role), packageState(*m_model, code), m_model->package(code)});
     }
     const QString empty = m_model->engine()->packages().isEmpty()
         ? QStringLiteral("The translation engine is starting…")

@@ -39,9 +39,9 @@ PackageBadge::PackageBadge(QWidget *parent)
     , m_bar(new QProgressBar(m_downloading))
     , m_downloadSize(sizeLabel(m_downloading, QStringLiteral("downloadSize")))
     , m_ready(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Ready"), ColorRole::Green,
-          TextStyle::Body, this))
+                              TextStyle::Body, this))
     , m_failed(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Download failed"),
-          ColorRole::Orange, TextStyle::Body, this))
+                               ColorRole::Orange, TextStyle::Body, this))
 {
     m_downloading->setObjectName(QStringLiteral("downloading"));
     m_ready->setObjectName(QStringLiteral("ready"));
@@ -59,8 +59,8 @@ PackageBadge::PackageBadge(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (QWidget *face : { static_cast<QWidget *>(m_size), m_downloading, static_cast<QWidget *>(m_ready),
-             static_cast<QWidget *>(m_failed) })
+    for (QWidget *face :
+         {static_cast<QWidget *>(m_size), m_downloading, static_cast<QWidget *>(m_ready), static_cast<QWidget *>(m_failed)})
         row->addWidget(face, 0, Qt::AlignVCenter);
     setPackage(std::nullopt, 0);
 }
@@ -88,8 +88,8 @@ void PackageBadge::setPackage(const std::optional<PackageStatus> &package, doubl
     } else {
         setText(m_size, Format::size(package->size_mb));
     }
-    for (QWidget *each : { static_cast<QWidget *>(m_size), m_downloading, static_cast<QWidget *>(m_ready),
-             static_cast<QWidget *>(m_failed) }) {
+    for (QWidget *each :
+         {static_cast<QWidget *>(m_size), m_downloading, static_cast<QWidget *>(m_ready), static_cast<QWidget *>(m_failed)}) {
         if (each->isHidden() == (each == face))
             each->setVisible(each == face);
     }

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Engine *engine, Read engineValue,
-    Patch patch, QWidget *parent)
+SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Engine *engine, Read engineValue, Patch patch,
+                             QWidget *parent)
     : QWidget(parent)
     , m_scale(scale)
     , m_format(std::move(format))

@@ -30,7 +30,7 @@ public:
     using Patch = std::function<QJsonObject(double)>;
 
     SettingSlider(const QString &title, Scale scale, Format format, Engine *engine, Read engineValue, Patch patch,
-        QWidget *parent = nullptr);
+                  QWidget *parent = nullptr);
 
     // Shows the engine's value, unless the operator is dragging or a write is on its way.
     void sync();

@@ -13,7 +13,7 @@ class SymbolLabel : public QWidget {
     Q_OBJECT
 public:
     SymbolLabel(const QString &symbol, const QString &text, ColorRole role, TextStyle style = TextStyle::Body,
-        QWidget *parent = nullptr);
+                QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     QString text() const;

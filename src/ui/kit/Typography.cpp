@@ -6,14 +6,22 @@
 int Typography::pixelSize(TextStyle style)
 {
     switch (style) {
-    case TextStyle::LargeTitle: return 26;
-    case TextStyle::Title: return 22;
-    case TextStyle::Title3: return 15;
-    case TextStyle::Headline: return 13;
-    case TextStyle::Body: return 13;
-    case TextStyle::Callout: return 12;
-    case TextStyle::Subheadline: return 11;
-    case TextStyle::Caption: return 10;
+    case TextStyle::LargeTitle:
+        return 26;
+    case TextStyle::Title:
+        return 22;
+    case TextStyle::Title3:
+        return 15;
+    case TextStyle::Headline:
+        return 13;
+    case TextStyle::Body:
+        return 13;
+    case TextStyle::Callout:
+        return 12;
+    case TextStyle::Subheadline:
+        return 11;
+    case TextStyle::Caption:
+        return 10;
     }
     return 13;
 }

@@ -32,9 +32,9 @@ public:
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (QAbstractScrollArea *area = scrollAreaAround(m_control)) {
             QWidget *viewport = area->viewport();
-            QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
-                wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
-                wheel->inverted(), wheel->source());
+            QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                               wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                               wheel->source());
             QCoreApplication::sendEvent(viewport, &passed);
         }
         wheel->accept();

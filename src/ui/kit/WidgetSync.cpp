@@ -43,6 +43,7 @@ QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return QString();
-    return QStringLiteral("<qt>") + InputLimits::readable(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))
+    return QStringLiteral("<qt>")
+        + InputLimits::readable(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))
         + QStringLiteral("</qt>");
 }

@@ -85,5 +85,6 @@ void WindowVisibility::report(bool always)
     m_reported = true;
     m_last = visible;
     // Delivered later, so that a listener may change what windows show; dropped if this goes away.
-    QMetaObject::invokeMethod(this, [this, visible] { Q_EMIT changed(visible); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, visible] { Q_EMIT changed(visible); }, Qt::QueuedConnection);
 }

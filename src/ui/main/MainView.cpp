@@ -5,9 +5,9 @@
 #include "ui/kit/Banner.h"
 #include "ui/kit/DownloadBar.h"
 #include "ui/kit/EngineFailedBanner.h"
-#include "ui/main/sidebar/IdlePane.h"
-#include "ui/main/meeting/ModelMeetingData.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/main/meeting/ModelMeetingData.h"
+#include "ui/main/sidebar/IdlePane.h"
 #include "ui/main/sidebar/Sidebar.h"
 #include "ui/main/topbar/TopBar.h"
 #include "ui/main/transcript/TranscriptView.h"
@@ -62,7 +62,7 @@ MainView::MainView(AppModel *model, QWidget *parent)
 
     m_failure->follow(model);
     connect(m_downloads, &DownloadBar::retryRequested, this,
-        [this] { m_model->engine()->download(m_model->neededDownloads()); });
+            [this] { m_model->engine()->download(m_model->neededDownloads()); });
     for (auto signal : {&Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged})
         connect(model->engine(), signal, m_refresh, &QueuedRefresh::schedule);
     refresh();

@@ -58,8 +58,9 @@ void ChoiceCard::setChosen(bool chosen)
 {
     m_chosen = chosen;
     setProperty("chosen", chosen);
-    m_trailing->setPixmap(chosen ? Symbol::pixmap(QStringLiteral("checkmark.circle.fill"), ColorRole::Accent, 18, devicePixelRatioF())
-                                 : Symbol::pixmap(QStringLiteral("chevron.right"), ColorRole::Tertiary, 18, devicePixelRatioF()));
+    m_trailing->setPixmap(
+        chosen ? Symbol::pixmap(QStringLiteral("checkmark.circle.fill"), ColorRole::Accent, 18, devicePixelRatioF())
+               : Symbol::pixmap(QStringLiteral("chevron.right"), ColorRole::Tertiary, 18, devicePixelRatioF()));
     update();
 }
 

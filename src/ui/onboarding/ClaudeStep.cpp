@@ -2,12 +2,12 @@
 
 #include "base/Deployment.h"
 #include "core/AppModel.h"
+#include "ui/kit/APIKeyGuide.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/kit/APIKeyGuide.h"
 #include "ui/onboarding/StepTitle.h"
 
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ ClaudeStep::ClaudeStep(AppModel *model, QWidget *parent)
     , m_save(new QPushButton(QStringLiteral("Test and save"), this))
     , m_checking(new ActivitySpinner(14, this))
     , m_works(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("The key works."), ColorRole::Green,
-          TextStyle::Body, this))
+                              TextStyle::Body, this))
     , m_error(new QLabel(this))
     , m_saving(new ViewOperation(this))
 {
@@ -53,7 +53,8 @@ ClaudeStep::ClaudeStep(AppModel *model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new StepTitle(QStringLiteral("Your translation key"),
+    column->addWidget(new StepTitle(
+        QStringLiteral("Your translation key"),
         QStringLiteral("Your congregation translates with its own API key, and is billed directly for what it uses. "
                        "The key is kept in this Mac's Keychain."),
         this));

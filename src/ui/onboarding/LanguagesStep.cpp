@@ -15,12 +15,13 @@ LanguagesStep::LanguagesStep(AppModel *model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new StepTitle(QStringLiteral("Languages"),
+    column->addWidget(new StepTitle(
+        QStringLiteral("Languages"),
         QStringLiteral("Choose the languages people speak at the microphone, and the languages listeners can choose. "
                        "Every language you choose downloads now: keep going while it does. "
                        "You can add or remove languages later in Settings."),
         this));
-    column->addWidget(new LanguageSelector(model, { .compact = false, .showTitle = false, .everyLanguage = true }, this));
+    column->addWidget(new LanguageSelector(model, {.compact = false, .showTitle = false, .everyLanguage = true}, this));
     column->addWidget(Divider::line(this));
     column->addWidget(new SpeechPackageRow(model, this));
     column->addStretch(1);

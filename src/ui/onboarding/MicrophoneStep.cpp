@@ -13,11 +13,11 @@
 #include "ui/onboarding/StepTitle.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,7 +51,8 @@ MicrophoneStep::MicrophoneStep(AppModel *model, QWidget *parent)
     setObjectName(QStringLiteral("microphoneStep"));
 
     m_ask->setObjectName(QStringLiteral("askBlock"));
-    auto *allow = new QPushButton(Symbol::icon(QStringLiteral("mic"), ColorRole::White, 16), QStringLiteral("Allow the microphone"), m_ask);
+    auto *allow = new QPushButton(Symbol::icon(QStringLiteral("mic"), ColorRole::White, 16),
+                                  QStringLiteral("Allow the microphone"), m_ask);
     allow->setObjectName(QStringLiteral("allowMicrophone"));
     allow->setMinimumSize(220, 32);
     QPalette accent = allow->palette();
@@ -62,8 +63,8 @@ MicrophoneStep::MicrophoneStep(AppModel *model, QWidget *parent)
 
     m_allowed->setObjectName(QStringLiteral("allowedBlock"));
     QVBoxLayout *allowed = blockLayout(m_allowed);
-    allowed->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Microphone allowed"), ColorRole::Green,
-        TextStyle::Body, m_allowed));
+    allowed->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Microphone allowed"),
+                                       ColorRole::Green, TextStyle::Body, m_allowed));
     allowed->addWidget(secondaryText(QStringLiteral("Say something to check the level:"), TextStyle::Body, m_allowed));
     auto *meter = new MicMeter(model->mic()->level(), m_allowed);
     meter->setMaximumWidth(400);
@@ -71,8 +72,9 @@ MicrophoneStep::MicrophoneStep(AppModel *model, QWidget *parent)
 
     m_blocked->setObjectName(QStringLiteral("blockedBlock"));
     QVBoxLayout *blocked = blockLayout(m_blocked);
-    blocked->addWidget(new SymbolLabel(QStringLiteral("xmark.circle.fill"), QStringLiteral("The microphone is blocked for Vorlune."),
-        ColorRole::Red, TextStyle::Body, m_blocked));
+    blocked->addWidget(new SymbolLabel(QStringLiteral("xmark.circle.fill"),
+                                       QStringLiteral("The microphone is blocked for Vorlune."), ColorRole::Red,
+                                       TextStyle::Body, m_blocked));
     // This platform has no privacy page to open: the button keeps its words and goes nowhere.
     auto *openSettings = new QPushButton(QStringLiteral("Open System Settings → Microphone"), m_blocked);
     openSettings->setObjectName(QStringLiteral("openSystemSettings"));
@@ -81,9 +83,10 @@ MicrophoneStep::MicrophoneStep(AppModel *model, QWidget *parent)
     blocked->addWidget(secondaryText(QStringLiteral("Turn Vorlune on there, then come back."), TextStyle::Callout, m_blocked));
 
     m_shareLogs->setObjectName(QStringLiteral("shareLogs"));
-    auto *shareNote = secondaryText(QStringLiteral("Technical details only: errors, timings, microphone level, languages, delays and "
-                                                   "versions. Never anything that was said, recognised, translated or spoken. Kept "
-                                                   "30 days. You can turn this off in Settings."),
+    auto *shareNote = secondaryText(
+        QStringLiteral("Technical details only: errors, timings, microphone level, languages, delays and "
+                       "versions. Never anything that was said, recognised, translated or spoken. Kept "
+                       "30 days. You can turn this off in Settings."),
         TextStyle::Callout, this);
     shareNote->setObjectName(QStringLiteral("shareLogsNote"));
     shareNote->setContentsMargins(24, 0, 0, 0);
@@ -91,7 +94,8 @@ MicrophoneStep::MicrophoneStep(AppModel *model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new StepTitle(QStringLiteral("Microphone"),
+    column->addWidget(new StepTitle(
+        QStringLiteral("Microphone"),
         QStringLiteral("Vorlune listens through this Mac's microphone, or a cable from the sound system. The sound itself "
                        "never leaves this Mac: only the words go out, as text, to be translated."),
         this));
@@ -164,7 +168,7 @@ void MicrophoneStep::refresh()
     WidgetSync::setVisible(m_ask, permission == MicMonitor::Permission::NotDetermined);
     WidgetSync::setVisible(m_allowed, permission == MicMonitor::Permission::Authorized);
     WidgetSync::setVisible(m_blocked,
-        permission == MicMonitor::Permission::Denied || permission == MicMonitor::Permission::Restricted);
+                           permission == MicMonitor::Permission::Denied || permission == MicMonitor::Permission::Restricted);
     const QSignalBlocker blocker(m_shareLogs);
     m_shareLogs->setChecked(m_model->profile().shareLogs);
 }

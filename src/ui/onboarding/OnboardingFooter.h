@@ -21,7 +21,7 @@ public:
 
     struct Progress {
         double fraction; // 0 … 1
-        QString text;    // "250 MB of 500 MB"
+        QString text; // "250 MB of 500 MB"
     };
     // Of the packages downloading; none when none is.
     static std::optional<Progress> progress(const QList<PackageStatus> &packages);

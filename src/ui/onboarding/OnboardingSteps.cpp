@@ -9,10 +9,14 @@ QWidget *OnboardingSteps::create(OnboardingFlow::Step step, AppModel *model)
 {
     using Step = OnboardingFlow::Step;
     switch (step) {
-    case Step::welcome: return new SignInStep(model);
-    case Step::languages: return new LanguagesStep(model);
-    case Step::microphone: return new MicrophoneStep(model);
-    case Step::claude: return new ClaudeStep(model);
+    case Step::welcome:
+        return new SignInStep(model);
+    case Step::languages:
+        return new LanguagesStep(model);
+    case Step::microphone:
+        return new MicrophoneStep(model);
+    case Step::claude:
+        return new ClaudeStep(model);
     }
     return nullptr;
 }

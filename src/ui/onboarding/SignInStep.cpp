@@ -137,7 +137,8 @@ SignInStep::SignInStep(AppModel *model, QWidget *parent)
     column->addWidget(new StepTitle(QStringLiteral("Welcome to Vorlune"),
                                     QStringLiteral("This Mac listens to your meeting and translates it live. Members "
                                                    "hear the translation and read captions on their own phones, "
-                                                   "through ") + website() + u'.',
+                                                   "through ")
+                                        + website() + u'.',
                                     this));
     column->addWidget(m_emailCard);
     column->addWidget(m_otherMacCard);

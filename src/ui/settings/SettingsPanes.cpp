@@ -11,13 +11,20 @@
 QWidget *SettingsPanes::create(SettingsPage page, AppModel *model)
 {
     switch (page) {
-    case SettingsPage::general: return new GeneralSettings(model);
-    case SettingsPage::ai: return new AISettings(model);
-    case SettingsPage::billing: return new BillingSettings(model);
-    case SettingsPage::languages: return new LanguageSettings(model);
-    case SettingsPage::voices: return new VoiceSettings(model);
-    case SettingsPage::glossary: return new GlossarySettings(model);
-    case SettingsPage::congregation: return new CongregationSettings(model);
+    case SettingsPage::general:
+        return new GeneralSettings(model);
+    case SettingsPage::ai:
+        return new AISettings(model);
+    case SettingsPage::billing:
+        return new BillingSettings(model);
+    case SettingsPage::languages:
+        return new LanguageSettings(model);
+    case SettingsPage::voices:
+        return new VoiceSettings(model);
+    case SettingsPage::glossary:
+        return new GlossarySettings(model);
+    case SettingsPage::congregation:
+        return new CongregationSettings(model);
     }
     return nullptr;
 }

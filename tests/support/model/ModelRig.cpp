@@ -128,7 +128,8 @@ void ModelRig::setOnBattery(bool onBattery)
     QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/UPower"),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("PropertiesChanged"));
-    changed << QStringLiteral("org.freedesktop.UPower") << QVariantMap{{QStringLiteral("OnBattery"), onBattery}} << QStringList();
+    changed << QStringLiteral("org.freedesktop.UPower") << QVariantMap{{QStringLiteral("OnBattery"), onBattery}}
+            << QStringList();
     m_bus->send(changed);
 }
 
@@ -136,8 +137,8 @@ void ModelTesting::resetWorld()
 {
     QDir(AppPaths::support()).removeRecursively();
     QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).clear();
-    for (Keychain::Item item : {Keychain::Item::apiKey, Keychain::Item::deviceToken, Keychain::Item::connectCode,
-                                Keychain::Item::ownKeyCode})
+    for (Keychain::Item item :
+         {Keychain::Item::apiKey, Keychain::Item::deviceToken, Keychain::Item::connectCode, Keychain::Item::ownKeyCode})
         Keychain::remove(item);
 }
 

@@ -59,7 +59,10 @@ class FakeInhibitPortal : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
 
 public:
-    explicit FakeInhibitPortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    explicit FakeInhibitPortal(QDBusConnection bus)
+        : m_bus(std::move(bus))
+    {
+    }
     // Inhibitions granted and not yet closed.
     int held() const { return m_granted - m_closed; }
     int granted() const { return m_granted; }
@@ -87,8 +90,8 @@ public:
 
 public Q_SLOTS:
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
-    uint Notify(const QString &application, uint replaces, const QString &icon, const QString &title,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout);
+    uint Notify(const QString &application, uint replaces, const QString &icon, const QString &title, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int timeout);
 };
 
 // org.freedesktop.UPower with its OnBattery property.

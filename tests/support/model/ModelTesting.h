@@ -77,5 +77,4 @@ inline void seedReady()
 }
 }
 
-#define WAIT_RUNNING(engine) \
-    QTRY_COMPARE_WITH_TIMEOUT((engine).state(), Engine::State::running(), 30000)
+#define WAIT_RUNNING(engine) QTRY_COMPARE_WITH_TIMEOUT((engine).state(), Engine::State::running(), 30000)

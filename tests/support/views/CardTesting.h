@@ -78,6 +78,6 @@ bool showsPlainText(const QWidget *parent, const QString &name, const QString &t
 // model's following of the engine's meeting changes nothing more.
 #define WAIT_ENGINE_MEETING(rig) \
     QTRY_VERIFY_WITH_TIMEOUT((rig).engine().status() && (rig).engine().status()->meeting \
-            && (rig).engine().status()->meeting->speakers == (rig).model().profile().speakers \
-            && (rig).engine().status()->meeting->targets == (rig).model().profile().targets, \
-        conditionDeadline)
+                                 && (rig).engine().status()->meeting->speakers == (rig).model().profile().speakers \
+                                 && (rig).engine().status()->meeting->targets == (rig).model().profile().targets, \
+                             conditionDeadline)

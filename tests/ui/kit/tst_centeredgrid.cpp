@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void asksForThreeCellsWithoutAWidth()
     {
-        Grid grid(128, 8, { 30, 30, 30, 30 });
+        Grid grid(128, 8, {30, 30, 30, 30});
         QCOMPARE(grid.layout->sizeHint(), QSize(400, 30 + 8 + 30));
         QCOMPARE(grid.layout->minimumSize().width(), 0);
         QVERIFY(grid.layout->hasHeightForWidth());
@@ -89,10 +89,10 @@ private Q_SLOTS:
 
     void placesRowsCentredLastRowToo()
     {
-        Grid grid(128, 8, { 40, 40, 40, 40, 40, 40, 40 });
+        Grid grid(128, 8, {40, 40, 40, 40, 40, 40, 40});
         grid.place(420);
         const double cell = (420.0 - 16) / 3;
-        const QList<int> rowOf = { 0, 0, 0, 1, 1, 1, 2 };
+        const QList<int> rowOf = {0, 0, 0, 1, 1, 1, 2};
         for (int i = 0; i < 6; ++i) {
             const QRect g = grid.tiles.at(i)->geometry();
             QCOMPARE(g.y(), rowOf.at(i) * 48);
@@ -109,7 +109,7 @@ private Q_SLOTS:
 
     void shortRowsAreCentredOnTheirOwnWidth()
     {
-        Grid grid(128, 8, { 40, 40, 40, 40, 40 });
+        Grid grid(128, 8, {40, 40, 40, 40, 40});
         grid.place(400);
         // Second row: two cells of 128 and one gap, centred in 400: starts at (400 - 264) / 2.
         QCOMPARE(grid.tiles.at(3)->geometry().x(), 68);
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void aRowIsAsTallAsItsTallestTile()
     {
-        Grid grid(92, 6, { 20, 34, 20, 20, 20 });
+        Grid grid(92, 6, {20, 34, 20, 20, 20});
         // The first tile takes the height it is offered; the others keep their fixed height.
         grid.tiles.at(0)->setMaximumHeight(QWIDGETSIZE_MAX);
         grid.tiles.at(0)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void aNarrowSpaceOverflowsBothEdges()
     {
-        Grid grid(128, 8, { 30, 30 });
+        Grid grid(128, 8, {30, 30});
         grid.place(100);
         QCOMPARE(grid.tiles.at(0)->geometry(), QRect(-14, 0, 128, 30));
         QCOMPARE(grid.tiles.at(1)->geometry(), QRect(-14, 38, 128, 30));
@@ -157,7 +157,7 @@ private Q_SLOTS:
 
     void hiddenTilesTakeNoPlace()
     {
-        Grid grid(128, 8, { 30, 30, 30, 30 });
+        Grid grid(128, 8, {30, 30, 30, 30});
         grid.tiles.at(1)->hide();
         grid.place(400);
         QCOMPARE(grid.layout->heightForWidth(400), 30);

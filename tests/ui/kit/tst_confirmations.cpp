@@ -37,38 +37,38 @@ class TestConfirmations : public QObject {
 
     Asking stopMeeting()
     {
-        return { [](AppModel *model) {
-                    behave({}, meetingRunning({ "en" }, { "fr" }));
+        return {[](AppModel *model) {
+                    behave({}, meetingRunning({"en"}, {"fr"}));
                     QTRY_VERIFY_WITH_TIMEOUT(model->meetingRunning(), 10000);
                 },
-            [](AppModel *model) { return new StartButton(model); },
-            [](QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); },
-            [](qsizetype mark) { return int(posted("api/stop", mark).size()); } };
+                [](AppModel *model) { return new StartButton(model); },
+                [](QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); },
+                [](qsizetype mark) { return int(posted("api/stop", mark).size()); }};
     }
 
     Asking removeLanguage()
     {
-        return { [](AppModel *model) {
-                    behave({ { "api/packages", packagesRoute({ { "en", "ready" }, { "fr", "ready" }, { "es", "ready" } }) } });
+        return {[](AppModel *model) {
+                    behave({{"api/packages", packagesRoute({{"en", "ready"}, {"fr", "ready"}, {"es", "ready"}})}});
                     QTRY_VERIFY_WITH_TIMEOUT(!model->meetingRunning(), 10000);
                 },
-            [](AppModel *model) { return new LanguageSettings(model); },
-            [](QWidget *pane) {
-                auto *action = pane->findChild<LanguageAction *>(QStringLiteral("languageAction:es"));
-                QTRY_VERIFY(action && action->isVisible());
-                click(action->findChild<QPushButton *>("packageButton"));
-            },
-            [](qsizetype mark) { return int(posted("api/packages/remove", mark).size()); } };
+                [](AppModel *model) { return new LanguageSettings(model); },
+                [](QWidget *pane) {
+                    auto *action = pane->findChild<LanguageAction *>(QStringLiteral("languageAction:es"));
+                    QTRY_VERIFY(action && action->isVisible());
+                    click(action->findChild<QPushButton *>("packageButton"));
+                },
+                [](qsizetype mark) { return int(posted("api/packages/remove", mark).size()); }};
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         START_PANE_WORLD(hub, 0.05);
-        rig = modelWithPackages(hub, { "speech", "en", "fr", "es" });
+        rig = modelWithPackages(hub, {"speech", "en", "fr", "es"});
         Profile profile = rig->model().profile();
-        profile.speakers = QStringList{ "en" };
-        profile.targets = QStringList{ "fr" };
+        profile.speakers = QStringList{"en"};
+        profile.targets = QStringList{"fr"};
         rig->model().setProfile(profile);
         rig->model().launch();
         WAIT_ENGINE_READY(*rig);
@@ -81,11 +81,13 @@ private Q_SLOTS:
         QTest::addColumn<Asking>("asking");
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("performed");
-        const QList<std::pair<const char *, Asking>> askings{ { "stop meeting", stopMeeting() },
-            { "remove language", removeLanguage() } };
-        const QList<std::tuple<const char *, Answer, int>> answers{ { "action", Answer::Action, 1 },
-            { "cancel", Answer::Cancel, 0 }, { "Return", Answer::Return, 0 },
-            { "Return on the action", Answer::ReturnOnAction, 0 }, { "Escape", Answer::Escape, 0 } };
+        const QList<std::pair<const char *, Asking>> askings{{"stop meeting", stopMeeting()},
+                                                             {"remove language", removeLanguage()}};
+        const QList<std::tuple<const char *, Answer, int>> answers{{"action", Answer::Action, 1},
+                                                                   {"cancel", Answer::Cancel, 0},
+                                                                   {"Return", Answer::Return, 0},
+                                                                   {"Return on the action", Answer::ReturnOnAction, 0},
+                                                                   {"Escape", Answer::Escape, 0}};
         for (const auto &[name, asking] : askings) {
             for (const auto &[how, answer, performed] : answers)
                 QTest::addRow("%s, %s", name, how) << asking << answer << performed;

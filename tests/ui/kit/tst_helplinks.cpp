@@ -4,8 +4,8 @@
 #include "FakeFileManager.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "ui/kit/LinkButton.h"
 #include "ui/kit/HelpLinks.h"
+#include "ui/kit/LinkButton.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -89,7 +89,8 @@ private Q_SLOTS:
         OpenedLinks opened;
         notices->click();
         QTRY_COMPARE(fileManager.method, QStringLiteral("ShowItems"));
-        const QString file = QDir::cleanPath(QApplication::applicationDirPath() + "/../lib/vorlune/engine/THIRD_PARTY_NOTICES.md");
+        const QString file = QDir::cleanPath(QApplication::applicationDirPath()
+                                             + "/../lib/vorlune/engine/THIRD_PARTY_NOTICES.md");
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(fileManager.uris, QStringList{QUrl::fromLocalFile(file).toString()});
         QVERIFY(opened.opened.isEmpty());

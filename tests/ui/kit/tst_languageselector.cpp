@@ -6,10 +6,10 @@
 #include "ui/kit/LanguageCell.h"
 #include "ui/kit/LanguageSection.h"
 #include "ui/kit/LanguageSelector.h"
-#include "ui/main/sidebar/LanguagesSection.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/SpeechPackageRow.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/sidebar/LanguagesSection.h"
 
 #include <QSettings>
 
@@ -54,11 +54,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("text");
         QTest::newRow("none") << QStringList() << QString();
-        QTest::newRow("one") << QStringList{ "French" } << "French";
-        QTest::newRow("two") << QStringList{ "French", "Spanish" } << "French and Spanish";
-        QTest::newRow("three, no comma before and") << QStringList{ "French", "Spanish", "Russian" }
-                                                    << "French, Spanish and Russian";
-        QTest::newRow("four") << QStringList{ "A", "B", "C", "D" } << "A, B, C and D";
+        QTest::newRow("one") << QStringList{"French"} << "French";
+        QTest::newRow("two") << QStringList{"French", "Spanish"} << "French and Spanish";
+        QTest::newRow("three, no comma before and")
+            << QStringList{"French", "Spanish", "Russian"} << "French, Spanish and Russian";
+        QTest::newRow("four") << QStringList{"A", "B", "C", "D"} << "A, B, C and D";
     }
     void listJoinsNames()
     {
@@ -72,17 +72,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("speakers");
         QTest::addColumn<QStringList>("targets");
         QTest::addColumn<QString>("sentence"); // empty: no summary
-        QTest::newRow("one to one") << QStringList{ "en" } << QStringList{ "fr" } << "English → French.";
+        QTest::newRow("one to one") << QStringList{"en"} << QStringList{"fr"} << "English → French.";
         QTest::newRow("speaker also a target")
-            << QStringList{ "en" } << QStringList{ "fr", "en" }
+            << QStringList{"en"} << QStringList{"fr", "en"}
             << "English → French and English. English listeners hear that speakers in the original.";
         QTest::newRow("two originals, in target order")
-            << QStringList{ "en", "es" } << QStringList{ "es", "fr", "en" }
+            << QStringList{"en", "es"} << QStringList{"es", "fr", "en"}
             << "English and Spanish → Spanish, French and English. Spanish and English listeners hear those speakers "
                "in the original.";
-        QTest::newRow("code outside the catalogue") << QStringList{ "de" } << QStringList{ "fr" } << "DE → French.";
-        QTest::newRow("no speaker") << QStringList() << QStringList{ "fr" } << QString();
-        QTest::newRow("no target") << QStringList{ "en" } << QStringList() << QString();
+        QTest::newRow("code outside the catalogue") << QStringList{"de"} << QStringList{"fr"} << "DE → French.";
+        QTest::newRow("no speaker") << QStringList() << QStringList{"fr"} << QString();
+        QTest::newRow("no target") << QStringList{"en"} << QStringList() << QString();
     }
     void summarySentence()
     {
@@ -102,9 +102,9 @@ private Q_SLOTS:
         none.targets.clear();
         rig.model().setProfile(none);
 
-        LanguageSelector chosen(&rig.model(), Form{ .compact = false, .showTitle = true, .everyLanguage = false });
+        LanguageSelector chosen(&rig.model(), Form{.compact = false, .showTitle = true, .everyLanguage = false});
         CardWindow chosenWindow(&chosen, 640);
-        for (Role role : { Role::Speaker, Role::Target }) {
+        for (Role role : {Role::Speaker, Role::Target}) {
             QVERIFY(sectionCodes(chosen, role).isEmpty());
             QCOMPARE(labelText(chosen.section(role), "sectionEmpty"), QStringLiteral("The translation engine is starting…"));
         }
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(&chosen, "selectorTitle"), QStringLiteral("Translation"));
         chosenWindow.grab("languageselector-engine-starting");
 
-        LanguageSelector every(&rig.model(), Form{ .compact = false, .showTitle = false, .everyLanguage = true });
+        LanguageSelector every(&rig.model(), Form{.compact = false, .showTitle = false, .everyLanguage = true});
         CardWindow everyWindow(&every, 640);
         QCOMPARE(sectionCodes(every, Role::Speaker).size(), OutputLanguage::all().size() - 1);
         QVERIFY(!sectionCodes(every, Role::Speaker).contains("wo"));
@@ -148,11 +148,11 @@ private Q_SLOTS:
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
 
-        LanguageSelector selector(&rig.model(), Form{ .compact = false, .showTitle = true, .everyLanguage = false });
+        LanguageSelector selector(&rig.model(), Form{.compact = false, .showTitle = true, .everyLanguage = false});
         CardWindow window(&selector, 640);
         // Ready or chosen languages only, in the catalogue's order.
-        QTRY_COMPARE(sectionCodes(selector, Role::Speaker), (QStringList{ "fr", "en" }));
-        QCOMPARE(sectionCodes(selector, Role::Target), (QStringList{ "fr", "en" }));
+        QTRY_COMPARE(sectionCodes(selector, Role::Speaker), (QStringList{"fr", "en"}));
+        QCOMPARE(sectionCodes(selector, Role::Target), (QStringList{"fr", "en"}));
         QVERIFY(cell(&selector, Role::Speaker, "en")->isOn());
         QVERIFY(!cell(&selector, Role::Speaker, "fr")->isOn());
         QCOMPARE(cell(&selector, Role::Target, "en")->toolTip(), plainToolTip("Click to switch English on"));
@@ -166,7 +166,7 @@ private Q_SLOTS:
         // The only translation language cannot be switched off.
         click(cell(&selector, Role::Target, "fr"));
         QTRY_COMPARE(labelText(&selector, "selectorNote"), QStringLiteral("Keep at least one translation language."));
-        QCOMPARE(rig.model().profile().targets, QStringList{ "fr" });
+        QCOMPARE(rig.model().profile().targets, QStringList{"fr"});
         QVERIFY(cell(&selector, Role::Target, "fr")->isOn());
         window.grab("languageselector-refusal");
 
@@ -174,26 +174,26 @@ private Q_SLOTS:
         const qsizetype mark = requestMark();
         LanguageCell *english = cell(&selector, Role::Target, "en");
         click(english);
-        QCOMPARE(rig.model().profile().targets, (QStringList{ "fr", "en" }));
+        QCOMPARE(rig.model().profile().targets, (QStringList{"fr", "en"}));
         QTRY_VERIFY(selector.findChild<QLabel *>("selectorNote")->isHidden());
         QTRY_VERIFY(english->isOn());
         QCOMPARE(cell(&selector, Role::Target, "en"), english);
         QCOMPARE(labelText(&selector, "selectorSummary"),
-            QStringLiteral("English → French and English. English listeners hear that speakers in the original."));
+                 QStringLiteral("English → French and English. English listeners hear that speakers in the original."));
         QTRY_VERIFY(!posted("api/settings", mark).isEmpty());
         QCOMPARE(posted("api/settings", mark).last().value("meeting").toObject().value("targets").toArray(),
-            QJsonArray({ "fr", "en" }));
+                 QJsonArray({"fr", "en"}));
         WAIT_ENGINE_MEETING(rig);
 
         // A refusal vanishes when the lists change, whoever changes them.
         click(cell(&selector, Role::Speaker, "en"));
         QTRY_COMPARE(labelText(&selector, "selectorNote"), QStringLiteral("At least one language must be spoken."));
-        rig.model().setMeeting({ "en" }, { "fr" });
+        rig.model().setMeeting({"en"}, {"fr"});
         QTRY_VERIFY(selector.findChild<QLabel *>("selectorNote")->isHidden());
         QTRY_VERIFY(!cell(&selector, Role::Target, "en")->isOn());
         // The model follows the engine's meeting: let the engine's status catch up first.
         WAIT_ENGINE_MEETING(rig);
-        QCOMPARE(rig.model().profile().targets, QStringList{ "fr" });
+        QCOMPARE(rig.model().profile().targets, QStringList{"fr"});
         // A profile change that leaves the lists alone keeps the note.
         click(cell(&selector, Role::Speaker, "en"));
         QTRY_VERIFY(!selector.findChild<QLabel *>("selectorNote")->isHidden());
@@ -215,7 +215,7 @@ private Q_SLOTS:
     {
         seedReady();
         setUpProfile();
-        StandinEngine::setBehaviour({ { "speed", 20 } });
+        StandinEngine::setBehaviour({{"speed", 20}});
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         LanguagesSection card(&rig.model());
         CardWindow cardWindow(&card);
         LanguageSelector *compact = card.selector();
-        QTRY_COMPARE(sectionCodes(*compact, Role::Target), (QStringList{ "fr", "en" }));
+        QTRY_COMPARE(sectionCodes(*compact, Role::Target), (QStringList{"fr", "en"}));
         QCOMPARE(labelText(cell(compact, Role::Target, "en"), "name"), QStringLiteral("English"));
         // Ready tiles of the compact form have no status line.
         QVERIFY(cell(compact, Role::Target, "fr")->findChild<QWidget *>("statusText")->parentWidget()->isHidden());
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(speech.findChild<QWidget *>("ready")->isVisible());
         QVERIFY(!speech.findChild<QWidget *>("size")->isVisible());
 
-        LanguageSelector every(&rig.model(), Form{ .compact = false, .showTitle = false, .everyLanguage = true });
+        LanguageSelector every(&rig.model(), Form{.compact = false, .showTitle = false, .everyLanguage = true});
         CardWindow everyWindow(&every, 640);
         LanguageCell *spanish = cell(&every, Role::Target, "es");
         QTRY_COMPARE(spanish->state(), QStringLiteral("missing"));
@@ -247,17 +247,18 @@ private Q_SLOTS:
 
         const qsizetype mark = requestMark();
         click(spanish);
-        QTRY_COMPARE(labelText(&every, "selectorNote"), QStringLiteral("Spanish is downloading. Switch it on when it's ready."));
-        QCOMPARE(rig.model().profile().targets, QStringList{ "fr" });
+        QTRY_COMPARE(labelText(&every, "selectorNote"),
+                     QStringLiteral("Spanish is downloading. Switch it on when it's ready."));
+        QCOMPARE(rig.model().profile().targets, QStringList{"fr"});
         QTRY_COMPARE(posted("api/packages/download", mark).size(), 1);
-        QCOMPARE(posted("api/packages/download", mark).first(), QJsonObject({ { "languages", QJsonArray{ "es" } } }));
+        QCOMPARE(posted("api/packages/download", mark).first(), QJsonObject({{"languages", QJsonArray{"es"}}}));
         everyWindow.grab("languageselector-download-note");
 
         // Once downloaded it is offered in the meeting's card and can be switched on.
         QTRY_VERIFY_WITH_TIMEOUT(cell(compact, Role::Target, "es") != nullptr, 20000);
         QTRY_COMPARE(cell(compact, Role::Target, "es")->state(), QStringLiteral("ready"));
         click(cell(compact, Role::Target, "es"));
-        QCOMPARE(rig.model().profile().targets, (QStringList{ "fr", "es" }));
+        QCOMPARE(rig.model().profile().targets, (QStringList{"fr", "es"}));
         QTRY_VERIFY(cell(compact, Role::Target, "es")->isOn());
         QVERIFY(compact->findChild<QLabel *>("selectorNote")->isHidden());
     }

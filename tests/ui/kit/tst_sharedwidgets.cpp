@@ -17,9 +17,9 @@
 #include "ui/kit/SectionCard.h"
 #include "ui/kit/SpeechPackageRow.h"
 #include "ui/kit/SymbolLabel.h"
-#include "ui/settings/ProblemLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/settings/ProblemLabel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ Check check(const QString &id, Check::State state, const QString &title, const Q
     return c;
 }
 
-template<typename T = QLabel>
+template <typename T = QLabel>
 T *child(QWidget *parent, const QString &name)
 {
     return parent->findChild<T *>(name);
@@ -70,7 +70,7 @@ T *child(QWidget *parent, const QString &name)
 // A sound input that plays the levels the test sends.
 class ScriptedInput : public AudioInput {
 public:
-    QStringList deviceNames() const override { return { QStringLiteral("Test microphone") }; }
+    QStringList deviceNames() const override { return {QStringLiteral("Test microphone")}; }
     Opening open(int) override { return Opening::Started; }
     void close() override { }
 };
@@ -186,7 +186,7 @@ private Q_SLOTS:
         const int firstLineCentre = words->mapTo(&row, QPoint(0, 0)).y() + words->contentsRect().top() + lineHeight / 2;
         const int iconCentre = icon->mapTo(&row, icon->rect().center()).y();
         QVERIFY2(std::abs(iconCentre - firstLineCentre) <= 1,
-            qPrintable(QStringLiteral("icon at %1, line at %2").arg(iconCentre).arg(firstLineCentre)));
+                 qPrintable(QStringLiteral("icon at %1, line at %2").arg(iconCentre).arg(firstLineCentre)));
     }
 
     void checkRowShowsState_data()
@@ -230,10 +230,10 @@ private Q_SLOTS:
     void checkRowActionRunsTheCurrentClosure()
     {
         Check c = check(QStringLiteral("engine"), Check::State::Bad, QStringLiteral("Translation engine stopped"),
-            QStringLiteral("The engine exited six times."));
+                        QStringLiteral("The engine exited six times."));
         int first = 0;
         int second = 0;
-        c.action = Check::Action { QStringLiteral("Try again"), [&first] { ++first; } };
+        c.action = Check::Action{QStringLiteral("Try again"), [&first] { ++first; }};
         CheckRow row(c);
         row.show();
         auto *button = child<QPushButton>(&row, QStringLiteral("action"));
@@ -252,7 +252,8 @@ private Q_SLOTS:
         QCOMPARE(second, 1);
 
         // An action that changes the row it sits in (the model answers at once).
-        Check fixed = check(QStringLiteral("engine"), Check::State::Pending, QStringLiteral("Starting the translation engine…"));
+        Check fixed = check(QStringLiteral("engine"), Check::State::Pending,
+                            QStringLiteral("Starting the translation engine…"));
         c.action->run = [&row, fixed] { row.setCheck(fixed); };
         row.setCheck(c);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -291,14 +292,14 @@ private Q_SLOTS:
         CheckRow row(c);
         row.resize(600, 80);
         row.show();
-        for (const QString &name : { QStringLiteral("title"), QStringLiteral("detail") }) {
+        for (const QString &name : {QStringLiteral("title"), QStringLiteral("detail")}) {
             QLabel *label = child(&row, name);
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QCOMPARE(label->text(), markup);
             // Shown as rich text the tags would vanish and the line would be much shorter.
             const int literal = label->fontMetrics().horizontalAdvance(markup);
             QVERIFY2(label->heightForWidth(literal + 4) <= label->fontMetrics().lineSpacing() + 2,
-                "the literal text does not fit its own width on one line");
+                     "the literal text does not fit its own width on one line");
             QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(QStringLiteral("<b>Bold</b>")));
         }
         saveGrab(&row, QStringLiteral("checkrow-markup"));
@@ -450,18 +451,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("face");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("bar");
-        QTest::newRow("absent") << std::optional<PackageStatus>() << 486.0 << "size" << "486 MB" << -1;
-        QTest::newRow("ready") << std::optional(package(QStringLiteral("ready"), 700)) << 486.0 << "ready" << "Ready" << -1;
+        QTest::newRow("absent") << std::optional<PackageStatus>() << 486.0 << "size"
+                                << "486 MB" << -1;
+        QTest::newRow("ready") << std::optional(package(QStringLiteral("ready"), 700)) << 486.0 << "ready"
+                               << "Ready" << -1;
         QTest::newRow("downloading") << std::optional(package(QStringLiteral("downloading"), 1300, 325)) << 486.0
-                                     << "downloading" << "1.3 GB" << 250;
-        QTest::newRow("downloading, size 0") << std::optional(package(QStringLiteral("downloading"), 0, 0.5)) << 486.0
-                                             << "downloading" << "0 MB" << 500;
-        QTest::newRow("downloading, done past size") << std::optional(package(QStringLiteral("downloading"), 300, 320))
-                                                     << 486.0 << "downloading" << "300 MB" << 1000;
+                                     << "downloading"
+                                     << "1.3 GB" << 250;
+        QTest::newRow("downloading, size 0")
+            << std::optional(package(QStringLiteral("downloading"), 0, 0.5)) << 486.0 << "downloading"
+            << "0 MB" << 500;
+        QTest::newRow("downloading, done past size")
+            << std::optional(package(QStringLiteral("downloading"), 300, 320)) << 486.0 << "downloading"
+            << "300 MB" << 1000;
         QTest::newRow("failed") << std::optional(package(QStringLiteral("failed"), 700)) << 486.0 << "failed"
                                 << "Download failed" << -1;
-        QTest::newRow("missing shows its own size") << std::optional(package(QStringLiteral("missing"), 1300)) << 486.0
-                                                    << "size" << "1.3 GB" << -1;
+        QTest::newRow("missing shows its own size")
+            << std::optional(package(QStringLiteral("missing"), 1300)) << 486.0 << "size"
+            << "1.3 GB" << -1;
         QTest::newRow("unknown state") << std::optional(package(QStringLiteral("queued"), 120)) << 486.0 << "size"
                                        << "120 MB" << -1;
         QTest::newRow("state case matters") << std::optional(package(QStringLiteral("Ready"), 120)) << 486.0 << "size"
@@ -479,8 +486,8 @@ private Q_SLOTS:
         badge.setPackage(::package(QStringLiteral("downloading"), 10, 5), 1);
         badge.setPackage(package, sizeMB);
         badge.show();
-        const QStringList faces = { QStringLiteral("size"), QStringLiteral("downloading"), QStringLiteral("ready"),
-            QStringLiteral("failed") };
+        const QStringList faces = {QStringLiteral("size"), QStringLiteral("downloading"), QStringLiteral("ready"),
+                                   QStringLiteral("failed")};
         for (const QString &name : faces)
             QCOMPARE(badge.findChild<QWidget *>(name)->isVisible(), name == face);
         if (face == QLatin1String("size"))
@@ -492,7 +499,11 @@ private Q_SLOTS:
         if (bar >= 0)
             QCOMPARE(badge.findChild<QProgressBar *>()->value(), bar);
         badge.adjustSize();
-        saveGrab(&badge, QStringLiteral("packagebadge-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+        saveGrab(&badge,
+                 QStringLiteral("packagebadge-")
+                     + QString::fromLatin1(QTest::currentDataTag())
+                           .replace(QLatin1Char(' '), QLatin1Char('-'))
+                           .remove(QLatin1Char(',')));
     }
 
     void speechRowFallsBackTo486()
@@ -510,7 +521,7 @@ private Q_SLOTS:
     {
         DownloadBar bar;
         QVERIFY(bar.isHidden());
-        bar.setDownloads({ package(QStringLiteral("failed"), 100) });
+        bar.setDownloads({package(QStringLiteral("failed"), 100)});
         QVERIFY(!bar.isHidden());
         bar.setDownloads({});
         QVERIFY(bar.isHidden());
@@ -519,9 +530,9 @@ private Q_SLOTS:
     void downloadBarCountsOnlyActivePackages()
     {
         DownloadBar bar;
-        bar.setDownloads({ package(QStringLiteral("downloading"), 500, 100, QStringLiteral("French")),
-            package(QStringLiteral("failed"), 700, 0, QStringLiteral("Italian")),
-            package(QStringLiteral("downloading"), 800, 20, QStringLiteral("German")) });
+        bar.setDownloads({package(QStringLiteral("downloading"), 500, 100, QStringLiteral("French")),
+                          package(QStringLiteral("failed"), 700, 0, QStringLiteral("Italian")),
+                          package(QStringLiteral("downloading"), 800, 20, QStringLiteral("German"))});
         bar.resize(640, bar.sizeHint().height());
         bar.show();
         QCOMPARE(child(&bar, QStringLiteral("downloading"))->text(), QStringLiteral("Downloading french and german"));
@@ -534,16 +545,16 @@ private Q_SLOTS:
 
     void downloadBarJoinsEveryNameWithAnd()
     {
-        const QList<PackageStatus> three = { package(QStringLiteral("downloading"), 1, 0, QStringLiteral("French")),
-            package(QStringLiteral("downloading"), 1, 0, QStringLiteral("German")),
-            package(QStringLiteral("downloading"), 1, 0, QStringLiteral("Speech Recognition")) };
+        const QList<PackageStatus> three = {package(QStringLiteral("downloading"), 1, 0, QStringLiteral("French")),
+                                            package(QStringLiteral("downloading"), 1, 0, QStringLiteral("German")),
+                                            package(QStringLiteral("downloading"), 1, 0, QStringLiteral("Speech Recognition"))};
         QCOMPARE(DownloadBar::downloadingText(three), QStringLiteral("Downloading french and german and speech recognition"));
     }
 
     void downloadBarWithZeroSizes()
     {
         DownloadBar bar;
-        bar.setDownloads({ package(QStringLiteral("downloading"), 0, 0) });
+        bar.setDownloads({package(QStringLiteral("downloading"), 0, 0)});
         QCOMPARE(child(&bar, QStringLiteral("amount"))->text(), QStringLiteral("0 MB of 0 MB"));
         QCOMPARE(bar.findChild<QProgressBar *>()->value(), 0);
     }
@@ -551,8 +562,8 @@ private Q_SLOTS:
     void downloadBarOffersRetryWhenAllFailed()
     {
         DownloadBar bar;
-        bar.setDownloads({ package(QStringLiteral("failed"), 500, 0, QStringLiteral("French")),
-            package(QStringLiteral("failed"), 700, 0, QStringLiteral("German")) });
+        bar.setDownloads({package(QStringLiteral("failed"), 500, 0, QStringLiteral("French")),
+                          package(QStringLiteral("failed"), 700, 0, QStringLiteral("German"))});
         bar.resize(640, bar.sizeHint().height());
         bar.show();
         QCOMPARE(child<SymbolLabel>(&bar, QStringLiteral("failed"))->text(), QStringLiteral("Download failed: French, German"));
@@ -631,12 +642,12 @@ private Q_SLOTS:
         SectionCard card(QStringLiteral("Before the meeting"));
         Check mic = check(QStringLiteral("mic"), Check::State::Ok, QStringLiteral("Microphone allowed"));
         Check level = check(QStringLiteral("level"), Check::State::Warn, QStringLiteral("No sound yet"),
-            QStringLiteral("Speak near the microphone, or check the sound system's cable."));
+                            QStringLiteral("Speak near the microphone, or check the sound system's cable."));
         Check net = check(QStringLiteral("net"), Check::State::Pending, QStringLiteral("Internet connected"));
         Check key = check(QStringLiteral("key"), Check::State::Bad, QStringLiteral("No API key"),
-            QStringLiteral("Add one in Settings → AI."));
-        key.action = Check::Action { QStringLiteral("Settings…"), [] { } };
-        for (const Check &c : { mic, level, net, key })
+                          QStringLiteral("Add one in Settings → AI."));
+        key.action = Check::Action{QStringLiteral("Settings…"), [] {}};
+        for (const Check &c : {mic, level, net, key})
             card.addWidget(new CheckRow(c));
         card.resize(298, card.heightForWidth(298) > 0 ? card.heightForWidth(298) : card.sizeHint().height());
         card.show();

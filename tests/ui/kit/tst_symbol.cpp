@@ -15,14 +15,54 @@
 namespace {
 // Every symbol name the windows use.
 const char *const usedNames[] = {
-    "antenna.radiowaves.left.and.right", "antenna.radiowaves.left.and.right.slash", "arrow.down",
-    "arrow.down.circle", "arrow.right", "arrow.up.right.square", "building.columns", "character.book.closed",
-    "checkmark", "checkmark.circle", "checkmark.circle.fill", "chevron.down", "chevron.left", "chevron.right",
-    "circle", "creditcard", "envelope.circle.fill", "exclamationmark.circle.fill", "exclamationmark.triangle.fill",
-    "gearshape", "gift", "globe", "hammer", "hourglass", "laptopcomputer", "largecircle.fill.circle",
-    "link.circle.fill", "magnifyingglass", "mic", "mic.fill", "mic.slash.fill", "minus.circle", "person.2.fill",
-    "person.fill", "play.fill", "plus", "sparkles", "speaker.wave.2", "stop.fill", "tag", "text.bubble", "waveform",
-    "waveform.circle", "waveform.circle.fill", "wifi", "wifi.slash", "xmark", "xmark.circle.fill",
+    "antenna.radiowaves.left.and.right",
+    "antenna.radiowaves.left.and.right.slash",
+    "arrow.down",
+    "arrow.down.circle",
+    "arrow.right",
+    "arrow.up.right.square",
+    "building.columns",
+    "character.book.closed",
+    "checkmark",
+    "checkmark.circle",
+    "checkmark.circle.fill",
+    "chevron.down",
+    "chevron.left",
+    "chevron.right",
+    "circle",
+    "creditcard",
+    "envelope.circle.fill",
+    "exclamationmark.circle.fill",
+    "exclamationmark.triangle.fill",
+    "gearshape",
+    "gift",
+    "globe",
+    "hammer",
+    "hourglass",
+    "laptopcomputer",
+    "largecircle.fill.circle",
+    "link.circle.fill",
+    "magnifyingglass",
+    "mic",
+    "mic.fill",
+    "mic.slash.fill",
+    "minus.circle",
+    "person.2.fill",
+    "person.fill",
+    "play.fill",
+    "plus",
+    "sparkles",
+    "speaker.wave.2",
+    "stop.fill",
+    "tag",
+    "text.bubble",
+    "waveform",
+    "waveform.circle",
+    "waveform.circle.fill",
+    "wifi",
+    "wifi.slash",
+    "xmark",
+    "xmark.circle.fill",
 };
 
 // How many pixels of the picture are drawn in about that colour.
@@ -117,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(pixmap.size(), QSize(32, 32));
         QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(16, 16));
         const QIcon icon = Symbol::icon(QStringLiteral("gearshape"), ColorRole::Secondary, 16);
-        QCOMPARE(icon.availableSizes(), QList<QSize>({ QSize(16, 16), QSize(32, 32) }));
+        QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32)}));
     }
 
     void labelsShowTheirTextLiterally()
@@ -136,11 +176,11 @@ private Q_SLOTS:
     {
         QWidget sheet;
         auto *grid = new QGridLayout(&sheet);
-        const ColorRole roles[] = { ColorRole::Red, ColorRole::Orange, ColorRole::Green, ColorRole::Secondary };
+        const ColorRole roles[] = {ColorRole::Red, ColorRole::Orange, ColorRole::Green, ColorRole::Secondary};
         int i = 0;
         for (const char *name : usedNames) {
-            auto *label = new SymbolLabel(QString::fromLatin1(name), QString::fromLatin1(name), roles[i % 4],
-                TextStyle::Body, &sheet);
+            auto *label = new SymbolLabel(QString::fromLatin1(name), QString::fromLatin1(name), roles[i % 4], TextStyle::Body,
+                                          &sheet);
             grid->addWidget(label, i / 3, i % 3);
             ++i;
         }

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroSignal>
 
@@ -74,14 +74,14 @@ private Q_SLOTS:
         // No event loop has run: the control is already off.
         QVERIFY(op->busy());
         QVERIFY(!button->isEnabled());
-        QCOMPARE(busyChanges, QList<bool>{ true });
+        QCOMPARE(busyChanges, QList<bool>{true});
         QVERIFY(!op->start(gate.work(&started)));
         QCOMPARE(started, 1);
 
         gate.open(Gate::End::Success);
         QTRY_VERIFY_WITH_TIMEOUT(!op->busy(), 10000);
         QVERIFY(button->isEnabled());
-        QCOMPARE(busyChanges, (QList<bool>{ true, false }));
+        QCOMPARE(busyChanges, (QList<bool>{true, false}));
         QVERIFY(!op->error());
         QVERIFY(op->start(gate.work(&started)));
         QCOMPARE(started, 2);
@@ -94,10 +94,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("colorRole");
-        QTest::newRow("refusal") << int(Gate::End::Refusal) << "The engine refused it." << "red";
-        QTest::newRow("not offered yet") << int(Gate::End::Notice) << "Available after the next update." << "secondary";
-        QTest::newRow("hub error thrown")
-            << int(Gate::End::HubFailure) << "Cannot reach vorlune.church. <b>Check</b> the network." << "red";
+        QTest::newRow("refusal") << int(Gate::End::Refusal) << "The engine refused it."
+                                 << "red";
+        QTest::newRow("not offered yet") << int(Gate::End::Notice) << "Available after the next update."
+                                         << "secondary";
+        QTest::newRow("hub error thrown") << int(Gate::End::HubFailure)
+                                          << "Cannot reach vorlune.church. <b>Check</b> the network."
+                                          << "red";
     }
 
     void outcomeShownInTheErrorLabel()
@@ -170,7 +173,7 @@ private Q_SLOTS:
         int started = 0;
         bool ended = false;
         op->start([&]() -> QCoro::Task<std::optional<QString>> {
-            co_await gate.work(&started)();
+            co_await gate.work (&started)();
             ended = true;
             co_return QStringLiteral("Shown nowhere.");
         });

@@ -56,8 +56,8 @@ bool atEnd(const QWidget *control)
 void wheel(QWidget *control)
 {
     const QPoint centre = control->rect().center();
-    QWheelEvent notch(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, atEnd(control) ? 120 : -120),
-        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent notch(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, atEnd(control) ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(control, &notch);
 }
 
@@ -83,9 +83,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         START_PANE_WORLD(hub, 0.05);
-        rig = modelWithPackages(hub, { "speech", "en", "fr", "es" });
+        rig = modelWithPackages(hub, {"speech", "en", "fr", "es"});
         Profile profile = rig->model().profile();
-        profile.targets = QStringList{ "fr", "es" };
+        profile.targets = QStringList{"fr", "es"};
         rig->model().setProfile(profile);
         rig->model().launch();
         WAIT_ENGINE_READY(*rig);
@@ -93,11 +93,11 @@ private Q_SLOTS:
         const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig->engine().getJSON("api/state"));
         QVERIFY(state.value && *state.value);
         QJsonObject answer = (**state.value).toObject();
-        answer.insert("devices", QJsonArray{ QJsonObject{ { "name", "Line In" }, { "channels", 2 } } });
+        answer.insert("devices", QJsonArray{QJsonObject{{"name", "Line In"}, {"channels", 2}}});
         QJsonObject settings = answer.value("settings").toObject();
-        settings.insert("audio", QJsonObject{ { "input_device", "Line In" }, { "input_channel", 0 }, { "input_gain", 1.0 } });
+        settings.insert("audio", QJsonObject{{"input_device", "Line In"}, {"input_channel", 0}, {"input_gain", 1.0}});
         answer.insert("settings", settings);
-        behave({ { "api/state", QJsonObject{ { "status", 200 }, { "body", answer } } } });
+        behave({{"api/state", QJsonObject{{"status", 200}, {"body", answer}}}});
         QVERIFY(runTask(rig->engine().loadSettings()).finished);
         QCOMPARE(rig->engine().settings()->devices.size(), 1);
     }
@@ -117,15 +117,21 @@ private Q_SLOTS:
             return sidebar;
         };
         const PaneMaker speaking = [](AppModel *model) { return new VoiceSettings(model); };
-        QTest::newRow("gain slider") << column << "gainSlider/slider" << "api/settings";
-        QTest::newRow("input picker") << column << "inputPicker" << "api/settings";
-        QTest::newRow("channel picker") << column << "channelPicker" << "api/settings";
-        QTest::newRow("quality picker") << PaneMaker([](AppModel *model) { return new AISettings(model); })
-                                        << "qualityPicker" << "api/settings";
+        QTest::newRow("gain slider") << column << "gainSlider/slider"
+                                     << "api/settings";
+        QTest::newRow("input picker") << column << "inputPicker"
+                                      << "api/settings";
+        QTest::newRow("channel picker") << column << "channelPicker"
+                                        << "api/settings";
+        QTest::newRow("quality picker") << PaneMaker([](AppModel *model) { return new AISettings(model); }) << "qualityPicker"
+                                        << "api/settings";
         QTest::newRow("glossary language picker")
-            << PaneMaker([](AppModel *model) { return new GlossarySettings(model); }) << "language" << "glossary";
-        QTest::newRow("speed slider") << speaking << "speed:fr/slider" << "api/settings";
-        QTest::newRow("volume slider") << speaking << "volume/slider" << "api/settings";
+            << PaneMaker([](AppModel *model) { return new GlossarySettings(model); }) << "language"
+            << "glossary";
+        QTest::newRow("speed slider") << speaking << "speed:fr/slider"
+                                      << "api/settings";
+        QTest::newRow("volume slider") << speaking << "volume/slider"
+                                       << "api/settings";
     }
     void wheelScrollsUnlessFocused()
     {

@@ -20,7 +20,8 @@ bool lastReport(const QSignalSpy &spy, bool visible)
 bool postedReportsDelivered()
 {
     auto ran = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([ran] { return *ran; }, conditionDeadline);
 }
 }

@@ -4,9 +4,9 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "ui/kit/LinkButton.h"
+#include "ui/kit/WidgetSync.h"
 #include "ui/main/sidebar/ListenersSection.h"
 #include "ui/main/sidebar/QRCodeView.h"
-#include "ui/kit/WidgetSync.h"
 
 #include <QClipboard>
 #include <QProcess>
@@ -26,7 +26,7 @@ QString decode(const QImage &picture)
     if (!picture.save(file))
         return QString();
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), file });
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), file});
     if (!zbar.waitForFinished(20000))
         return QString();
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
@@ -39,7 +39,7 @@ QPushButton *button(const QWidget *card, const QString &name)
 
 void seedSharing(const QString &mode)
 {
-    seedEngine({ { "server", QJsonObject{ { "sharing", mode } } } }, { "speech", "en", "fr" });
+    seedEngine({{"server", QJsonObject{{"sharing", mode}}}}, {"speech", "en", "fr"});
 }
 }
 
@@ -64,10 +64,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("https") << "https://vorlune.church/riverside" << "vorlune.church/riverside";
-        QTest::newRow("http with a port") << "http://192.168.1.24:8765/listen/x1" << "192.168.1.24:8765/listen/x1";
-        QTest::newRow("schemes later in the text")
-            << "https://example.org/go?to=http://a.example/&via=https://b.example/" << "example.org/go?to=a.example/&via=b.example/";
+        QTest::newRow("https") << "https://vorlune.church/riverside"
+                               << "vorlune.church/riverside";
+        QTest::newRow("http with a port") << "http://192.168.1.24:8765/listen/x1"
+                                          << "192.168.1.24:8765/listen/x1";
+        QTest::newRow("schemes later in the text") << "https://example.org/go?to=http://a.example/&via=https://b.example/"
+                                                   << "example.org/go?to=a.example/&via=b.example/";
     }
     void shownLink()
     {
@@ -118,7 +120,7 @@ private Q_SLOTS:
     {
         setUpProfile();
         seedSharing("local");
-        patchStatus({ { "listener_url", QJsonValue::Null } });
+        patchStatus({{"listener_url", QJsonValue::Null}});
         ModelRig rig;
         BrowserCapture browser;
         ListenersSection card(&rig.model());
@@ -126,8 +128,10 @@ private Q_SLOTS:
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
         QTRY_VERIFY(button(&card, "sharingLocal")->isChecked());
-        QCOMPARE(labelText(&card, "explanation"),
-            QStringLiteral("Private: only phones on the same Wi-Fi as this Mac, with this meeting's QR code. A new code after every meeting."));
+        QCOMPARE(
+            labelText(&card, "explanation"),
+            QStringLiteral(
+                "Private: only phones on the same Wi-Fi as this Mac, with this meeting's QR code. A new code after every meeting."));
         QCOMPARE(labelText(&card, "waiting"), QStringLiteral("Waiting for the translation engine…"));
         window.grab("listeners-local-waiting");
 
@@ -143,7 +147,7 @@ private Q_SLOTS:
         window.grab("listeners-local");
 
         QTest::mouseClick(card.findChild<LinkButton *>("link"), Qt::LeftButton);
-        QCOMPARE(browser.opened, QList<QUrl>{ QUrl(link) });
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl(link)});
 
         QCOMPARE(button(&card, "copyLink")->text(), QStringLiteral("Copy link"));
         QTest::mouseClick(button(&card, "copyLink"), Qt::LeftButton);
@@ -157,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(browser.opened.size(), 2);
         QCOMPARE(browser.opened.last(), QUrl(rig.engine().baseURL().toString() + QStringLiteral("/print")));
 
-        QCOMPARE(button(&card, "testSentence")->toolTip(), QStringLiteral("Every listening phone hears a short sentence in its language"));
+        QCOMPARE(button(&card, "testSentence")->toolTip(),
+                 QStringLiteral("Every listening phone hears a short sentence in its language"));
         const qsizetype mark = requestMark();
         QTest::mouseClick(button(&card, "testSentence"), Qt::LeftButton);
         QTRY_COMPARE(posted("api/test-voice", mark).size(), 1);
@@ -165,7 +170,7 @@ private Q_SLOTS:
 
         // Another address (after a meeting): "Copy link" again, and a code of the new address.
         const QString next = QStringLiteral("http://192.168.1.24:8765/listen/next-meeting");
-        patchStatus({ { "listener_url", next } });
+        patchStatus({{"listener_url", next}});
         QTRY_COMPARE(button(&card, "copyLink")->text(), QStringLiteral("Copy link"));
         QCOMPARE(decode(card.findChild<QRCodeView *>("qrCode")->grab().toImage()), next);
     }
@@ -189,7 +194,7 @@ private Q_SLOTS:
         const qsizetype launches = StandinEngine::launches().size();
         QTest::mouseClick(button(&card, "sharingLocal"), Qt::LeftButton);
         QTRY_VERIFY(!posted("api/settings", mark).isEmpty());
-        QCOMPARE(posted("api/settings", mark).first(), QJsonObject({ { "server", QJsonObject{ { "sharing", "local" } } } }));
+        QCOMPARE(posted("api/settings", mark).first(), QJsonObject({{"server", QJsonObject{{"sharing", "local"}}}}));
         QTRY_VERIFY(button(&card, "sharingLocal")->isChecked());
         QVERIFY(!button(&card, "sharingPublic")->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(StandinEngine::launches().size(), launches + 1, 20000);
@@ -198,13 +203,13 @@ private Q_SLOTS:
         sharing.removeIf([](const QJsonObject &body) { return !body.contains("server"); });
         QCOMPARE(sharing.size(), 1);
 
-        patchStatus({ { "pipeline", QJsonObject{ { "running", true } } } });
+        patchStatus({{"pipeline", QJsonObject{{"running", true}}}});
         WAIT_RUNNING(rig.engine());
         QTRY_VERIFY_WITH_TIMEOUT(rig.model().meetingRunning(), 20000);
         QTRY_VERIFY(!card.findChild<QWidget *>("sharing")->isEnabled());
         QCOMPARE(card.findChild<QWidget *>("sharing")->toolTip(), plainToolTip("Stop the meeting to change how it is shared"));
         QTRY_VERIFY(button(&card, "copyLink")->isVisible());
-        for (const char *name : { "copyLink", "printSign", "testSentence" })
+        for (const char *name : {"copyLink", "printSign", "testSentence"})
             QVERIFY(button(&card, name)->isEnabled());
         QVERIFY(card.findChild<LinkButton *>("link")->isEnabled());
         window.grab("listeners-meeting");

@@ -57,8 +57,8 @@ private Q_SLOTS:
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
         QTRY_VERIFY_WITH_TIMEOUT(rig.engine().status() && rig.engine().status()->meeting
-                && rig.engine().status()->meeting->targets == profile.targets,
-            conditionDeadline);
+                                     && rig.engine().status()->meeting->targets == profile.targets,
+                                 conditionDeadline);
 
         ModelMeetingData data(&rig.model());
         QWidget window;
@@ -83,8 +83,8 @@ private Q_SLOTS:
         const qint64 followed = lines->seq(0);
         const QPersistentModelIndex french(lines->index(0, 1));
         QTRY_VERIFY_WITH_TIMEOUT(french.isValid() && lines->cell(french.row(), 1).marks.size() == 1
-                && lines->cell(french.row(), 1).marks[0].text.contains(QStringLiteral("voice")),
-            15000);
+                                     && lines->cell(french.row(), 1).marks[0].text.contains(QStringLiteral("voice")),
+                                 15000);
         QCOMPARE(french.data(TranscriptModel::SeqRole).toLongLong(), followed);
         QVERIFY(newestFirst(lines));
 
@@ -96,10 +96,14 @@ private Q_SLOTS:
 
         // A line whose words would be markup reaches the grid as plain text.
         QCOMPARE(postToEngine(rig.engine(), "standin/feed",
-                     {{"messages", QJsonArray{QJsonObject{{"type", "chunk"}, {"seq", 100000},
-                                       {"meeting", *rig.engine().meetingID()}, {"en", markup}, {"status", "done"},
-                                       {"langs", QJsonObject{}}}}}}),
-            200);
+                              {{"messages",
+                                QJsonArray{QJsonObject{{"type", "chunk"},
+                                                       {"seq", 100000},
+                                                       {"meeting", *rig.engine().meetingID()},
+                                                       {"en", markup},
+                                                       {"status", "done"},
+                                                       {"langs", QJsonObject{}}}}}}),
+                 200);
         QTRY_VERIFY_WITH_TIMEOUT(lines->rowOf(100000) >= 0, conditionDeadline);
         QCOMPARE(lines->index(lines->rowOf(100000), 0).data().toString(), markup);
         saveGrab(&window, QStringLiteral("livepanes-meeting"));

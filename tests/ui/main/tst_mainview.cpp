@@ -3,15 +3,15 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "ui/main/topbar/ConnectionBadge.h"
 #include "ui/kit/EngineFailedBanner.h"
-#include "ui/main/sidebar/IdlePane.h"
 #include "ui/kit/LevelMeter.h"
-#include "ui/main/MainView.h"
-#include "ui/main/topbar/MeetingState.h"
-#include "ui/main/sidebar/Sidebar.h"
-#include "ui/main/topbar/StartButton.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/main/MainView.h"
+#include "ui/main/sidebar/IdlePane.h"
+#include "ui/main/sidebar/Sidebar.h"
+#include "ui/main/topbar/ConnectionBadge.h"
+#include "ui/main/topbar/MeetingState.h"
+#include "ui/main/topbar/StartButton.h"
 #include "ui/main/topbar/TopBar.h"
 #include "ui/main/transcript/TranscriptView.h"
 
@@ -165,13 +165,27 @@ private Q_SLOTS:
         failing.notice = QStringLiteral("retrying");
         const Link bare{};
         const QString linked = "antenna.radiowaves.left.and.right", unlinked = linked + ".slash";
-        QTest::newRow("offline beats local sharing") << false << true << true << std::optional(failing) << "Offline" << "wifi.slash" << "red" << "Hub refused the token";
-        QTest::newRow("local sharing") << true << true << true << std::optional(connected) << "This Wi-Fi only" << "wifi" << "green" << "Listeners on the page";
-        QTest::newRow("no status") << true << false << false << std::optional<Link>() << "Not linked" << unlinked << "secondary" << "";
-        QTest::newRow("no client") << true << false << true << std::optional<Link>() << "Not linked" << unlinked << "secondary" << "";
-        QTest::newRow("connected") << true << false << true << std::optional(connected) << "hub.example.org" << linked << "green" << "Listeners on the page";
-        QTest::newRow("error before notice") << true << false << true << std::optional(failing) << "Connecting…" << unlinked << "orange" << "Hub refused the token";
-        QTest::newRow("connected unknown") << true << false << true << std::optional(bare) << "Connecting…" << unlinked << "orange" << "";
+        QTest::newRow("offline beats local sharing") << false << true << true << std::optional(failing) << "Offline"
+                                                     << "wifi.slash"
+                                                     << "red"
+                                                     << "Hub refused the token";
+        QTest::newRow("local sharing") << true << true << true << std::optional(connected) << "This Wi-Fi only"
+                                       << "wifi"
+                                       << "green"
+                                       << "Listeners on the page";
+        QTest::newRow("no status") << true << false << false << std::optional<Link>() << "Not linked" << unlinked << "secondary"
+                                   << "";
+        QTest::newRow("no client") << true << false << true << std::optional<Link>() << "Not linked" << unlinked << "secondary"
+                                   << "";
+        QTest::newRow("connected") << true << false << true << std::optional(connected) << "hub.example.org" << linked
+                                   << "green"
+                                   << "Listeners on the page";
+        QTest::newRow("error before notice")
+            << true << false << true << std::optional(failing) << "Connecting…" << unlinked << "orange"
+            << "Hub refused the token";
+        QTest::newRow("connected unknown") << true << false << true << std::optional(bare) << "Connecting…" << unlinked
+                                           << "orange"
+                                           << "";
     }
     void connectionBadge()
     {
@@ -269,7 +283,7 @@ private Q_SLOTS:
     {
         // The engine takes a while to answer the start, then still reports the pipeline stopped.
         seedMeeting({{"routes", QJsonObject{{"api/start", QJsonObject{{"delay", 1.0}}}}},
-            {"status_patch", QJsonObject{{"pipeline", QJsonObject{{"running", false}}}}}});
+                     {"status_patch", QJsonObject{{"pipeline", QJsonObject{{"running", false}}}}}});
         ModelRig rig;
         ConsoleWindow console(rig.model());
         MainView &view = *console.view;

@@ -3,11 +3,11 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/InputLimits.h"
-#include "ui/main/sidebar/DuringMeeting.h"
-#include "ui/main/sidebar/LanguagesSection.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/sidebar/DuringMeeting.h"
+#include "ui/main/sidebar/LanguagesSection.h"
 
 #include <QTextDocument>
 #include <QToolButton>
@@ -102,27 +102,28 @@ private Q_SLOTS:
     void translationCardShowsTheStatus()
     {
         seedReady();
-        saveProfile({ "en" }, { "fr", "es", "en", "ru" });
+        saveProfile({"en"}, {"fr", "es", "en", "ru"});
         patchStatus({
-            { "pipeline", QJsonObject{ { "running", true }, { "backlog_s", 6.9 }, { "last_error", markup } } },
-            { "translate", QJsonObject{
-                { "fr", QJsonObject{ { "claude", QJsonObject{ { "state", "busy" } } }, { "last_error", markup } } },
-                { "es", QJsonObject{ { "claude", QJsonObject{ { "state", "starting" } } } } },
-                { "ru", QJsonValue::Null } } },
-            { "source", "en" },
-            { "engine", QJsonObject{ { "client", QJsonObject{ { "connected", true }, { "notice", markup } } } } },
-            { "mic_name", "<i>USB</i> Audio CODEC" },
+            {"pipeline", QJsonObject{{"running", true}, {"backlog_s", 6.9}, {"last_error", markup}}},
+            {"translate",
+             QJsonObject{{"fr", QJsonObject{{"claude", QJsonObject{{"state", "busy"}}}, {"last_error", markup}}},
+                         {"es", QJsonObject{{"claude", QJsonObject{{"state", "starting"}}}}},
+                         {"ru", QJsonValue::Null}}},
+            {"source", "en"},
+            {"engine", QJsonObject{{"client", QJsonObject{{"connected", true}, {"notice", markup}}}}},
+            {"mic_name", "<i>USB</i> Audio CODEC"},
         });
         ModelRig rig;
         DuringMeeting card(&rig.model());
         CardWindow window(&card);
         QCOMPARE(card.title(), QStringLiteral("TRANSLATING"));
         // No status yet: the rows without status lines, every translator "Paused, retrying".
-        QCOMPARE(rowOrder(&card, "translationRow:"), (QStringList{ "fr", "es", "en", "ru" }));
-        for (const QString code : { "fr", "es", "en", "ru" })
+        QCOMPARE(rowOrder(&card, "translationRow:"), (QStringList{"fr", "es", "en", "ru"}));
+        for (const QString code : {"fr", "es", "en", "ru"})
             QCOMPARE(labelText(row(&card, "translationRow:" + code), "state"), QStringLiteral("Paused, retrying"));
         QVERIFY(labelText(&card, "backlog").isEmpty());
-        QCOMPARE(labelText(&card, "lidNote"), QStringLiteral("Keep the lid open and the Mac plugged in until the meeting ends."));
+        QCOMPARE(labelText(&card, "lidNote"),
+                 QStringLiteral("Keep the lid open and the Mac plugged in until the meeting ends."));
 
         rig.model().launch();
         WAIT_RUNNING(rig.engine());
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(english, "state"), QStringLiteral("Original"));
         QCOMPARE(role(english, "state"), QStringLiteral("secondary"));
         QCOMPARE(english->findChild<QLabel *>("state")->toolTip(),
-            plainToolTip("The speaker is speaking English: it goes out as spoken"));
+                 plainToolTip("The speaker is speaking English: it goes out as spoken"));
 
         QWidget *russian = row(&card, "translationRow:ru");
         QCOMPARE(labelText(russian, "state"), QStringLiteral("Paused, retrying"));
@@ -162,7 +163,7 @@ private Q_SLOTS:
         window.grab("duringmeeting-status");
 
         // The rows are kept: the same row widget after a change of the status.
-        patchStatus({ { "pipeline", QJsonObject{ { "running", true }, { "backlog_s", 6.0 } } }, { "source", "fr" } });
+        patchStatus({{"pipeline", QJsonObject{{"running", true}, {"backlog_s", 6.0}}}, {"source", "fr"}});
         QTRY_COMPARE(labelText(french, "state"), QStringLiteral("Original"));
         QCOMPARE(row(&card, "translationRow:fr"), french);
         QVERIFY(labelText(french, "error").isEmpty());
@@ -178,12 +179,13 @@ private Q_SLOTS:
         const QString shown = InputLimits::readable(longText);
         QCOMPARE(shown.size(), InputLimits::shownTextChars);
         seedReady();
-        saveProfile({ "en" }, { "fr" });
+        saveProfile({"en"}, {"fr"});
         patchStatus({
-            { "pipeline", QJsonObject{ { "running", true }, { "last_error", longText } } },
-            { "translate", QJsonObject{ { "fr", QJsonObject{ { "claude", QJsonObject{ { "state", "busy" } } }, { "last_error", longText } } } } },
-            { "engine", QJsonObject{ { "client", QJsonObject{ { "connected", true }, { "notice", longText } } } } },
-            { "mic_name", longText },
+            {"pipeline", QJsonObject{{"running", true}, {"last_error", longText}}},
+            {"translate",
+             QJsonObject{{"fr", QJsonObject{{"claude", QJsonObject{{"state", "busy"}}}, {"last_error", longText}}}}},
+            {"engine", QJsonObject{{"client", QJsonObject{{"connected", true}, {"notice", longText}}}}},
+            {"mic_name", longText},
         });
         ModelRig rig;
         DuringMeeting card(&rig.model());
@@ -201,10 +203,10 @@ private Q_SLOTS:
     // takes the language back off the speakers or shows the refusal as the model's message.
     void detectedLanguagesAndFailedDownloads()
     {
-        seedEngine({}, { "speech", "en", "fr", "ru" });
-        saveProfile({ "en", "es", "ru" }, { "fr" });
-        patchStatus({ { "auto_speakers", QJsonArray{ "es", "fr", "ru" } }, { "source", "es" } },
-            { { "download_fail", QJsonObject{ { "es", "<b>No space</b> left" } } }, { "speed", 20 } });
+        seedEngine({}, {"speech", "en", "fr", "ru"});
+        saveProfile({"en", "es", "ru"}, {"fr"});
+        patchStatus({{"auto_speakers", QJsonArray{"es", "fr", "ru"}}, {"source", "es"}},
+                    {{"download_fail", QJsonObject{{"es", "<b>No space</b> left"}}}, {"speed", 20}});
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
@@ -213,8 +215,8 @@ private Q_SLOTS:
         LanguagesSection card(&rig.model());
         CardWindow window(&card);
         QCOMPARE(card.title(), QStringLiteral("LANGUAGES"));
-        QCOMPARE(card.heardLanguages(), (QStringList{ "es", "ru" }));
-        QCOMPARE(rowOrder(&card, "detected:"), (QStringList{ "es", "ru" }));
+        QCOMPARE(card.heardLanguages(), (QStringList{"es", "ru"}));
+        QCOMPARE(rowOrder(&card, "detected:"), (QStringList{"es", "ru"}));
         QCOMPARE(labelText(row(&card, "detected:es"), "text"), QStringLiteral("Spanish detected: added to speaker languages"));
         QCOMPARE(labelText(&card, "speakingNow"), QStringLiteral("Speaking now: Spanish"));
         QTRY_VERIFY_WITH_TIMEOUT(showsPlainText(&card, "packageFailure", "Spanish: <b>No space</b> left"), 20000);
@@ -224,33 +226,33 @@ private Q_SLOTS:
         // "Keep it": the banner goes, the language stays.
         QWidget *russianBanner = row(&card, "detected:ru");
         QTest::mouseClick(row(&card, "detected:es")->findChild<QToolButton *>("keep"), Qt::LeftButton);
-        QTRY_COMPARE(rowOrder(&card, "detected:"), QStringList{ "ru" });
+        QTRY_COMPARE(rowOrder(&card, "detected:"), QStringList{"ru"});
         QCOMPARE(row(&card, "detected:ru"), russianBanner);
-        QCOMPARE(rig.model().profile().speakers, (QStringList{ "en", "es", "ru" }));
+        QCOMPARE(rig.model().profile().speakers, (QStringList{"en", "es", "ru"}));
 
         // "Undo": the language is no longer spoken, and its banner goes.
         const qsizetype mark = requestMark();
         QTest::mouseClick(russianBanner->findChild<LinkButton *>("undo"), Qt::LeftButton);
-        QCOMPARE(rig.model().profile().speakers, (QStringList{ "en", "es" }));
+        QCOMPARE(rig.model().profile().speakers, (QStringList{"en", "es"}));
         QTRY_VERIFY(rowOrder(&card, "detected:").isEmpty());
         QTRY_VERIFY(!posted("api/settings", mark).isEmpty());
         QCOMPARE(posted("api/settings", mark).last().value("meeting").toObject().value("speakers").toArray(),
-            QJsonArray({ "en", "es" }));
+                 QJsonArray({"en", "es"}));
         QVERIFY(!rig.model().message());
 
         // One speaker language: no "Speaking now", and undoing the last one is refused.
-        rig.model().setMeeting({ "es" }, { "fr" });
+        rig.model().setMeeting({"es"}, {"fr"});
         WAIT_ENGINE_MEETING(rig);
         QTRY_VERIFY(labelText(&card, "speakingNow").isEmpty());
         QVERIFY(rowOrder(&card, "detected:").isEmpty()); // acknowledged for this card's life
         LanguagesSection nextMeeting(&rig.model());
         CardWindow nextWindow(&nextMeeting);
-        QCOMPARE(rowOrder(&nextMeeting, "detected:"), QStringList{ "es" });
+        QCOMPARE(rowOrder(&nextMeeting, "detected:"), QStringList{"es"});
         QTest::mouseClick(row(&nextMeeting, "detected:es")->findChild<LinkButton *>("undo"), Qt::LeftButton);
         QCOMPARE(rig.model().message(), std::optional<QString>("At least one language must be spoken."));
-        QCOMPARE(rig.model().profile().speakers, QStringList{ "es" });
+        QCOMPARE(rig.model().profile().speakers, QStringList{"es"});
         QTest::qWait(50);
-        QCOMPARE(rowOrder(&nextMeeting, "detected:"), QStringList{ "es" });
+        QCOMPARE(rowOrder(&nextMeeting, "detected:"), QStringList{"es"});
     }
 };
 

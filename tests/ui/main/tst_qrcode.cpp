@@ -17,7 +17,7 @@ QString decode(const QString &file)
 {
     QProcess zbar;
     // Binary: the bytes as encoded (UTF-8), not re-read in a guessed character set.
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), file });
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), file});
     if (!zbar.waitForFinished(20000))
         return QString();
     QString text = QString::fromUtf8(zbar.readAllStandardOutput());
@@ -51,7 +51,8 @@ private Q_SLOTS:
         view.setText(text);
         QVERIFY(!view.isHidden());
         QCOMPARE(view.size(), QSize(122, 122));
-        const QString name = QStringLiteral("qrcode-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString name = QStringLiteral("qrcode-")
+            + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
         saveGrab(&view, name);
         // Decoded as the card shows it, on its white ground.
         QTemporaryDir folder;

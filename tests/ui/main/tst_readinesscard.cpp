@@ -3,8 +3,8 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/main/sidebar/BeforeMeeting.h"
 #include "ui/kit/CheckRow.h"
+#include "ui/main/sidebar/BeforeMeeting.h"
 
 #include <QPushButton>
 #include <QSettings>
@@ -64,9 +64,9 @@ private Q_SLOTS:
     // the engine for the meeting's languages, and the same row turns ready once they are in.
     void rowsFollowTheChecksAndDownloadFixesTheLanguages()
     {
-        seedEngine({}, { "speech", "en", "fr" });
-        saveProfile({ "en" }, { "fr", "es" });
-        StandinEngine::setBehaviour({ { "download_fail", QJsonObject{ { "es", "No space left on the disk" } } }, { "speed", 20 } });
+        seedEngine({}, {"speech", "en", "fr"});
+        saveProfile({"en"}, {"fr", "es"});
+        StandinEngine::setBehaviour({{"download_fail", QJsonObject{{"es", "No space left on the disk"}}}, {"speed", 20}});
         ModelRig rig;
         BeforeMeeting card(&rig.model());
         CardWindow window(&card);
@@ -95,12 +95,11 @@ private Q_SLOTS:
         QCOMPARE(action(models)->text(), QStringLiteral("Download"));
         window.grab("beforemeeting-not-downloaded");
 
-        StandinEngine::setBehaviour({ { "speed", 20 } });
+        StandinEngine::setBehaviour({{"speed", 20}});
         const qsizetype mark = requestMark();
         QTest::mouseClick(action(models), Qt::LeftButton);
         QTRY_COMPARE(posted("api/packages/download", mark).size(), 1);
-        QCOMPARE(posted("api/packages/download", mark).first(),
-            QJsonObject({ { "languages", QJsonArray{ "en", "fr", "es" } } }));
+        QCOMPARE(posted("api/packages/download", mark).first(), QJsonObject({{"languages", QJsonArray{"en", "fr", "es"}}}));
         QTRY_COMPARE_WITH_TIMEOUT(models->state(), Check::State::Ok, 20000);
         QCOMPARE(card.row("models"), models);
         QCOMPARE(labelText(models, "title"), QStringLiteral("Languages downloaded"));
@@ -113,7 +112,7 @@ private Q_SLOTS:
     void hiddenCardCatchesUpWhenShown()
     {
         seedReady();
-        saveProfile({ "en" }, { "fr" });
+        saveProfile({"en"}, {"fr"});
         ModelRig rig;
         BeforeMeeting card(&rig.model());
         CardWindow window(&card);
@@ -135,8 +134,8 @@ private Q_SLOTS:
     void missingKeyRowOpensTheAISettings()
     {
         seedReady();
-        saveProfile({ "en" }, { "fr" });
-        patchStatus({ { "claude_access", "key" } });
+        saveProfile({"en"}, {"fr"});
+        patchStatus({{"claude_access", "key"}});
         ModelRig rig;
         int opened = 0;
         QObject::connect(&rig.model(), &AppModel::settingsRequested, [&opened] { ++opened; });
@@ -160,8 +159,8 @@ private Q_SLOTS:
     void failedEngineRowRestartsTheEngine()
     {
         seedReady();
-        saveProfile({ "en" }, { "fr" });
-        StandinEngine::setBehaviour({ { "exit_at_once", 3 }, { "exit_at_once_launches", 6 } });
+        saveProfile({"en"}, {"fr"});
+        StandinEngine::setBehaviour({{"exit_at_once", 3}, {"exit_at_once_launches", 6}});
         ModelRig rig;
         BeforeMeeting card(&rig.model());
         CardWindow window(&card);

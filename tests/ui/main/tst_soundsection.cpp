@@ -18,7 +18,7 @@ using namespace ModelTesting;
 namespace {
 QJsonObject audio(const QString &device, int channel = 0, double gain = 1.0)
 {
-    return { { "audio", QJsonObject{ { "input_device", device }, { "input_channel", channel }, { "input_gain", gain } } } };
+    return {{"audio", QJsonObject{{"input_device", device}, {"input_channel", channel}, {"input_gain", gain}}}};
 }
 
 // Every entry of a picker as shown, a divider as "---".
@@ -89,13 +89,13 @@ bool loadDevices(ModelRig &rig, const QJsonArray &devices, const std::optional<Q
         settings.insert("audio", *chosen);
         answer.insert("settings", settings);
     }
-    StandinEngine::setBehaviour({ { "routes", QJsonObject{ { "api/state", QJsonObject{ { "status", 200 }, { "body", answer } } } } } });
+    StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/state", QJsonObject{{"status", 200}, {"body", answer}}}}}});
     return runTask(rig.engine().loadSettings()).finished;
 }
 
 QJsonObject gainPost(double gain)
 {
-    return { { "audio", QJsonObject{ { "input_gain", gain } } } };
+    return {{"audio", QJsonObject{{"input_gain", gain}}}};
 }
 }
 
@@ -123,18 +123,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("channels"); // empty: no channel picker
         QTest::addColumn<QString>("channel");
-        const QStringList devices{ "---", "Built-in Microphone", "USB Audio CODEC" };
+        const QStringList devices{"---", "Built-in Microphone", "USB Audio CODEC"};
         const QString byDefault = QStringLiteral("Mac default (Built-in Microphone)");
         QTest::newRow("the default input, even of several channels")
-            << audio("") << QStringList{ byDefault } + devices << byDefault << QStringList() << QString();
-        QTest::newRow("a named device of one channel")
-            << audio("Built-in Microphone") << QStringList{ byDefault } + devices << "Built-in Microphone"
-            << QStringList() << QString();
-        QTest::newRow("a device of two channels")
-            << audio("USB Audio CODEC", 2) << QStringList{ byDefault } + devices << "USB Audio CODEC"
-            << QStringList{ "Mix all", "1", "2" } << "2";
+            << audio("") << QStringList{byDefault} + devices << byDefault << QStringList() << QString();
+        QTest::newRow("a named device of one channel") << audio("Built-in Microphone") << QStringList{byDefault} + devices
+                                                       << "Built-in Microphone" << QStringList() << QString();
+        QTest::newRow("a device of two channels") << audio("USB Audio CODEC", 2) << QStringList{byDefault} + devices
+                                                  << "USB Audio CODEC" << QStringList{"Mix all", "1", "2"} << "2";
         QTest::newRow("a device that is not connected")
-            << audio("Old Interface", 1) << QStringList{ byDefault, "Old Interface (not connected)" } + devices
+            << audio("Old Interface", 1) << QStringList{byDefault, "Old Interface (not connected)"} + devices
             << "Old Interface (not connected)" << QStringList() << QString();
     }
     void pickersShowTheEngineSettings()
@@ -144,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QStringList, channels);
         QFETCH(QString, channel);
-        seedEngine(settings, { "speech", "en", "fr" });
+        seedEngine(settings, {"speech", "en", "fr"});
         ModelRig rig;
         SoundSection card(&rig.model());
         CardWindow window(&card);
@@ -166,20 +164,21 @@ private Q_SLOTS:
             QCOMPARE(channelPicker->currentText(), channel);
         }
         QCOMPARE(gainText(&card), QStringLiteral("1.0×"));
-        window.grab(QStringLiteral("soundsection-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(','));
+        window.grab(QStringLiteral("soundsection-")
+                    + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(','));
     }
 
     // With no device marked default the first entry names none.
     void noDefaultDeviceNamesNone()
     {
-        seedEngine(audio(""), { "speech", "en", "fr" });
+        seedEngine(audio(""), {"speech", "en", "fr"});
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
-        QVERIFY(loadDevices(rig, QJsonArray{ QJsonObject{ { "name", "Line In" }, { "channels", 4 } } }));
+        QVERIFY(loadDevices(rig, QJsonArray{QJsonObject{{"name", "Line In"}, {"channels", 4}}}));
 
         SoundSection card(&rig.model());
-        QCOMPARE(entries(picker(&card, "inputPicker")), (QStringList{ "Mac default (none)", "---", "Line In" }));
+        QCOMPARE(entries(picker(&card, "inputPicker")), (QStringList{"Mac default (none)", "---", "Line In"}));
     }
 
     // Whatever the engine says of its devices, the pickers stay small: the channel count is
@@ -189,8 +188,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("channels");
         QTest::addColumn<int>("channelEntries"); // "Mix all" and one per channel
-        QTest::newRow("4611686018427387904 channels") << "Line In" << qint64(4611686018427387904) << int(InputLimits::inputChannels) + 1;
-        QTest::newRow("as many channels as the clamp") << "Line In" << InputLimits::inputChannels << int(InputLimits::inputChannels) + 1;
+        QTest::newRow("4611686018427387904 channels")
+            << "Line In" << qint64(4611686018427387904) << int(InputLimits::inputChannels) + 1;
+        QTest::newRow("as many channels as the clamp")
+            << "Line In" << InputLimits::inputChannels << int(InputLimits::inputChannels) + 1;
         QTest::newRow("a name of a million characters") << QString(1000000, QLatin1Char('n')) << qint64(2) << 3;
     }
     void outlandishDevicesStayBounded()
@@ -198,12 +199,12 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(qint64, channels);
         QFETCH(int, channelEntries);
-        seedEngine(audio(""), { "speech", "en", "fr" });
+        seedEngine(audio(""), {"speech", "en", "fr"});
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
-        QVERIFY(loadDevices(rig, QJsonArray{ QJsonObject{ { "name", name }, { "channels", channels } } },
-                            QJsonObject{ { "input_device", name }, { "input_channel", 1 }, { "input_gain", 1.0 } }));
+        QVERIFY(loadDevices(rig, QJsonArray{QJsonObject{{"name", name}, {"channels", channels}}},
+                            QJsonObject{{"input_device", name}, {"input_channel", 1}, {"input_gain", 1.0}}));
         QCOMPARE(rig.engine().settings()->devices.value(0).channels, channels);
 
         SoundSection card(&rig.model());
@@ -225,7 +226,7 @@ private Q_SLOTS:
     // release; each key step posts its own.
     void gainPostsOncePerChange()
     {
-        seedEngine(audio(""), { "speech", "en", "fr" });
+        seedEngine(audio(""), {"speech", "en", "fr"});
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
@@ -265,7 +266,7 @@ private Q_SLOTS:
     // The engine refuses: the slider and the pickers show what it kept.
     void refusedChangesSpringBack()
     {
-        seedEngine(audio("USB Audio CODEC", 0), { "speech", "en", "fr" });
+        seedEngine(audio("USB Audio CODEC", 0), {"speech", "en", "fr"});
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);
@@ -276,8 +277,9 @@ private Q_SLOTS:
         QTRY_COMPARE(input->currentText(), QStringLiteral("USB Audio CODEC"));
         QCOMPARE(channel->currentText(), QStringLiteral("Mix all"));
 
-        StandinEngine::setBehaviour({ { "routes", QJsonObject{ { "api/settings",
-            QJsonObject{ { "status", 422 }, { "body", QJsonObject{ { "detail", "Not now." } } } } } } } });
+        StandinEngine::setBehaviour(
+            {{"routes",
+              QJsonObject{{"api/settings", QJsonObject{{"status", 422}, {"body", QJsonObject{{"detail", "Not now."}}}}}}}});
         const qsizetype mark = requestMark();
 
         QSlider *gain = slider(&card);
@@ -293,13 +295,13 @@ private Q_SLOTS:
         QTest::keyClick(input, Qt::Key_Up);
         QTRY_COMPARE(audioPosts(mark).size(), 2);
         QCOMPARE(audioPosts(mark).last(),
-            QJsonObject({ { "audio", QJsonObject{ { "input_device", "Built-in Microphone" }, { "input_channel", 0 } } } }));
+                 QJsonObject({{"audio", QJsonObject{{"input_device", "Built-in Microphone"}, {"input_channel", 0}}}}));
         QTRY_COMPARE(input->currentText(), QStringLiteral("USB Audio CODEC"));
 
         channel->setFocus();
         QTest::keyClick(channel, Qt::Key_End);
         QTRY_COMPARE(audioPosts(mark).size(), 3);
-        QCOMPARE(audioPosts(mark).last(), QJsonObject({ { "audio", QJsonObject{ { "input_channel", 2 } } } }));
+        QCOMPARE(audioPosts(mark).last(), QJsonObject({{"audio", QJsonObject{{"input_channel", 2}}}}));
         QTRY_COMPARE(channel->currentText(), QStringLiteral("Mix all"));
 
         // Accepted, the pick stays.
@@ -318,8 +320,8 @@ private Q_SLOTS:
     // While a meeting runs the pickers are locked; the gain stays adjustable.
     void pickersLockedDuringAMeeting()
     {
-        seedEngine(audio("USB Audio CODEC"), { "speech", "en", "fr" });
-        patchStatus({ { "pipeline", QJsonObject{ { "running", true } } } });
+        seedEngine(audio("USB Audio CODEC"), {"speech", "en", "fr"});
+        patchStatus({{"pipeline", QJsonObject{{"running", true}}}});
         ModelRig rig;
         rig.model().launch();
         WAIT_ENGINE_READY(rig);

@@ -3,12 +3,12 @@
 #include "WidgetGrab.h"
 
 #include "base/Preferences.h"
-#include "ui/main/stats/LanguageStats.h"
 #include "ui/kit/QueuedRefresh.h"
-#include "ui/main/stats/StatsLine.h"
-#include "ui/main/stats/StatsSection.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/stats/LanguageStats.h"
+#include "ui/main/stats/StatsLine.h"
+#include "ui/main/stats/StatsSection.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -99,18 +99,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<QString>("text");
         const std::optional<double> none;
-        QTest::newRow("no status") << false << "" << "" << none << "" << false << "Loading…";
-        QTest::newRow("no model, ready") << true << "" << "" << none << "" << true << "Ready";
-        QTest::newRow("no model, not ready") << true << "" << "" << none << "" << false << "Loading…";
-        QTest::newRow("stepped down") << true << "whisper-medium" << "faster-whisper" << std::optional<double>(0.25)
-                                      << "memory pressure" << true << "medium · 0.25× (smaller)";
-        QTest::newRow("other engine") << true << "whisper-medium" << "whisper.cpp" << std::optional<double>(0.25) << ""
-                                      << true << "medium";
-        QTest::newRow("rtf zero") << true << "whisper-small" << "faster-whisper" << std::optional<double>(0) << "" << true
-                                  << "small";
-        QTest::newRow("rtf rounds as printf") << true << "large-v3" << "faster-whisper" << std::optional<double>(0.125)
-                                              << "" << true << "large-v3 · 0.12×";
-        QTest::newRow("every occurrence removed") << true << "whisper-x-whisper-y" << "" << none << "" << true << "x-y";
+        QTest::newRow("no status") << false << ""
+                                   << "" << none << "" << false << "Loading…";
+        QTest::newRow("no model, ready") << true << ""
+                                         << "" << none << "" << true << "Ready";
+        QTest::newRow("no model, not ready") << true << ""
+                                             << "" << none << "" << false << "Loading…";
+        QTest::newRow("stepped down") << true << "whisper-medium"
+                                      << "faster-whisper" << std::optional<double>(0.25) << "memory pressure" << true
+                                      << "medium · 0.25× (smaller)";
+        QTest::newRow("other engine") << true << "whisper-medium"
+                                      << "whisper.cpp" << std::optional<double>(0.25) << "" << true << "medium";
+        QTest::newRow("rtf zero") << true << "whisper-small"
+                                  << "faster-whisper" << std::optional<double>(0) << "" << true << "small";
+        QTest::newRow("rtf rounds as printf")
+            << true << "large-v3"
+            << "faster-whisper" << std::optional<double>(0.125) << "" << true << "large-v3 · 0.12×";
+        QTest::newRow("every occurrence removed") << true << "whisper-x-whisper-y"
+                                                  << "" << none << "" << true << "x-y";
     }
     void speechModel()
     {
@@ -138,17 +144,17 @@ private Q_SLOTS:
         QTest::addColumn<QMap<QString, double>>("usage");
         QTest::addColumn<bool>("credits");
         QTest::addColumn<QString>("text");
-        const QMap<QString, double> full{{"turns", 12}, {"input", 15000}, {"cache_read", 30000}, {"cache_write", 5000},
-            {"output", 2400}, {"cost_usd", 0.5}};
+        const QMap<QString, double> full{{"turns", 12},         {"input", 15000}, {"cache_read", 30000},
+                                         {"cache_write", 5000}, {"output", 2400}, {"cost_usd", 0.5}};
         QTest::newRow("own key") << full << false << " · 12 requests · 50k in / 2.4k out · $0.50";
         QTest::newRow("credits") << full << true << " · 12 requests · 50k in / 2.4k out";
         QMap<QString, double> noTurns = full;
         noTurns["turns"] = 0;
         QTest::newRow("no requests yet") << noTurns << false << "";
-        QTest::newRow("missing entries count as 0") << QMap<QString, double>{{"turns", 3.9}} << false
-                                                    << " · 3 requests · 0k in / 0.0k out";
-        QTest::newRow("fractions dropped") << QMap<QString, double>{{"turns", 1}, {"input", 1999}, {"output", 50}}
-                                           << false << " · 1 requests · 1k in / 0.1k out";
+        QTest::newRow("missing entries count as 0")
+            << QMap<QString, double>{{"turns", 3.9}} << false << " · 3 requests · 0k in / 0.0k out";
+        QTest::newRow("fractions dropped") << QMap<QString, double>{{"turns", 1}, {"input", 1999}, {"output", 50}} << false
+                                           << " · 1 requests · 1k in / 0.1k out";
         QTest::newRow("zero cost") << QMap<QString, double>{{"turns", 1}, {"cost_usd", 0}} << false
                                    << " · 1 requests · 0k in / 0.0k out";
     }
@@ -172,10 +178,10 @@ private Q_SLOTS:
         const std::optional<double> none;
         QTest::newRow("no 95th, no voice") << qint64(4) << qint64(0) << std::optional<double>(2.04) << none << none
                                            << "4 lines · captions 2.0 s (95%: –)";
-        QTest::newRow("aired without percentiles") << qint64(4) << qint64(1) << std::optional<double>(2.04) << none
-                                                   << none << "4 lines · captions 2.0 s (95%: –) · voice – (95%: –)";
-        QTest::newRow("all figures") << qint64(10) << qint64(8) << std::optional<double>(1.25)
-                                     << std::optional<double>(3.35) << std::optional<double>(2.5)
+        QTest::newRow("aired without percentiles") << qint64(4) << qint64(1) << std::optional<double>(2.04) << none << none
+                                                   << "4 lines · captions 2.0 s (95%: –) · voice – (95%: –)";
+        QTest::newRow("all figures") << qint64(10) << qint64(8) << std::optional<double>(1.25) << std::optional<double>(3.35)
+                                     << std::optional<double>(2.5)
                                      << "10 lines · captions 1.2 s (95%: 3.4 s) · voice 2.5 s (95%: –)";
     }
     void delays()
@@ -207,17 +213,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         const std::optional<double> none;
         const QMap<QString, qint64> two{{"translate", 1}, {"tts", 1}};
-        QTest::newRow("no channel") << false << std::optional<double>(9) << none << false << two
-                                    << std::optional<double>(9) << "";
-        QTest::newRow("speed at the threshold") << true << std::optional<double>(3.0) << std::optional<double>(1.001)
-                                                << false << two << none << "3 s of voice waiting · 2 lines queued";
-        QTest::newRow("everything") << true << std::optional<double>(12.5) << std::optional<double>(1.15) << true
-                                    << QMap<QString, qint64>{{"translate", 3}, {"tts", 0}, {"audio", 7}}
-                                    << std::optional<double>(3.5)
-                                    << "12 s of voice waiting · voice 1.15× · shortening · 3 lines queued · translating for 3 s";
-        QTest::newRow("below every threshold") << true << std::optional<double>(2.9) << std::optional<double>(1.0)
-                                               << false << QMap<QString, qint64>{{"tts", 1}} << std::optional<double>(3)
-                                               << "";
+        QTest::newRow("no channel") << false << std::optional<double>(9) << none << false << two << std::optional<double>(9)
+                                    << "";
+        QTest::newRow("speed at the threshold") << true << std::optional<double>(3.0) << std::optional<double>(1.001) << false
+                                                << two << none << "3 s of voice waiting · 2 lines queued";
+        QTest::newRow("everything")
+            << true << std::optional<double>(12.5) << std::optional<double>(1.15) << true
+            << QMap<QString, qint64>{{"translate", 3}, {"tts", 0}, {"audio", 7}} << std::optional<double>(3.5)
+            << "12 s of voice waiting · voice 1.15× · shortening · 3 lines queued · translating for 3 s";
+        QTest::newRow("below every threshold") << true << std::optional<double>(2.9) << std::optional<double>(1.0) << false
+                                               << QMap<QString, qint64>{{"tts", 1}} << std::optional<double>(3) << "";
     }
     void liveQueue()
     {
@@ -276,12 +281,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("behind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("role");
-        QTest::newRow("15.0 is orange") << 15.0 << "15 s behind" << "orange";
-        QTest::newRow("15.1 is red") << 15.1 << "15 s behind" << "red";
-        QTest::newRow("8.0 is secondary") << 8.0 << "8 s behind" << "secondary";
-        QTest::newRow("8.5 rounds to even, orange") << 8.5 << "8 s behind" << "orange";
-        QTest::newRow("0.4") << 0.4 << "0 s behind" << "secondary";
-        QTest::newRow("40") << 40.0 << "40 s behind" << "red";
+        QTest::newRow("15.0 is orange") << 15.0 << "15 s behind"
+                                        << "orange";
+        QTest::newRow("15.1 is red") << 15.1 << "15 s behind"
+                                     << "red";
+        QTest::newRow("8.0 is secondary") << 8.0 << "8 s behind"
+                                          << "secondary";
+        QTest::newRow("8.5 rounds to even, orange") << 8.5 << "8 s behind"
+                                                    << "orange";
+        QTest::newRow("0.4") << 0.4 << "0 s behind"
+                             << "secondary";
+        QTest::newRow("40") << 40.0 << "40 s behind"
+                            << "red";
     }
     void behindThresholds()
     {
@@ -326,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(label(&stats, QStringLiteral("behind"))->isHidden());
         QCOMPARE(label(&stats, QStringLiteral("delays"))->text(), QStringLiteral("4 lines · captions 2.0 s (95%: –)"));
         QCOMPARE(label(&stats, QStringLiteral("current"))->text(),
-            QStringLiteral("5 s of voice waiting · translating for 7 s"));
+                 QStringLiteral("5 s of voice waiting · translating for 7 s"));
         QCOMPARE(roleOf(label(&stats, QStringLiteral("current"))), QStringLiteral("orange"));
         QCOMPARE(label(&stats, QStringLiteral("problems"))->text(), QStringLiteral("1 voice skipped to catch up"));
         QLabel *voice = label(&stats, QStringLiteral("voiceError"));
@@ -359,8 +370,8 @@ private Q_SLOTS:
         status.pipeline.meeting_stats = Stats();
         status.pipeline.meeting_stats->skipped = 5;
         status.pipeline.meeting_stats->failed = 1;
-        status.pipeline.meeting_stats->usage = QMap<QString, double>{{"turns", 12}, {"input", 15000},
-            {"cache_read", 30000}, {"cache_write", 5000}, {"output", 2400}, {"cost_usd", 0.5}};
+        status.pipeline.meeting_stats->usage = QMap<QString, double>{
+            {"turns", 12}, {"input", 15000}, {"cache_read", 30000}, {"cache_write", 5000}, {"output", 2400}, {"cost_usd", 0.5}};
         status.translate[QStringLiteral("es")].claude.model = QStringLiteral("claude-sonnet-5-5");
         status.translate[QStringLiteral("fr")].claude.model = QStringLiteral("claude-sonnet-5-5");
         status.claude_access = QStringLiteral("key");
@@ -382,11 +393,10 @@ private Q_SLOTS:
         QVERIFY(line(&section, "Speech model")->toolTip().contains(markup.toHtmlEscaped()));
         QVERIFY(!line(&section, "Speech model")->toolTip().contains(markup));
         QCOMPARE(line(&section, "Translator")->value(),
-            QStringLiteral("Good, cheaper · 12 requests · 50k in / 2.4k out · $0.50"));
+                 QStringLiteral("Good, cheaper · 12 requests · 50k in / 2.4k out · $0.50"));
         QVERIFY(language(&section, "fr") && language(&section, "es"));
         QVERIFY(language(&section, "fr")->findChild<SymbolLabel *>(QStringLiteral("phones"))->isHidden());
-        QCOMPARE(language(&section, "es")->findChild<SymbolLabel *>(QStringLiteral("phones"))->text(),
-            QStringLiteral("3"));
+        QCOMPARE(language(&section, "es")->findChild<SymbolLabel *>(QStringLiteral("phones"))->text(), QStringLiteral("3"));
         saveGrab(&section, QStringLiteral("stats-open"));
 
         // Paid from credit: no cost. Recognition no longer behind: "Skipped" shows the rest, not orange.
@@ -447,12 +457,12 @@ private Q_SLOTS:
             auto *header = section.findChild<StatsHeader *>(QStringLiteral("statsHeader"));
             QCOMPARE(header->focusPolicy(), Qt::NoFocus);
             QCOMPARE(header->findChild<QLabel *>(QStringLiteral("chevron"))->property("symbol").toString(),
-                QStringLiteral("chevron.down"));
+                     QStringLiteral("chevron.down"));
             QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() - 5, header->height() / 2));
             QVERIFY(!section.isOpen());
             QVERIFY(!section.findChild<QWidget *>(QStringLiteral("statsBody"))->isVisible());
             QCOMPARE(header->findChild<QLabel *>(QStringLiteral("chevron"))->property("symbol").toString(),
-                QStringLiteral("chevron.right"));
+                     QStringLiteral("chevron.right"));
             QCOMPARE(preferences().value(Preferences::statsOpen.name()), QVariant(false));
             saveGrab(&section, QStringLiteral("stats-closed"));
         }

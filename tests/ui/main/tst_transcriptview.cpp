@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 
+#include "ui/kit/WidgetSync.h"
 #include "ui/main/log/ActivityLog.h"
 #include "ui/main/log/ActivityLogModel.h"
 #include "ui/main/transcript/ChunkRow.h"
@@ -10,7 +11,6 @@
 #include "ui/main/transcript/TranscriptHeader.h"
 #include "ui/main/transcript/TranscriptModel.h"
 #include "ui/main/transcript/TranscriptView.h"
-#include "ui/kit/WidgetSync.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,8 +42,8 @@ QJsonObject output(const QString &text, const QString &status, std::optional<dou
 // A feed message holding one transcript line.
 QJsonObject line(qint64 seq, const QString &heard, const QJsonObject &langs = {})
 {
-    return QJsonObject{{"type", "chunk"}, {"seq", seq}, {"meeting", meetingID}, {"en", heard}, {"status", "done"},
-        {"langs", langs}};
+    return QJsonObject{{"type", "chunk"}, {"seq", seq},       {"meeting", meetingID},
+                       {"en", heard},     {"status", "done"}, {"langs", langs}};
 }
 
 QJsonObject meeting(const QStringList &targets)
@@ -110,11 +110,10 @@ private Q_SLOTS:
                                                   << "9.0 s behind · voice 16.2 s" << int(ColorRole::Red);
         QTest::newRow("dropped voice") << std::optional<double>(9.0) << "dropped" << std::optional<double>(16.2)
                                        << "9.0 s behind · no voice" << int(ColorRole::Orange);
-        QTest::newRow("captioned, air lag ignored") << std::optional<double>(2.0) << "captioned"
-                                                    << std::optional<double>(30.0) << "2.0 s behind"
-                                                    << int(ColorRole::Secondary);
-        QTest::newRow("aired without air lag") << std::optional<double>(2.0) << "aired" << none << "2.0 s behind"
-                                               << int(ColorRole::Secondary);
+        QTest::newRow("captioned, air lag ignored") << std::optional<double>(2.0) << "captioned" << std::optional<double>(30.0)
+                                                    << "2.0 s behind" << int(ColorRole::Secondary);
+        QTest::newRow("aired without air lag")
+            << std::optional<double>(2.0) << "aired" << none << "2.0 s behind" << int(ColorRole::Secondary);
         QTest::newRow("exactly 15 s") << std::optional<double>(15.0) << "captioned" << none << "15.0 s behind"
                                       << int(ColorRole::Orange);
         QTest::newRow("just above 15 s") << std::optional<double>(15.01) << "captioned" << none << "15.0 s behind"
@@ -165,11 +164,12 @@ private Q_SLOTS:
                                     << caption + " · translated by the translator in 1234 ms";
         QTest::newRow("other engine, zero ms") << "google translate" << std::optional<double>(0) << none << none << false
                                                << caption + " · translated by Google Translate in 0 ms";
-        QTest::newRow("other engine, no time") << "DEEPL" << none << none << none << false
-                                               << caption + " · translated by Deepl";
+        QTest::newRow("other engine, no time")
+            << "DEEPL" << none << none << none << false << caption + " · translated by Deepl";
         QTest::newRow("empty engine") << "" << std::optional<double>(10) << none << none << false << caption;
-        QTest::newRow("voice") << "claude" << none << std::optional<double>(250.7) << std::optional<double>(1.15) << true
-                               << caption + " · translated by the translator · voice made in 250 ms · voice sped up 1.15× · shortened to catch up";
+        QTest::newRow("voice")
+            << "claude" << none << std::optional<double>(250.7) << std::optional<double>(1.15) << true
+            << caption + " · translated by the translator · voice made in 250 ms · voice sped up 1.15× · shortened to catch up";
         QTest::newRow("below thresholds") << "original" << none << std::optional<double>(0) << std::optional<double>(1.001)
                                           << false << caption + " · passed through as spoken";
     }
@@ -230,7 +230,8 @@ private Q_SLOTS:
                              << "3.2 s of speech · recognised in 412 ms · cut: pause";
         QTest::newRow("zero recognition time") << std::optional<double>(1.0) << std::optional<double>(0) << ""
                                                << "1.0 s of speech";
-        QTest::newRow("nothing") << none << none << "" << "";
+        QTest::newRow("nothing") << none << none << ""
+                                 << "";
     }
     void heardDetail()
     {
@@ -259,8 +260,8 @@ private Q_SLOTS:
         QCOMPARE(cell.marks[0].text, QStringLiteral("FR"));
         QVERIFY(cell.marks[0].bold);
         QCOMPARE(cell.marks[0].toolTip, QStringLiteral("Spoken in French"));
-        const QString time = QLocale::system().toString(
-            QDateTime::fromMSecsSinceEpoch(1767261600500).time(), QLocale::ShortFormat);
+        const QString time = QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(1767261600500).time(),
+                                                        QLocale::ShortFormat);
         QCOMPARE(cell.marks[1].text, time);
         QCOMPARE(cell.marks[1].role, ColorRole::Tertiary);
         QCOMPARE(cell.marksToolTip, QStringLiteral("2.0 s of speech"));
@@ -293,17 +294,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("bodyRole");
         QTest::addColumn<QStringList>("marks");
         QTest::addColumn<QString>("note");
-        QTest::newRow("no output") << false << "" << "" << "" << "—" << int(ColorRole::Tertiary) << QStringList() << "";
-        QTest::newRow("pending") << true << "" << "pending" << "" << "…" << int(ColorRole::Secondary) << QStringList()
-                                 << "";
-        QTest::newRow("failed, no note") << true << "" << "failed" << "claude" << "—" << int(ColorRole::Secondary)
-                                         << QStringList() << "failed";
-        QTest::newRow("original without delay") << true << "Hola" << "captioned" << "original" << "Hola"
-                                                << int(ColorRole::Primary) << QStringList{"Original"} << "";
-        QTest::newRow("aired") << true << "Bonjour" << "aired" << "claude" << "Bonjour" << int(ColorRole::Primary)
-                               << QStringList() << "";
-        QTest::newRow("merged keeps text, secondary") << true << "Bonjour" << "merged" << "" << "Bonjour"
-                                                      << int(ColorRole::Secondary) << QStringList() << "";
+        QTest::newRow("no output") << false << ""
+                                   << ""
+                                   << ""
+                                   << "—" << int(ColorRole::Tertiary) << QStringList() << "";
+        QTest::newRow("pending") << true << ""
+                                 << "pending"
+                                 << ""
+                                 << "…" << int(ColorRole::Secondary) << QStringList() << "";
+        QTest::newRow("failed, no note") << true << ""
+                                         << "failed"
+                                         << "claude"
+                                         << "—" << int(ColorRole::Secondary) << QStringList() << "failed";
+        QTest::newRow("original without delay") << true << "Hola"
+                                                << "captioned"
+                                                << "original"
+                                                << "Hola" << int(ColorRole::Primary) << QStringList{"Original"} << "";
+        QTest::newRow("aired") << true << "Bonjour"
+                               << "aired"
+                               << "claude"
+                               << "Bonjour" << int(ColorRole::Primary) << QStringList() << "";
+        QTest::newRow("merged keeps text, secondary") << true << "Bonjour"
+                                                      << "merged"
+                                                      << ""
+                                                      << "Bonjour" << int(ColorRole::Secondary) << QStringList() << "";
     }
     void outputCell()
     {
@@ -331,8 +345,7 @@ private Q_SLOTS:
             shownMarks << mark.text;
         QCOMPARE(shownMarks, marks);
         if (marks.contains(QStringLiteral("Original")))
-            QCOMPARE(cell.marks[0].toolTip,
-                QStringLiteral("The speaker spoke Spanish: it goes out as spoken, not translated"));
+            QCOMPARE(cell.marks[0].toolTip, QStringLiteral("The speaker spoke Spanish: it goes out as spoken, not translated"));
         QCOMPARE(cell.note.has_value(), !note.isEmpty());
         if (cell.note) {
             QCOMPARE(cell.note->text, note);
@@ -345,8 +358,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("lags");
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("text");
-        QTest::newRow("even count takes the upper middle") << QList<double>{4.0, 1.0, 3.0, 2.0} << 2
-                                                           << "2 sentences · captions 3.0 s after the speaker pauses";
+        QTest::newRow("even count takes the upper middle")
+            << QList<double>{4.0, 1.0, 3.0, 2.0} << 2 << "2 sentences · captions 3.0 s after the speaker pauses";
         QTest::newRow("odd count") << QList<double>{9.0, 1.0, 2.0} << 3
                                    << "3 sentences · captions 2.0 s after the speaker pauses";
         QTest::newRow("no lags") << QList<double>() << 12 << "12 sentences";
@@ -433,8 +446,9 @@ private Q_SLOTS:
         data.setStatus(running());
         data.feed(meeting({QStringLiteral("fr"), QStringLiteral("es")}));
         for (int seq = 1; seq <= 5; ++seq)
-            data.feed(line(seq, QStringLiteral("Line %1").arg(seq),
-                {{"fr", output(QStringLiteral("Ligne %1").arg(seq), "captioned", 1.5)}, {"es", output("", "pending")}}));
+            data.feed(
+                line(seq, QStringLiteral("Line %1").arg(seq),
+                     {{"fr", output(QStringLiteral("Ligne %1").arg(seq), "captioned", 1.5)}, {"es", output("", "pending")}}));
         TranscriptView view(QStringLiteral("Transcript"), &data);
         view.resize(900, 500);
         view.show();
@@ -460,9 +474,9 @@ private Q_SLOTS:
 
         // Line 3's Spanish arrives; line 2's heard text is unchanged.
         data.feed(line(3, QStringLiteral("Line 3"),
-            {{"fr", output("Ligne 3", "aired", 1.5)}, {"es", output("Línea 3", "captioned", 2.5)}}));
+                       {{"fr", output("Ligne 3", "aired", 1.5)}, {"es", output("Línea 3", "captioned", 2.5)}}));
         data.feed(line(2, QStringLiteral("Line 2"),
-            {{"fr", output("Ligne 2", "aired", 1.5)}, {"es", output("Línea 2", "captioned", 2.0)}}));
+                       {{"fr", output("Ligne 2", "aired", 1.5)}, {"es", output("Línea 2", "captioned", 2.0)}}));
         settle();
         QCOMPARE(resets.size(), 0);
         QCOMPARE(removed.size(), 0);
@@ -520,7 +534,7 @@ private Q_SLOTS:
         QVERIFY(tenth.isValid());
         QCOMPARE(tenth.data(TranscriptModel::SeqRole).toLongLong(), 10);
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("summary"))->text(),
-            QStringLiteral("300 sentences · captions 2.0 s after the speaker pauses"));
+                 QStringLiteral("300 sentences · captions 2.0 s after the speaker pauses"));
     }
 
     // Only the lines in view (and a few around them) are measured and keep their laid-out text;
@@ -645,10 +659,16 @@ private Q_SLOTS:
         RecordedMeetingData data;
         data.setTargets({QStringLiteral("fr"), QStringLiteral("es")});
         data.setStatus(running());
-        QJsonObject first = line(1, QStringLiteral("Hola a todos"),
-            {{"fr", QJsonObject{{"text", "Bonjour"}, {"status", "aired"}, {"caption_lag", 2.0}, {"air_lag", 3.0},
-                        {"engine", "claude"}, {"mt_ms", 420.0}}},
-                {"es", QJsonObject{{"text", "Hola a todos"}, {"status", "captioned"}, {"engine", "original"}}}});
+        QJsonObject first = line(
+            1, QStringLiteral("Hola a todos"),
+            {{"fr",
+              QJsonObject{{"text", "Bonjour"},
+                          {"status", "aired"},
+                          {"caption_lag", 2.0},
+                          {"air_lag", 3.0},
+                          {"engine", "claude"},
+                          {"mt_ms", 420.0}}},
+             {"es", QJsonObject{{"text", "Hola a todos"}, {"status", "captioned"}, {"engine", "original"}}}});
         first.insert("src", "es");
         first.insert("wall_time", 1767261600.0);
         first.insert("audio_dur_s", 2.5);
@@ -662,8 +682,9 @@ private Q_SLOTS:
         TranscriptModel *model = grid->transcript();
         // Tooltips are looked up where the parts are drawn, relative to each cell.
         const auto tipAt = [&](int column, const QRect &part) {
-            return grid->delegate()->prepared(*model, 0, column, grid->cellWidth()).toolTipAt(model->cell(0, column),
-                part.center());
+            return grid->delegate()
+                ->prepared(*model, 0, column, grid->cellWidth())
+                .toolTipAt(model->cell(0, column), part.center());
         };
         const auto prepared = [&](int column) -> const PreparedCell & {
             return grid->delegate()->prepared(*model, 0, column, grid->cellWidth());
@@ -677,12 +698,12 @@ private Q_SLOTS:
         QCOMPARE(tipAt(0, prepared(0).body()), QString());
 
         QCOMPARE(tipAt(1, prepared(1).marks()[0]),
-            QStringLiteral("Caption: after the speaker finished the sentence · translated by the translator in 420 ms"));
+                 QStringLiteral("Caption: after the speaker finished the sentence · translated by the translator in 420 ms"));
         QCOMPARE(model->cell(0, 1).marks[0].text, QStringLiteral("2.0 s behind · voice 3.0 s"));
 
         QCOMPARE(prepared(2).marks().size(), 1);
         QCOMPARE(tipAt(2, prepared(2).marks()[0]),
-            QStringLiteral("The speaker spoke Spanish: it goes out as spoken, not translated"));
+                 QStringLiteral("The speaker spoke Spanish: it goes out as spoken, not translated"));
 
         // The row in view is as tall as its tallest cell, measured.
         int tallest = 0;
@@ -800,14 +821,18 @@ private Q_SLOTS:
             QJsonObject langs;
             for (int i = 0; i < targets.size(); ++i) {
                 const QString status = (seq + i) % 9 == 0 ? "dropped" : seq > 37 ? "pending" : "aired";
-                QJsonObject o = output(status == "pending" ? QString() : QStringLiteral("Phrase %1 en %2").arg(seq).arg(targets[i]),
-                    status, status == "pending" ? std::optional<double>() : std::optional<double>(1.0 + (seq * 7 + i) % 17));
+                QJsonObject o = output(
+                    status == "pending" ? QString() : QStringLiteral("Phrase %1 en %2").arg(seq).arg(targets[i]), status,
+                    status == "pending" ? std::optional<double>() : std::optional<double>(1.0 + (seq * 7 + i) % 17));
                 if (status == "aired")
                     o.insert("air_lag", 2.0 + (seq * 5 + i) % 19);
                 langs.insert(targets[i], o);
             }
-            QJsonObject message = line(seq, QStringLiteral("Sentence number %1 as the speaker said it, long enough to wrap "
-                                                           "over two lines in a narrow column.").arg(seq), langs);
+            QJsonObject message = line(seq,
+                                       QStringLiteral("Sentence number %1 as the speaker said it, long enough to wrap "
+                                                      "over two lines in a narrow column.")
+                                           .arg(seq),
+                                       langs);
             message.insert("src", "en");
             message.insert("wall_time", 1767261600.0 + seq * 4);
             data.feed(message);

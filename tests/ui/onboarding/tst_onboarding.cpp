@@ -335,18 +335,19 @@ private Q_SLOTS:
     void pairingCodeWithOwnKey()
     {
         StandinHub ownKeyHub;
-        const QJsonObject seed{
-            {QStringLiteral("billing_mode"), QStringLiteral("own_key")},
-            {QStringLiteral("slug"), QStringLiteral("../Hill View")},
-            {QStringLiteral("congregation"), QJsonObject{{QStringLiteral("name"), QString()},
-                                                         {QStringLiteral("church"), QStringLiteral("Hillview Chapel")},
-                                                         {QStringLiteral("unit_type"), QString()},
-                                                         {QStringLiteral("stake"), QString()},
-                                                         {QStringLiteral("address"), QString()}}},
-            {QStringLiteral("codes"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("OWNKEY22")},
-                                                             {QStringLiteral("kind"), QStringLiteral("pairing")},
-                                                             {QStringLiteral("expires"), 4102444800.0},
-                                                             {QStringLiteral("used"), false}}}}};
+        const QJsonObject seed{{QStringLiteral("billing_mode"), QStringLiteral("own_key")},
+                               {QStringLiteral("slug"), QStringLiteral("../Hill View")},
+                               {QStringLiteral("congregation"),
+                                QJsonObject{{QStringLiteral("name"), QString()},
+                                            {QStringLiteral("church"), QStringLiteral("Hillview Chapel")},
+                                            {QStringLiteral("unit_type"), QString()},
+                                            {QStringLiteral("stake"), QString()},
+                                            {QStringLiteral("address"), QString()}}},
+                               {QStringLiteral("codes"),
+                                QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("OWNKEY22")},
+                                                       {QStringLiteral("kind"), QStringLiteral("pairing")},
+                                                       {QStringLiteral("expires"), 4102444800.0},
+                                                       {QStringLiteral("used"), false}}}}};
         QVERIFY(ownKeyHub.start(seed));
         ownKeyHub.useAsHub();
         Profile before = Profile::load();
@@ -410,11 +411,13 @@ private Q_SLOTS:
         QTest::newRow("pair 429") << pair << status(429, {{QStringLiteral("retry_after"), 61}})
                                   << "Too many tries. Try again in 2 minutes.";
         QTest::newRow("pair 429 without a time") << pair << status(429) << "Too many tries. Try again in 1 minute.";
-        QTest::newRow("pair bad code") << pair << status(403, {{QStringLiteral("error"), QStringLiteral("bad_code")}})
-                                       << "That code is wrong or has expired. Ask for a new one: codes work once, for 15 minutes.";
+        QTest::newRow("pair bad code")
+            << pair << status(403, {{QStringLiteral("error"), QStringLiteral("bad_code")}})
+            << "That code is wrong or has expired. Ask for a new one: codes work once, for 15 minutes.";
         QTest::newRow("pair 503") << pair << status(503) << "Server error 503.";
-        QTest::newRow("pair 503 with a message") << pair << status(503, {{QStringLiteral("detail"), QStringLiteral("Down for <b>maintenance</b>.")}})
-                                                 << "Down for <b>maintenance</b>.";
+        QTest::newRow("pair 503 with a message")
+            << pair << status(503, {{QStringLiteral("detail"), QStringLiteral("Down for <b>maintenance</b>.")}})
+            << "Down for <b>maintenance</b>.";
         QTest::newRow("pair lost") << pair << QJsonObject{{QStringLiteral("drop"), true}}
                                    << "Cannot reach 127.0.0.1. Is the internet connected?";
     }
@@ -453,9 +456,9 @@ private Q_SLOTS:
         QVERIFY(deviceToken().isEmpty());
 
         // Changing the way clears the problem.
-        QTest::mouseClick(step->card(route.contains(QStringLiteral("email-code")) ? SignInStep::Way::otherMac
-                                                                                 : SignInStep::Way::email),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            step->card(route.contains(QStringLiteral("email-code")) ? SignInStep::Way::otherMac : SignInStep::Way::email),
+            Qt::LeftButton);
         QCOMPARE(step->problem(), QString());
         QVERIFY(!shown->isVisible());
     }
@@ -495,11 +498,11 @@ private Q_SLOTS:
         const Profile before = model.profile();
         const QString pairingCode = QStringLiteral("KEYC-HN22");
         StandinHub hub;
-        QVERIFY(hub.start(QJsonObject{
-            {QStringLiteral("codes"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("KEYCHN22")},
-                                                             {QStringLiteral("kind"), QStringLiteral("pairing")},
-                                                             {QStringLiteral("expires"), 4102444800.0},
-                                                             {QStringLiteral("used"), false}}}}}));
+        QVERIFY(hub.start(QJsonObject{{QStringLiteral("codes"),
+                                       QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("KEYCHN22")},
+                                                              {QStringLiteral("kind"), QStringLiteral("pairing")},
+                                                              {QStringLiteral("expires"), 4102444800.0},
+                                                              {QStringLiteral("used"), false}}}}}));
         hub.useAsHub();
         const qsizetype devicesBefore = hubDevices(hub);
         QVERIFY(Keychain::set(Keychain::Item::connectCode, QStringLiteral("old-connect-code")));
@@ -510,8 +513,9 @@ private Q_SLOTS:
         typeCode(step, pairingCode);
         Keychain::failWritesForTests(true);
         step->signInButton()->click();
-        QTRY_COMPARE(step->problem(), QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or "
-                                                     "allow access) and try again."));
+        QTRY_COMPARE(step->problem(),
+                     QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or "
+                                    "allow access) and try again."));
         QTRY_VERIFY(step->signInButton()->isEnabled());
         QCOMPARE(flow.view->step(), Step::welcome);
         QCOMPARE(step->codeField()->text(), pairingCode);
@@ -545,8 +549,10 @@ private Q_SLOTS:
         AppModel &model = rig.model();
         StandinHub hub;
         const auto pairing = [](const char *code) {
-            return QJsonObject{{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("kind"), QStringLiteral("pairing")},
-                               {QStringLiteral("expires"), 4102444800.0}, {QStringLiteral("used"), false}};
+            return QJsonObject{{QStringLiteral("code"), QString::fromLatin1(code)},
+                               {QStringLiteral("kind"), QStringLiteral("pairing")},
+                               {QStringLiteral("expires"), 4102444800.0},
+                               {QStringLiteral("used"), false}};
         };
         QVERIFY(hub.start(QJsonObject{{QStringLiteral("codes"), QJsonArray{pairing("KEYCHN22"), pairing("SECOND22")}}}));
         hub.useAsHub();

@@ -30,10 +30,7 @@ class OnboardingStepsTest : public QObject {
     static bool shown(const QWidget *parent, const char *name) { return !parent->findChild<QWidget *>(name)->isHidden(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        START_PANE_WORLD(hub, 0.05);
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
     void init()
     {
@@ -60,7 +57,7 @@ private Q_SLOTS:
         ModelRig rig;
         MicrophoneStep step(&rig.model());
         step.show();
-        for (const char *each : { "askBlock", "allowedBlock", "blockedBlock" })
+        for (const char *each : {"askBlock", "allowedBlock", "blockedBlock"})
             QTRY_COMPARE(shown(&step, each), block == QLatin1String(each));
         if (permission == MicMonitor::Permission::NotDetermined) {
             const QPushButton *allow = step.findChild<QPushButton *>("allowMicrophone");
@@ -113,14 +110,14 @@ private Q_SLOTS:
         QCOMPARE(model.profile().shareLogs, !before);
         box->click();
         QCOMPARE(model.profile().shareLogs, before);
-        const QJsonObject first{ { "support", QJsonObject{ { "share_logs", !before } } } };
-        const QJsonObject second{ { "support", QJsonObject{ { "share_logs", before } } } };
+        const QJsonObject first{{"support", QJsonObject{{"share_logs", !before}}}};
+        const QJsonObject second{{"support", QJsonObject{{"share_logs", before}}}};
         // The engine's start-up may post the stored consent as well; the clicks' posts come last, one each.
         const auto lastTwo = [mark] {
             const QList<QJsonObject> all = posted(QStringLiteral("api/settings"), mark);
             return all.size() < 2 ? all : all.mid(all.size() - 2);
         };
-        QTRY_COMPARE(lastTwo(), (QList<QJsonObject>{ first, second }));
+        QTRY_COMPARE(lastTwo(), (QList<QJsonObject>{first, second}));
         QTRY_COMPARE(box->isChecked(), before);
     }
 

@@ -8,8 +8,8 @@
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
 #include "hub/Keychain.h"
-#include "ui/settings/languages/LanguageSettings.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/languages/LanguageSettings.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -88,10 +88,13 @@ private Q_SLOTS:
         QTest::newRow("own key, stored billing") << std::optional<QString>("billing") << "own_key" << SettingsPage::ai << "AI";
         QTest::newRow("credit, stored ai") << std::optional<QString>("ai") << "credits" << SettingsPage::billing << "Billing";
         QTest::newRow("own key, stored ai") << std::optional<QString>("ai") << "own_key" << SettingsPage::ai << "AI";
-        QTest::newRow("credit, stored billing") << std::optional<QString>("billing") << "credits" << SettingsPage::billing << "Billing";
+        QTest::newRow("credit, stored billing")
+            << std::optional<QString>("billing") << "credits" << SettingsPage::billing << "Billing";
         QTest::newRow("speaking") << std::optional<QString>("voices") << "credits" << SettingsPage::voices << "Billing";
-        QTest::newRow("congregation, own key") << std::optional<QString>("congregation") << "own_key" << SettingsPage::congregation << "AI";
-        QTest::newRow("internal billing is not own key") << std::optional<QString>("ai") << "internal" << SettingsPage::billing << "Billing";
+        QTest::newRow("congregation, own key")
+            << std::optional<QString>("congregation") << "own_key" << SettingsPage::congregation << "AI";
+        QTest::newRow("internal billing is not own key")
+            << std::optional<QString>("ai") << "internal" << SettingsPage::billing << "Billing";
         QTest::newRow("no tab's tag") << std::optional<QString>("Languages") << "own_key" << SettingsPage::general << "AI";
     }
     void tabTable()

@@ -1,9 +1,9 @@
 #include "ui/main/log/ActivityLog.h"
 
-#include "ui/main/log/ActivityLogModel.h"
-#include "ui/main/meeting/MeetingData.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Typography.h"
+#include "ui/main/log/ActivityLogModel.h"
+#include "ui/main/meeting/MeetingData.h"
 
 #include <QFontDatabase>
 

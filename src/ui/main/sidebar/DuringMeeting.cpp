@@ -140,8 +140,9 @@ void DuringMeeting::showRows()
         if (status && status->source == code) {
             WidgetSync::setText(row.state, QStringLiteral("Original"));
             ColorRoles::apply(row.state, ColorRole::Secondary);
-            WidgetSync::setToolTip(row.state, QStringLiteral("The speaker is speaking ") + OutputLanguage::name(code)
-                    + QStringLiteral(": it goes out as spoken"));
+            WidgetSync::setToolTip(row.state,
+                                   QStringLiteral("The speaker is speaking ") + OutputLanguage::name(code)
+                                       + QStringLiteral(": it goes out as spoken"));
         } else {
             const std::optional<QString> state = translator ? std::optional(translator->claude.state) : std::nullopt;
             const bool working = state == QLatin1String("ready") || state == QLatin1String("busy");

@@ -2,8 +2,8 @@
 
 #include "core/AppModel.h"
 #include "ui/kit/LanguageSelector.h"
-#include "ui/main/meeting/MeetingData.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/main/meeting/MeetingData.h"
 #include "ui/main/transcript/TranscriptView.h"
 
 #include <QFrame>

@@ -1,14 +1,14 @@
 #include "ui/main/sidebar/ListenersSection.h"
 
-#include "core/AppModel.h"
 #include "base/Deployment.h"
+#include "core/AppModel.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/LinkButton.h"
-#include "ui/main/sidebar/QRCodeView.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/sidebar/QRCodeView.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -125,9 +125,8 @@ ListenersSection::ListenersSection(AppModel *model, QWidget *parent)
             QDesktopServices::openUrl(*m_url);
     });
     connect(m_copy, &QPushButton::clicked, this, &ListenersSection::copy);
-    connect(print, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(signAddress(m_model->engine()->baseURL()));
-    });
+    connect(print, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(signAddress(m_model->engine()->baseURL())); });
     connect(test, &QPushButton::clicked, this, [this] {
         // Nothing is shown of the answer: every listening phone either hears it or not.
         m_model->engine()->send(QStringLiteral("api/test-voice"), QJsonObject());
@@ -161,7 +160,7 @@ void ListenersSection::showSharing()
         m_sharing->setEnabled(!meeting);
     // On the segments too: the pointer rests on them.
     const QString tip = meeting ? QStringLiteral("Stop the meeting to change how it is shared") : QString();
-    for (QWidget *each : { m_sharing, static_cast<QWidget *>(m_public), static_cast<QWidget *>(m_local) })
+    for (QWidget *each : {m_sharing, static_cast<QWidget *>(m_public), static_cast<QWidget *>(m_local)})
         WidgetSync::setToolTip(each, tip);
 }
 
@@ -180,9 +179,11 @@ void ListenersSection::refresh()
 {
     showSharing();
     const bool local = m_model->localSharing();
-    WidgetSync::setText(m_explanation, local
-            ? QStringLiteral("Private: only phones on the same Wi-Fi as this Mac, with this meeting's QR code. A new code after every meeting.")
-            : QStringLiteral("Public: anyone with the link can listen, from anywhere."));
+    WidgetSync::setText(
+        m_explanation,
+        local ? QStringLiteral(
+            "Private: only phones on the same Wi-Fi as this Mac, with this meeting's QR code. A new code after every meeting.")
+              : QStringLiteral("Public: anyone with the link can listen, from anywhere."));
 
     const std::optional<QUrl> url = m_model->listenerURL();
     if (url != m_url) {
@@ -192,8 +193,9 @@ void ListenersSection::refresh()
     WidgetSync::setVisible(m_waiting, !url);
     WidgetSync::setVisible(m_access, url.has_value());
     if (!url) {
-        WidgetSync::setText(m_waiting, local ? QStringLiteral("Waiting for the translation engine…")
-                                             : QStringLiteral("This Mac isn't linked to ") + websiteDomain() + QStringLiteral(" yet."));
+        WidgetSync::setText(m_waiting,
+                            local ? QStringLiteral("Waiting for the translation engine…")
+                                  : QStringLiteral("This Mac isn't linked to ") + websiteDomain() + QStringLiteral(" yet."));
         return;
     }
     m_code->setText(url->toString(QUrl::FullyEncoded));

@@ -1,16 +1,16 @@
 #include "ui/main/sidebar/Sidebar.h"
 
 #include "core/AppModel.h"
-#include "ui/main/sidebar/BeforeMeeting.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/Typography.h"
+#include "ui/kit/WidgetSync.h"
+#include "ui/main/sidebar/BeforeMeeting.h"
 #include "ui/main/sidebar/DuringMeeting.h"
 #include "ui/main/sidebar/LanguagesSection.h"
 #include "ui/main/sidebar/ListenersSection.h"
-#include "ui/kit/QueuedRefresh.h"
 #include "ui/main/sidebar/SoundSection.h"
 #include "ui/main/stats/StatsSection.h"
-#include "ui/kit/Typography.h"
-#include "ui/kit/WidgetSync.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -103,8 +103,8 @@ void Sidebar::showMeetingCards(bool running)
         m_stack->insertWidget(m_stack->indexOf(m_sound) + 1, m_languages);
         m_stack->insertWidget(m_stack->indexOf(m_languages) + 1, m_stats);
     } else {
-        for (QWidget *card : {static_cast<QWidget *>(m_during), static_cast<QWidget *>(m_languages),
-                 static_cast<QWidget *>(m_stats)}) {
+        for (QWidget *card :
+             {static_cast<QWidget *>(m_during), static_cast<QWidget *>(m_languages), static_cast<QWidget *>(m_stats)}) {
             card->hide();
             m_stack->removeWidget(card);
             card->deleteLater();

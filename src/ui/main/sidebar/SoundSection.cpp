@@ -37,9 +37,9 @@ const EngineSettings::Device *device(const EngineSettings &settings, const QStri
 SettingSlider *gainSlider(AppModel *model, QWidget *parent)
 {
     Engine *engine = model->engine();
-    auto *slider = new SettingSlider(QStringLiteral("Gain"), { 0.5, 4.0, 0.1 },
-        [](double gain) { return Format::fixed(gain, 1) + QStringLiteral("×"); }, engine,
-        [engine] { return engine->settings() ? engine->settings()->settings.audio.input_gain : 1.0; },
+    auto *slider = new SettingSlider(
+        QStringLiteral("Gain"), {0.5, 4.0, 0.1}, [](double gain) { return Format::fixed(gain, 1) + QStringLiteral("×"); },
+        engine, [engine] { return engine->settings() ? engine->settings()->settings.audio.input_gain : 1.0; },
         &EngineRequests::inputGain, parent);
     slider->setObjectName(QStringLiteral("gainSlider"));
     slider->setReadoutWidth(38);
@@ -110,12 +110,12 @@ QList<SoundSection::Entry> SoundSection::inputEntries() const
         }
     }
     // Labels are cut to a readable length; the values stay whole, as the engine names them.
-    QList<Entry> entries{ { QStringLiteral("Mac default (") + InputLimits::readable(fallback) + u')', QString() } };
+    QList<Entry> entries{{QStringLiteral("Mac default (") + InputLimits::readable(fallback) + u')', QString()}};
     if (const std::optional<QString> missing = m_model->missingInput())
-        entries.append({ InputLimits::readable(*missing) + QStringLiteral(" (not connected)"), *missing });
-    entries.append({ QString(), QString(), true });
+        entries.append({InputLimits::readable(*missing) + QStringLiteral(" (not connected)"), *missing});
+    entries.append({QString(), QString(), true});
     for (const EngineSettings::Device &each : settings.devices)
-        entries.append({ InputLimits::readable(each.name), each.name });
+        entries.append({InputLimits::readable(each.name), each.name});
     return entries;
 }
 
@@ -147,8 +147,7 @@ void SoundSection::showChannel()
 {
     const EngineSettings &settings = *m_model->engine()->settings();
     const EngineSettings::Device *chosen = device(settings, settings.settings.audio.input_device);
-    const qint64 channels =
-        chosen && chosen->channels >= 2 ? std::min(chosen->channels, InputLimits::inputChannels) : 0;
+    const qint64 channels = chosen && chosen->channels >= 2 ? std::min(chosen->channels, InputLimits::inputChannels) : 0;
     WidgetSync::setVisible(m_channelLabel, channels > 0);
     WidgetSync::setVisible(m_channel, channels > 0);
     const QSignalBlocker blocker(m_channel);
@@ -187,8 +186,8 @@ void SoundSection::refresh()
 
     if (!m_gain) {
         m_gain = gainSlider(m_model, m_controls);
-        const int labelWidth = std::max({ m_inputLabel->sizeHint().width(), m_channelLabel->sizeHint().width(),
-            QFontMetrics(font()).horizontalAdvance(QStringLiteral("Gain")) });
+        const int labelWidth = std::max({m_inputLabel->sizeHint().width(), m_channelLabel->sizeHint().width(),
+                                         QFontMetrics(font()).horizontalAdvance(QStringLiteral("Gain"))});
         m_inputLabel->setFixedWidth(labelWidth);
         m_channelLabel->setFixedWidth(labelWidth);
         m_gain->setTitleWidth(labelWidth);
@@ -212,8 +211,9 @@ void SoundSection::channelPicked(int index)
 {
     if (index < 0)
         return;
-    m_channelChange->start([model = m_model, channel = m_channel->itemData(index).toLongLong()]() -> QCoro::Task<std::optional<QString>> {
-        co_await model->engine()->set(EngineRequests::inputChannel(channel));
-        co_return std::nullopt;
-    });
+    m_channelChange->start(
+        [model = m_model, channel = m_channel->itemData(index).toLongLong()]() -> QCoro::Task<std::optional<QString>> {
+            co_await model->engine()->set(EngineRequests::inputChannel(channel));
+            co_return std::nullopt;
+        });
 }

@@ -2,12 +2,12 @@
 
 #include "core/OutputLanguage.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/main/transcript/DelayColor.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/transcript/DelayColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

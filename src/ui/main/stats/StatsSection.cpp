@@ -4,14 +4,14 @@
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Format.h"
-#include "ui/main/stats/LanguageStats.h"
-#include "ui/main/meeting/MeetingData.h"
 #include "ui/kit/QueuedRefresh.h"
-#include "ui/main/stats/StatsLine.h"
 #include "ui/kit/Symbol.h"
+#include "ui/kit/TranslationQuality.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/kit/TranslationQuality.h"
+#include "ui/main/meeting/MeetingData.h"
+#include "ui/main/stats/LanguageStats.h"
+#include "ui/main/stats/StatsLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,8 +54,8 @@ void StatsHeader::showOpen(bool open)
     const QString symbol = open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
     if (m_chevron->property("symbol").toString() == symbol)
         return;
-    m_chevron->setPixmap(Symbol::pixmap(symbol, ColorRole::Secondary, Typography::pixelSize(TextStyle::Caption) + 2,
-        devicePixelRatioF()));
+    m_chevron->setPixmap(
+        Symbol::pixmap(symbol, ColorRole::Secondary, Typography::pixelSize(TextStyle::Caption) + 2, devicePixelRatioF()));
     m_chevron->setProperty("symbol", symbol);
 }
 
@@ -121,22 +121,23 @@ void StatsSection::refresh()
     if (counted) {
         const EngineStatus::MeetingStats &totals = **stats;
         m_heard->setValue(QString::number(totals.lines) + QStringLiteral(" lines · ") + Format::minutes(totals.speech_s)
-                + QStringLiteral(" of speech"),
-            false, QString());
+                              + QStringLiteral(" of speech"),
+                          false, QString());
     }
     WidgetSync::setVisible(m_heard, counted);
 
     const qint64 behind = pipeline ? pipeline->stt_skipped.value_or(0) : 0;
     const bool skipped = counted && ((*stats)->skipped >= 1 || behind >= 1);
     if (skipped)
-        m_skipped->setValue(skips(**stats, behind), behind > 0,
+        m_skipped->setValue(
+            skips(**stats, behind), behind > 0,
             QStringLiteral("Stretches with no words (noise, music) are skipped. On a slow Mac, speech recognition also "
                            "skips to the newest speech when it falls behind."));
     WidgetSync::setVisible(m_skipped, skipped);
 
     const QString steppedDown = pipeline ? pipeline->stt_stepped_down.value_or(QString()) : QString();
     m_speech->setValue(sttText(pipeline), !steppedDown.isEmpty(),
-        steppedDown.isEmpty() ? QStringLiteral("The speech recognition model in use") : steppedDown);
+                       steppedDown.isEmpty() ? QStringLiteral("The speech recognition model in use") : steppedDown);
     WidgetSync::setVisible(m_speech, true);
 
     // The translate table is ordered by language code; its first entry names the model.
@@ -162,7 +163,7 @@ void StatsSection::placeLanguages(const QStringList &codes)
     QList<LanguageStats *> placed;
     for (const QString &code : codes) {
         const auto held = std::find_if(m_languages.begin(), m_languages.end(),
-            [&](LanguageStats *language) { return language->code() == code; });
+                                       [&](LanguageStats *language) { return language->code() == code; });
         if (held != m_languages.end()) {
             placed << *held;
             m_languages.erase(held);

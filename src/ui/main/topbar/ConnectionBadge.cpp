@@ -30,8 +30,8 @@ ConnectionBadge::ConnectionBadge(AppModel *model, QWidget *parent)
     refresh();
 }
 
-ConnectionBadge::Face ConnectionBadge::face(
-    bool online, bool localSharing, const std::optional<EngineStatus> &status, const QString &hubHost)
+ConnectionBadge::Face ConnectionBadge::face(bool online, bool localSharing, const std::optional<EngineStatus> &status,
+                                            const QString &hubHost)
 {
     const EngineStatus::Link *link = status && status->engine.client ? &*status->engine.client : nullptr;
     QString toolTip;
@@ -53,7 +53,7 @@ ConnectionBadge::Face ConnectionBadge::face(
 void ConnectionBadge::refresh()
 {
     const Face next = face(m_model->network()->online(), m_model->localSharing(), m_model->engine()->status(),
-        HubAddress::hostForMessages());
+                           HubAddress::hostForMessages());
     if (next == m_face)
         return;
     if (next.symbol != m_face.symbol || next.role != m_face.role) {

@@ -17,8 +17,8 @@ MeetingState::MeetingState(AppModel *model, QWidget *parent)
     , m_live(new QWidget(this))
     , m_capsule(new QLabel(QStringLiteral("LIVE"), m_live))
     , m_clock(new QLabel(m_live))
-    , m_idle(new SymbolLabel(QStringLiteral("hourglass"), QStringLiteral("Starting…"), ColorRole::Secondary,
-          TextStyle::Body, this))
+    , m_idle(new SymbolLabel(QStringLiteral("hourglass"), QStringLiteral("Starting…"), ColorRole::Secondary, TextStyle::Body,
+                             this))
     , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("meetingState"));

@@ -6,7 +6,6 @@
 #include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
 
-
 #include <QCoro/QCoroTask>
 
 const QString StartButton::blockedToolTip = QStringLiteral("Fix the items marked in red first");
@@ -48,8 +47,9 @@ void StartButton::refresh()
         // Disabled: the tint faded towards the window, so it plainly cannot be pressed.
         const QColor window = colours.color(QPalette::Window);
         colours.setColor(QPalette::Disabled, QPalette::Button,
-            QColor::fromRgbF(0.45f * colour.redF() + 0.55f * window.redF(), 0.45f * colour.greenF() + 0.55f * window.greenF(),
-                0.45f * colour.blueF() + 0.55f * window.blueF()));
+                         QColor::fromRgbF(0.45f * colour.redF() + 0.55f * window.redF(),
+                                          0.45f * colour.greenF() + 0.55f * window.greenF(),
+                                          0.45f * colour.blueF() + 0.55f * window.blueF()));
         colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 220));
         setPalette(colours);
         setProperty("colorRole", ColorRoles::name(tint));
@@ -85,7 +85,7 @@ void StartButton::confirmStop()
     if (m_confirmStop)
         return;
     auto *dialog = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Stop translating for every listener?"),
-        QStringLiteral("Stop meeting"), Confirmation::Kind::Destructive, window());
+                                    QStringLiteral("Stop meeting"), Confirmation::Kind::Destructive, window());
     dialog->setObjectName(QStringLiteral("stopConfirmation"));
     dialog->actionButton()->setObjectName(QStringLiteral("stopMeeting"));
     connect(dialog, &Confirmation::confirmed, dialog, [model = m_model] { stopMeeting(model); });

@@ -2,15 +2,15 @@
 
 #include "core/AppModel.h"
 #include "system/MicMonitor.h"
-#include "ui/main/topbar/ConnectionBadge.h"
 #include "ui/kit/ElidedLabel.h"
-#include "ui/main/topbar/MeetingState.h"
 #include "ui/kit/MicMeter.h"
 #include "ui/kit/QueuedRefresh.h"
-#include "ui/main/topbar/StartButton.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/topbar/ConnectionBadge.h"
+#include "ui/main/topbar/MeetingState.h"
+#include "ui/main/topbar/StartButton.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -121,7 +121,7 @@ void TopBar::refresh()
     }
 
     m_listeners->setText(QString::asprintf("%lld", static_cast<long long>(m_model->listeners()))
-        + QStringLiteral(" listening"));
+                         + QStringLiteral(" listening"));
     m_listeners->setRole(running ? ColorRole::Primary : ColorRole::Secondary);
 
     m_name->setFullText(m_model->profile().name);

@@ -1,8 +1,8 @@
 #include "ui/main/transcript/ChunkRow.h"
 
 #include "core/OutputLanguage.h"
-#include "ui/main/transcript/DelayColor.h"
 #include "ui/kit/Format.h"
+#include "ui/main/transcript/DelayColor.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -107,7 +107,7 @@ TranscriptCell ChunkRow::heardCell(const Chunk &chunk)
     TranscriptCell cell;
     if (chunk.src && !chunk.src->isEmpty())
         cell.marks << CellPart{chunk.src->toUpper(), ColorRole::Secondary,
-            QStringLiteral("Spoken in ") + OutputLanguage::name(*chunk.src), true};
+                               QStringLiteral("Spoken in ") + OutputLanguage::name(*chunk.src), true};
     if (chunk.wall_time)
         cell.marks << CellPart{timeOfDay(*chunk.wall_time), ColorRole::Tertiary, QString(), false};
     cell.marksToolTip = heardDetail(chunk);
@@ -128,9 +128,9 @@ TranscriptCell ChunkRow::outputCell(const Chunk &chunk, const QString &code)
     const Chunk::Out &out = *found;
     if (out.engine == QStringLiteral("original"))
         cell.marks << CellPart{QStringLiteral("Original"), ColorRole::Secondary,
-            QStringLiteral("The speaker spoke ") + OutputLanguage::name(code)
-                + QStringLiteral(": it goes out as spoken, not translated"),
-            true};
+                               QStringLiteral("The speaker spoke ") + OutputLanguage::name(code)
+                                   + QStringLiteral(": it goes out as spoken, not translated"),
+                               true};
     if (const std::optional<Delay> shown = delay(out))
         cell.marks << CellPart{shown->text, shown->role, detail(out), false};
 

@@ -9,8 +9,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScrollBar>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -64,8 +64,7 @@ int TranscriptColumns::widthFor(int available, int columns)
     return std::max(int(std::floor(double(available - 1) / columns)), minimumColumn);
 }
 
-void TranscriptColumns::setLines(const QList<Chunk> &chunks, const QStringList &targets,
-    const QMap<QString, double> &behind)
+void TranscriptColumns::setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind)
 {
     m_model->setLines(chunks, targets, behind);
     // Columns of new languages come in at the header's default width.

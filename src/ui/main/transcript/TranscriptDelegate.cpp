@@ -1,9 +1,9 @@
 #include "ui/main/transcript/TranscriptDelegate.h"
 
 #include "ui/kit/Divider.h"
-#include "ui/main/transcript/TranscriptModel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/transcript/TranscriptModel.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -21,7 +21,7 @@ const TranscriptModel &modelOf(const QModelIndex &index)
 TranscriptDelegate::TranscriptDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
     , m_fonts{Typography::font(TextStyle::Body), Typography::font(TextStyle::Caption),
-          Typography::font(TextStyle::Caption, QFont::Bold)}
+              Typography::font(TextStyle::Caption, QFont::Bold)}
 {
 }
 
@@ -71,14 +71,14 @@ QSize TranscriptDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 }
 
 bool TranscriptDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-    const QModelIndex &index)
+                                   const QModelIndex &index)
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const TranscriptModel &model = modelOf(index);
     const TranscriptCell &cell = model.cell(index.row(), index.column());
-    const QString tip = prepared(model, index.row(), index.column(), option.rect.width())
-                            .toolTipAt(cell, event->pos() - option.rect.topLeft());
+    const QString tip =
+        prepared(model, index.row(), index.column(), option.rect.width()).toolTipAt(cell, event->pos() - option.rect.topLeft());
     if (tip.isEmpty())
         QToolTip::hideText();
     else
@@ -110,7 +110,7 @@ void TranscriptDelegate::setEditorData(QWidget *editor, const QModelIndex &index
 }
 
 void TranscriptDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-    const QModelIndex &index) const
+                                              const QModelIndex &index) const
 {
     const QRect body = prepared(modelOf(index), index.row(), index.column(), option.rect.width()).body();
     editor->setGeometry(body.translated(option.rect.topLeft()));

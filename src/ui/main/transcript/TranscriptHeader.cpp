@@ -2,9 +2,9 @@
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Divider.h"
-#include "ui/main/transcript/TranscriptModel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/transcript/TranscriptModel.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-const QString TranscriptHeader::lagToolTip =
-    QStringLiteral("How long after the speaker finished a sentence its translation appeared, for the latest line");
+const QString TranscriptHeader::lagToolTip = QStringLiteral(
+    "How long after the speaker finished a sentence its translation appeared, for the latest line");
 
 namespace {
 const int insetX = 12;
@@ -84,8 +84,8 @@ const TranscriptHeader::Texts &TranscriptHeader::texts(int logicalIndex, int wid
     const int room = lag.isEmpty() ? inner : inner - held.lag.advance - spacing;
     reshape(held.title, model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString(), m_title, room);
     held.detailLeft = held.title.shownAdvance + spacing;
-    reshape(held.detail, model()->headerData(logicalIndex, Qt::Horizontal, TranscriptModel::DetailRole).toString(),
-        m_detail, room - held.detailLeft);
+    reshape(held.detail, model()->headerData(logicalIndex, Qt::Horizontal, TranscriptModel::DetailRole).toString(), m_detail,
+            room - held.detailLeft);
     held.lagLeft = inner - held.lag.advance;
     return held;
 }

@@ -1,8 +1,8 @@
 #include "ui/main/transcript/TranscriptModel.h"
 
 #include "core/OutputLanguage.h"
-#include "ui/main/transcript/ChunkRow.h"
 #include "ui/kit/Format.h"
+#include "ui/main/transcript/ChunkRow.h"
 
 #include <QSet>
 
@@ -200,10 +200,14 @@ QVariant TranscriptModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section > m_targets.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return header(section).title;
-    case DetailRole: return header(section).detail;
-    case LagRole: return header(section).lag;
-    default: return {};
+    case Qt::DisplayRole:
+        return header(section).title;
+    case DetailRole:
+        return header(section).detail;
+    case LagRole:
+        return header(section).lag;
+    default:
+        return {};
     }
 }
 

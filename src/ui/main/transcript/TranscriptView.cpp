@@ -1,15 +1,15 @@
 #include "ui/main/transcript/TranscriptView.h"
 
-#include "ui/main/log/ActivityLog.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/Format.h"
-#include "ui/main/meeting/MeetingData.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
-#include "ui/main/transcript/TranscriptColumns.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/main/log/ActivityLog.h"
+#include "ui/main/meeting/MeetingData.h"
+#include "ui/main/transcript/TranscriptColumns.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,9 +21,7 @@
 #include <algorithm>
 
 const QString TranscriptView::listeningText = QStringLiteral("Listening… what's said appears here with its translations.");
-const QString TranscriptView::idleText =
-    QStringLiteral("Press Start meeting. What's said appears here with its translations.");
-
+const QString TranscriptView::idleText = QStringLiteral("Press Start meeting. What's said appears here with its translations.");
 
 TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget *parent)
     : QWidget(parent)
@@ -99,7 +97,7 @@ TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget 
         m_log->setVisible(shown);
     });
     for (auto signal : {&MeetingData::chunksChanged, &MeetingData::statusChanged, &MeetingData::meetingTargetsChanged,
-             &MeetingData::targetsChanged})
+                        &MeetingData::targetsChanged})
         connect(m_data, signal, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
@@ -137,8 +135,7 @@ QString TranscriptView::summary(const QList<Chunk> &chunks)
         // The lag at index count / 2 of the sorted lags: the upper middle one for an even count.
         const auto middle = lags.begin() + lags.size() / 2;
         std::nth_element(lags.begin(), middle, lags.end());
-        text += QStringLiteral(" · captions ") + Format::fixed(*middle, 1)
-            + QStringLiteral(" s after the speaker pauses");
+        text += QStringLiteral(" · captions ") + Format::fixed(*middle, 1) + QStringLiteral(" s after the speaker pauses");
     }
     return text;
 }

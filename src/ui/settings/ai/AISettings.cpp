@@ -3,6 +3,7 @@
 #include "base/Deployment.h"
 #include "core/AppModel.h"
 #include "engine/EngineRequests.h"
+#include "ui/kit/APIKeyGuide.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
@@ -13,7 +14,6 @@
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/kit/APIKeyGuide.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_checking(new ActivitySpinner(14, this))
     , m_working(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Saved in the Keychain and working."),
-          ColorRole::Green, TextStyle::Body, this))
+                                ColorRole::Green, TextStyle::Body, this))
     , m_stateText(new QLabel(this))
     , m_key(new QLineEdit(this))
     , m_save(new QPushButton(QStringLiteral("Test and save"), this))
@@ -53,7 +53,8 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     m_stateText->setWordWrap(true);
     m_key->setObjectName(QStringLiteral("keyField"));
     m_key->setEchoMode(QLineEdit::Password);
-    m_key->setPlaceholderText(QStringLiteral("Paste a new key (") + QString::fromLatin1(Deployment::apiKeyPrefix) + QStringLiteral("…)"));
+    m_key->setPlaceholderText(QStringLiteral("Paste a new key (") + QString::fromLatin1(Deployment::apiKeyPrefix)
+                              + QStringLiteral("…)"));
     m_key->setAccessibleName(QStringLiteral("API key"));
     m_save->setObjectName(QStringLiteral("testAndSave"));
     m_keyError->setObjectName(QStringLiteral("keyError"));
@@ -67,7 +68,8 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     m_guideToggle->setAutoRaise(true);
     m_guide->hide();
 
-    auto *keySection = new FormSection(QStringLiteral("Anthropic API key"),
+    auto *keySection = new FormSection(
+        QStringLiteral("Anthropic API key"),
         QStringLiteral("Your congregation translates with its own key, and Anthropic bills you directly for what you use."),
         this);
     keySection->setObjectName(QStringLiteral("keySection"));
@@ -155,7 +157,7 @@ void AISettings::showQuality()
     QList<TranslationQuality::Choice> options = TranslationQuality::choices();
     const bool listed = std::any_of(options.cbegin(), options.cend(), [&](const auto &choice) { return choice.id == current; });
     if (!listed)
-        options.append({ current, TranslationQuality::name(current) });
+        options.append({current, TranslationQuality::name(current)});
 
     // The picker always shows the engine's stored model; a change the engine refused springs back.
     const QSignalBlocker blocker(m_quality);

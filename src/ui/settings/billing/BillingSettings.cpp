@@ -362,7 +362,8 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
     const std::optional<int> buying = m_account->buying();
     WidgetSync::setVisible(m_discount, billing.canBuy && billing.discountPercent);
     if (billing.discountPercent)
-        m_discount->setText(QString::number(*billing.discountPercent) + QStringLiteral("% off your next bundle (from your code)"));
+        m_discount->setText(QString::number(*billing.discountPercent)
+                            + QStringLiteral("% off your next bundle (from your code)"));
 
     WidgetSync::setVisible(m_bundleRow, billing.canBuy);
     // Buttons are kept in place and follow the bundles in the hub's order.

@@ -70,7 +70,7 @@ void BillingSettings::confirmBuy(const HubClient::Bundle &bundle)
         return;
     // A charge is never made by Return: only the button that names the price buys.
     auto *dialog = new Confirmation(QStringLiteral("Vorlune"), confirmTitle(bundle), confirmButton(bundle),
-        Confirmation::Kind::Accept, this);
+                                    Confirmation::Kind::Accept, this);
     dialog->setObjectName(QStringLiteral("confirmBuy"));
     dialog->actionButton()->setObjectName(QStringLiteral("confirm"));
     connect(dialog, &Confirmation::confirmed, this, [this, usd = bundle.usd] { buy(usd); });
@@ -138,7 +138,7 @@ void BillingSettings::confirmRemove()
     if (m_removeDialog)
         return;
     auto *dialog = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Remove the saved card?"),
-        QStringLiteral("Remove card"), Confirmation::Kind::Destructive, this);
+                                    QStringLiteral("Remove card"), Confirmation::Kind::Destructive, this);
     dialog->setObjectName(QStringLiteral("confirmRemove"));
     dialog->setInformativeText(QStringLiteral("Buying will open Stripe's payment page again, and automatic top-up turns off."));
     dialog->actionButton()->setObjectName(QStringLiteral("confirm"));

@@ -53,7 +53,8 @@ QString BillingText::freeLine(const HubClient::Billing &billing, const QLocale &
 {
     QString line = QStringLiteral("One language-hour free every month; unused free time doesn't carry over.");
     if (billing.freeResetsAt)
-        line += QStringLiteral(" Next free hour: ") + abbreviatedDate(billing.freeResetsAt->toLocalTime().date(), locale) + u'.';
+        line += QStringLiteral(" Next free hour: ") + abbreviatedDate(billing.freeResetsAt->toLocalTime().date(), locale)
+            + u'.';
     return line
         + QStringLiteral(" An hour is one language for one hour of speech: a meeting translated into two languages "
                          "uses two hours an hour. Listeners are unlimited.");
@@ -71,7 +72,8 @@ QString BillingText::buyFooter(const HubClient::Billing &billing)
 
 QString BillingText::buyingUnavailable()
 {
-    return QStringLiteral("Buying credit isn't available yet. Write to ") + QString::fromLatin1(Deployment::supportEmail) + u'.';
+    return QStringLiteral("Buying credit isn't available yet. Write to ") + QString::fromLatin1(Deployment::supportEmail)
+        + u'.';
 }
 
 QString BillingText::buyingText(int usd, bool oneClick)

@@ -8,10 +8,10 @@
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/DevicesSection.h"
 #include "ui/settings/congregation/EmailsSection.h"
 #include "ui/settings/congregation/ListenerLinkSection.h"
-#include "ui/settings/ProblemLabel.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -124,10 +124,12 @@ QCoro::Task<> CongregationSettings::load()
 
 void CongregationSettings::confirmSignOut()
 {
-    auto *box = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Sign this Mac out of ") + m_model->profile().name + u'?',
-        QStringLiteral("Sign Out"), Confirmation::Kind::Destructive, this);
+    auto *box = new Confirmation(QStringLiteral("Vorlune"),
+                                 QStringLiteral("Sign this Mac out of ") + m_model->profile().name + u'?',
+                                 QStringLiteral("Sign Out"), Confirmation::Kind::Destructive, this);
     box->setObjectName(QStringLiteral("signOutConfirmation"));
-    box->setInformativeText(QStringLiteral("It stops publishing meetings until it is connected again (with a code from Add device on another Mac, or e-mailed). The API key stays."));
+    box->setInformativeText(QStringLiteral(
+        "It stops publishing meetings until it is connected again (with a code from Add device on another Mac, or e-mailed). The API key stays."));
     box->actionButton()->setObjectName(QStringLiteral("confirmSignOut"));
     const QPointer<AppModel> model(m_model);
     connect(box, &Confirmation::confirmed, this, [model] {

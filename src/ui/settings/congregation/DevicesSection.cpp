@@ -92,9 +92,11 @@ private:
 };
 
 DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
-    : FormSection(QStringLiteral("Devices"),
-          QStringLiteral("Add device shows a code to connect another Mac to this congregation. A revoked Mac stops publishing meetings at once."),
-          parent)
+    : FormSection(
+        QStringLiteral("Devices"),
+        QStringLiteral(
+            "Add device shows a code to connect another Mac to this congregation. A revoked Mac stops publishing meetings at once."),
+        parent)
     , m_account(model->hubAccount())
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_rowsBox(new QWidget(this))
@@ -158,7 +160,8 @@ QString DevicesSection::detail(const HubClient::Device &device, const QDateTime 
     if (device.lastSeen)
         parts.append(QStringLiteral("last seen ") + RelativeDate::text(*device.lastSeen, now));
     else if (device.createdAt)
-        parts.append(QStringLiteral("added ") + QLocale().toString(device.createdAt->toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
+        parts.append(QStringLiteral("added ")
+                     + QLocale().toString(device.createdAt->toLocalTime().date(), QStringLiteral("MMM d, yyyy")));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -181,9 +184,10 @@ QCoro::Task<> DevicesSection::addDevice()
 void DevicesSection::confirmRevoke(const HubClient::Device &device)
 {
     auto *box = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Revoke ") + device.name + u'?',
-        QStringLiteral("Revoke"), Confirmation::Kind::Destructive, this);
+                                 QStringLiteral("Revoke"), Confirmation::Kind::Destructive, this);
     box->setObjectName(QStringLiteral("revokeConfirmation"));
-    box->setInformativeText(QStringLiteral("It stops publishing meetings at once (a meeting it is running ends). It can connect again with a new code."));
+    box->setInformativeText(QStringLiteral(
+        "It stops publishing meetings at once (a meeting it is running ends). It can connect again with a new code."));
     box->actionButton()->setObjectName(QStringLiteral("confirmRevoke"));
     const qint64 id = device.id;
     connect(box, &Confirmation::confirmed, this, [this, id] { revoke(id); });

@@ -47,8 +47,8 @@ public:
         Typography::apply(m_badge, TextStyle::Caption, QFont::Bold);
         QColor tint = ColorRoles::color(ColorRole::Accent);
         tint.setAlphaF(0.2f);
-        m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 2px 6px; }")
-                                   .arg(tint.name(QColor::HexArgb)));
+        m_badge->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 2px 6px; }").arg(tint.name(QColor::HexArgb)));
         m_makeMain->setObjectName(QStringLiteral("makeMain"));
         m_remove->setObjectName(QStringLiteral("removeEmail"));
         m_remove->setAutoRaise(true);
@@ -88,9 +88,11 @@ private:
 };
 
 EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
-    : FormSection(QStringLiteral("E-mails"),
-          QStringLiteral("The main e-mail gets the receipts for credit. Any of these addresses can get a code to connect another Mac."),
-          parent)
+    : FormSection(
+        QStringLiteral("E-mails"),
+        QStringLiteral(
+            "The main e-mail gets the receipts for credit. Any of these addresses can get a code to connect another Mac."),
+        parent)
     , m_model(model)
     , m_account(model->hubAccount())
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
@@ -139,7 +141,8 @@ QCoro::Task<> EmailsSection::addAddress(QString address)
 {
     const QPointer<EmailsSection> self(this);
     m_adding = true;
-    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used them.
+    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used
+    // them.
     Change operation = [address](HubAccount *account) { return account->addEmail(address); };
     std::function<void()> emptyField = [this] { m_newEmail->clear(); };
     co_await change(std::move(operation), std::move(emptyField));

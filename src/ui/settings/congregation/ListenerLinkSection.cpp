@@ -21,16 +21,18 @@
 #include <QVBoxLayout>
 
 ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
-    : FormSection(QStringLiteral("Listener link"),
-          QStringLiteral("Listeners open this page or scan its QR code. After a change, the old link and printed QR codes keep working: they lead to the new one."),
-          parent)
+    : FormSection(
+        QStringLiteral("Listener link"),
+        QStringLiteral(
+            "Listeners open this page or scan its QR code. After a change, the old link and printed QR codes keep working: they lead to the new one."),
+        parent)
     , m_model(model)
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_viewing(new QWidget(this))
     , m_link(new LinkButton(QString(), TextStyle::Body, m_viewing))
     , m_change(new QPushButton(QStringLiteral("Change…"), m_viewing))
     , m_saved(new SymbolLabel(QStringLiteral("checkmark.circle"), QStringLiteral("Saved. The old link still works."),
-          ColorRole::Secondary, TextStyle::Body, m_viewing))
+                              ColorRole::Secondary, TextStyle::Body, m_viewing))
     , m_editor(new QWidget(this))
     , m_prefix(new QLabel(m_editor))
     , m_slug(new QLineEdit(m_editor))
@@ -168,8 +170,9 @@ void ListenerLinkSection::refresh()
         m_link->setLinkText(url().toString(QUrl::FullyEncoded));
         if (m_change->isEnabled() == meeting)
             m_change->setEnabled(!meeting);
-        WidgetSync::setToolTip(m_change, meeting ? QStringLiteral("Change it after the meeting.")
-                                                 : QStringLiteral("Choose another address for your congregation's page"));
+        WidgetSync::setToolTip(m_change,
+                               meeting ? QStringLiteral("Change it after the meeting.")
+                                       : QStringLiteral("Choose another address for your congregation's page"));
         WidgetSync::setVisible(m_saved, m_savedNote);
         return;
     }

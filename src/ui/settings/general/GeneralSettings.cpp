@@ -5,12 +5,12 @@
 #include "system/LoginItem.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
+#include "ui/kit/HelpLinks.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/kit/HelpLinks.h"
 #include "ui/settings/general/SendLogsSheet.h"
 
 #include <QCheckBox>
@@ -39,9 +39,11 @@ GeneralSettings::GeneralSettings(AppModel *model, QWidget *parent)
     auto *help = new FormSection(QStringLiteral("About and help"), QString(), this);
     help->setObjectName(QStringLiteral("aboutAndHelp"));
     m_share->setObjectName(QStringLiteral("shareLogs"));
-    auto *shareDetail = new QLabel(QStringLiteral(
-        "Technical details only: errors, timings, microphone level, languages, delays and versions. Never anything "
-        "that was said, recognised, translated or spoken. Kept 30 days."), help);
+    auto *shareDetail = new QLabel(
+        QStringLiteral(
+            "Technical details only: errors, timings, microphone level, languages, delays and versions. Never anything "
+            "that was said, recognised, translated or spoken. Kept 30 days."),
+        help);
     shareDetail->setObjectName(QStringLiteral("shareLogsDetail"));
     shareDetail->setTextFormat(Qt::PlainText);
     shareDetail->setWordWrap(true);
@@ -52,9 +54,9 @@ GeneralSettings::GeneralSettings(AppModel *model, QWidget *parent)
     m_sendLogs->setObjectName(QStringLiteral("sendLogs"));
     m_sendLogs->setToolTip(QStringLiteral("Send the last 7 days of diagnostic logs now, with a note on what went wrong"));
     m_devUpdates->setObjectName(QStringLiteral("devUpdates"));
-    WidgetSync::setToolTip(m_devUpdates, QStringLiteral("This Mac also gets test builds. Turn off: remove ")
-            + Preferences::devUpdates.name() + QStringLiteral(" from ")
-            + Preference<bool>::settings().fileName());
+    WidgetSync::setToolTip(m_devUpdates,
+                           QStringLiteral("This Mac also gets test builds. Turn off: remove ") + Preferences::devUpdates.name()
+                               + QStringLiteral(" from ") + Preference<bool>::settings().fileName());
     help->addRow(m_share);
     help->addRow(shareDetail);
     help->addRow(m_sendLogs, Qt::AlignLeft);

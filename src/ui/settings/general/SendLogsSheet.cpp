@@ -62,7 +62,8 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
     // The form.
     auto *form = new QWidget(m_pages);
     form->setObjectName(QStringLiteral("form"));
-    QLabel *about = calloutText(form, QStringLiteral("about"),
+    QLabel *about = calloutText(
+        form, QStringLiteral("about"),
         QStringLiteral("Sends the last 7 days of diagnostic logs from this Mac. Technical details only: errors, timings, "
                        "microphone level, languages, delays and versions. Never anything that was said, recognised, "
                        "translated or spoken. Kept 30 days."));
@@ -107,7 +108,7 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
     successStack->setSpacing(12);
     successStack->addLayout(sentRow);
     successStack->addWidget(calloutText(success, QStringLiteral("giveNumber"),
-        QStringLiteral("Give this number to Vorlune support so they can find your logs.")));
+                                        QStringLiteral("Give this number to Vorlune support so they can find your logs.")));
     successStack->addLayout(buttonRow({m_done}));
     successStack->addStretch(1);
 
@@ -137,8 +138,8 @@ void SendLogsSheet::fitNote()
 {
     // Three lines at first, growing with the text up to six.
     const int lines = std::clamp(int(m_note->document()->size().height()), 3, 6);
-    const int height = lines * m_note->fontMetrics().lineSpacing()
-        + 2 * int(m_note->document()->documentMargin()) + 2 * m_note->frameWidth();
+    const int height = lines * m_note->fontMetrics().lineSpacing() + 2 * int(m_note->document()->documentMargin())
+        + 2 * m_note->frameWidth();
     if (m_note->height() != height || m_note->minimumHeight() != height)
         m_note->setFixedHeight(height);
 }

@@ -19,8 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QTextDocument>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,7 +63,8 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     , m_fixed(new QWidget(this))
     , m_add(new QToolButton(m_fixed))
     , m_rowStack(nullptr)
-    , m_englishHint(calloutLabel(this, QStringLiteral("englishHint"),
+    , m_englishHint(calloutLabel(
+          this, QStringLiteral("englishHint"),
           QStringLiteral("Fixed translations into English come from each spoken language's list: choose that language above.")))
     , m_engineState(model->engine()->state())
 {
@@ -82,7 +83,8 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     header->addWidget(m_statusLine);
     header->addWidget(m_save);
 
-    QLabel *namesCaption = calloutLabel(this, QStringLiteral("namesCaption"),
+    QLabel *namesCaption = calloutLabel(
+        this, QStringLiteral("namesCaption"),
         QStringLiteral("Names of people in the congregation (one per line). Vorlune keeps them as they are."));
     namesCaption->setWordWrap(true);
     m_names->setObjectName(QStringLiteral("names"));
@@ -93,7 +95,8 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
         "QPlainTextEdit#names { border: 1px solid palette(mid); border-radius: 6px; background: palette(base); padding: 2px; }"));
 
     // The fixed translations of a language other than English.
-    QLabel *fixedCaption = calloutLabel(m_fixed, QStringLiteral("fixedCaption"), QStringLiteral("Words with a fixed translation"));
+    QLabel *fixedCaption = calloutLabel(m_fixed, QStringLiteral("fixedCaption"),
+                                        QStringLiteral("Words with a fixed translation"));
     m_add->setObjectName(QStringLiteral("addRow"));
     m_add->setAutoRaise(true);
     m_add->setIcon(Symbol::icon(QStringLiteral("plus"), ColorRole::Primary, 16));
@@ -131,9 +134,7 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     stack->addStretch(0);
 
     WheelGuard::apply(m_picker);
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        selectLanguage(m_picker->itemData(index).toString());
-    });
+    connect(m_picker, &QComboBox::activated, this, [this](int index) { selectLanguage(m_picker->itemData(index).toString()); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_names, &QPlainTextEdit::textChanged, this, &GlossarySettings::edited);
     connect(m_add, &QToolButton::clicked, this, &GlossarySettings::addPair);
@@ -191,9 +192,8 @@ QCoro::Task<> GlossarySettings::load()
     if (answer && answer->isObject()) {
         apply(answer->toObject());
     } else {
-        m_status = m_model->engine()->state().kind() == Engine::State::Running
-            ? QStringLiteral("Could not load the glossary.")
-            : QStringLiteral("Waiting for the engine…");
+        m_status = m_model->engine()->state().kind() == Engine::State::Running ? QStringLiteral("Could not load the glossary.")
+                                                                               : QStringLiteral("Waiting for the engine…");
     }
     refresh();
 }
@@ -343,15 +343,17 @@ void GlossarySettings::refresh()
 
     m_names->setEnabled(held && m_namesEditable);
     m_names->setFixedHeight(isEnglish ? 200 : 90);
-    WidgetSync::setToolTip(m_names, held && !m_namesEditable
-            ? QStringLiteral("The engine keeps these names in a form Vorlune cannot edit; they are saved as they are.")
-            : QString());
+    WidgetSync::setToolTip(m_names,
+                           held && !m_namesEditable ? QStringLiteral(
+                               "The engine keeps these names in a form Vorlune cannot edit; they are saved as they are.")
+                                                    : QString());
     WidgetSync::setVisible(m_fixed, !isEnglish);
     WidgetSync::setVisible(m_englishHint, isEnglish);
     m_add->setEnabled(held && m_termsEditable);
-    WidgetSync::setToolTip(m_add, held && !m_termsEditable
-            ? QStringLiteral("The engine keeps this list in a form Vorlune cannot edit; it is saved as it is.")
-            : QString());
+    WidgetSync::setToolTip(m_add,
+                           held && !m_termsEditable ? QStringLiteral(
+                               "The engine keeps this list in a form Vorlune cannot edit; it is saved as it is.")
+                                                    : QString());
     for (GlossaryRow *row : std::as_const(m_rows))
         row->setEnabled(held);
 }

@@ -23,8 +23,7 @@ QString titleFor(const std::optional<PackageStatus> &package, bool removing)
 }
 }
 
-LanguageAction::LanguageAction(AppModel *model, const OutputLanguage &language, std::function<void()> remove,
-    QWidget *parent)
+LanguageAction::LanguageAction(AppModel *model, const OutputLanguage &language, std::function<void()> remove, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_language(language)

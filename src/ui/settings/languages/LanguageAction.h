@@ -15,8 +15,7 @@ class QPushButton;
 class LanguageAction : public QWidget {
     Q_OBJECT
 public:
-    LanguageAction(AppModel *model, const OutputLanguage &language, std::function<void()> remove,
-        QWidget *parent = nullptr);
+    LanguageAction(AppModel *model, const OutputLanguage &language, std::function<void()> remove, QWidget *parent = nullptr);
 
     const OutputLanguage &language() const { return m_language; }
     // While the language's removal runs, its Remove button is hidden.

@@ -24,7 +24,7 @@ const QString playbackFailed = QStringLiteral("Couldn't play that voice.");
 }
 
 LanguageDetail::LanguageDetail(AppModel *model, const OutputLanguage &language, const std::optional<QString> &problem,
-    std::function<void()> back, std::function<void()> remove, QWidget *parent)
+                               std::function<void()> back, std::function<void()> remove, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_language(language)
@@ -34,10 +34,13 @@ LanguageDetail::LanguageDetail(AppModel *model, const OutputLanguage &language, 
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_problem(problem)
     , m_badge(new PackageBadge(this))
-    , m_action(new LanguageAction(model, language, [this] {
-        if (m_remove)
-            m_remove();
-    }, this))
+    , m_action(new LanguageAction(
+          model, language,
+          [this] {
+              if (m_remove)
+                  m_remove();
+          },
+          this))
     , m_problemLabel(textLine(this, QStringLiteral("problem"), TextStyle::Callout, ColorRole::Orange))
     , m_voices(new FormSection(QStringLiteral("Voice"), QString(), this))
     , m_hint(textLine(this, QStringLiteral("downloadHint"), TextStyle::Callout, ColorRole::Secondary))
@@ -285,7 +288,8 @@ void LanguageDetail::refreshVoices()
 
     if (choosable.isEmpty()) {
         WidgetSync::setText(m_hint,
-            QStringLiteral("Listen to each voice now. Download ") + m_language.name() + QStringLiteral(" to choose one."));
+                            QStringLiteral("Listen to each voice now. Download ") + m_language.name()
+                                + QStringLiteral(" to choose one."));
         rows.append(m_hint);
     }
     if (m_listenProblem) {

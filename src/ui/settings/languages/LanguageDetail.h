@@ -31,7 +31,7 @@ public:
     using Voice = EngineSettings::VoiceOption;
 
     LanguageDetail(AppModel *model, const OutputLanguage &language, const std::optional<QString> &problem,
-        std::function<void()> back, std::function<void()> remove, QWidget *parent = nullptr);
+                   std::function<void()> back, std::function<void()> remove, QWidget *parent = nullptr);
     ~LanguageDetail() override;
 
     const OutputLanguage &language() const { return m_language; }
@@ -85,5 +85,5 @@ private:
     FormSection *m_voices;
     QLabel *m_hint;
     QLabel *m_listenProblemLabel;
-    KeyedRows<Voice, VoiceRow> m_rows{ [this](const Voice &voice) { return makeRow(voice); } };
+    KeyedRows<Voice, VoiceRow> m_rows{[this](const Voice &voice) { return makeRow(voice); }};
 };

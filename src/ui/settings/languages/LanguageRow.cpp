@@ -38,7 +38,7 @@ LanguageRow::LanguageRow(AppModel *model, const OutputLanguage &language, std::f
     label->addWidget(flag);
     label->addWidget(name);
     label->addStretch(1);
-    for (QLabel *part : { flag, name })
+    for (QLabel *part : {flag, name})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *chevron = new QToolButton(this);

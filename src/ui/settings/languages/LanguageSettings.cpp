@@ -109,9 +109,9 @@ LanguageSettings::LanguageSettings(AppModel *model, QWidget *parent)
     m_downloaded->setObjectName(QStringLiteral("downloaded"));
     m_others->setObjectName(QStringLiteral("others"));
     m_unusable->setObjectName(QStringLiteral("unusable"));
-    for (QWidget *part : { static_cast<QWidget *>(searchSection), static_cast<QWidget *>(m_downloaded),
-             static_cast<QWidget *>(m_others), static_cast<QWidget *>(m_unusable),
-             static_cast<QWidget *>(m_problemLabel), static_cast<QWidget *>(speechSection) })
+    for (QWidget *part :
+         {static_cast<QWidget *>(searchSection), static_cast<QWidget *>(m_downloaded), static_cast<QWidget *>(m_others),
+          static_cast<QWidget *>(m_unusable), static_cast<QWidget *>(m_problemLabel), static_cast<QWidget *>(speechSection)})
         m_list->add(part);
 
     m_stack->addWidget(m_starting);
@@ -218,7 +218,7 @@ void LanguageSettings::askToRemove(const OutputLanguage &language)
     auto *alert = new Confirmation(title, title, QStringLiteral("Remove"), Confirmation::Kind::Destructive, this);
     alert->setObjectName(QStringLiteral("removalAlert"));
     alert->setInformativeText(QStringLiteral("This deletes its voices and frees ") + Format::size(size)
-        + QStringLiteral(". Your glossary for it is kept, and you can download it again at any time."));
+                              + QStringLiteral(". Your glossary for it is kept, and you can download it again at any time."));
     connect(alert, &Confirmation::confirmed, this, [this, language] { confirm(language); });
     connect(alert, &QMessageBox::finished, m_refresh, &QueuedRefresh::schedule);
     alert->open();
@@ -266,7 +266,8 @@ LanguageRow *LanguageSettings::row(const OutputLanguage &language)
 {
     LanguageRow *&row = m_rows[language.id()];
     if (!row) {
-        row = new LanguageRow(m_model, language, [this, language] { askToRemove(language); }, this);
+        row = new LanguageRow(
+            m_model, language, [this, language] { askToRemove(language); }, this);
         connect(row, &LanguageRow::opened, this, [this, language] { open(language); });
     }
     row->refresh();
@@ -329,8 +330,8 @@ void LanguageSettings::showPage()
     if (m_page && !(m_page->language() == *m_open))
         closePage();
     if (!m_page) {
-        m_page = new LanguageDetail(m_model, *m_open, m_problem, [this] { back(); },
-            [this, language = *m_open] { askToRemove(language); }, this);
+        m_page = new LanguageDetail(
+            m_model, *m_open, m_problem, [this] { back(); }, [this, language = *m_open] { askToRemove(language); }, this);
         m_page->setSamples(m_samples);
         m_stack->addWidget(m_page);
     }

@@ -21,7 +21,8 @@ QLabel *voiceLabel(const QString &text, QWidget *parent)
 
 void showMark(QLabel *mark, bool chosen)
 {
-    mark->setPixmap(chosen
+    mark->setPixmap(
+        chosen
             ? Symbol::pixmap(QStringLiteral("largecircle.fill.circle"), ColorRole::Accent, markSize, mark->devicePixelRatioF())
             : Symbol::pixmap(QStringLiteral("circle"), ColorRole::Secondary, markSize, mark->devicePixelRatioF()));
     mark->setProperty("chosen", chosen);
@@ -50,7 +51,7 @@ VoiceRow::VoiceRow(const EngineSettings::VoiceOption &voice, QWidget *parent)
     m_choose->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_mark->setObjectName(QStringLiteral("mark"));
     QLabel *label = voiceLabel(voice.label, m_choose);
-    for (QLabel *part : { m_mark, label })
+    for (QLabel *part : {m_mark, label})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *inside = new QHBoxLayout(m_choose);
     inside->setContentsMargins(0, 0, 0, 0);

@@ -76,8 +76,9 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     , m_form(new SettingsForm(this))
     , m_test(new QPushButton(QStringLiteral("Play a test sentence"), this))
     , m_speeds(new FormSection(QStringLiteral("Speed"), QString(), this))
-    , m_volume(new SettingSlider(QStringLiteral("Every language"), volumeScale, &VoiceSettings::volumeText,
-          model->engine(), [model] { return currentVolume(model); }, &EngineRequests::volume, this))
+    , m_volume(new SettingSlider(
+          QStringLiteral("Every language"), volumeScale, &VoiceSettings::volumeText, model->engine(),
+          [model] { return currentVolume(model); }, &EngineRequests::volume, this))
     , m_speedSliders([this](const QString &code) { return makeSpeedSlider(code); })
 {
     setObjectName(QStringLiteral("voiceSettings"));
@@ -116,8 +117,9 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
 SettingSlider *VoiceSettings::makeSpeedSlider(const QString &code)
 {
     AppModel *model = m_model;
-    auto *slider = new SettingSlider(flagOf(code) + QLatin1Char(' ') + OutputLanguage::name(code), speedScale,
-        &VoiceSettings::speedText, model->engine(), [model, code] { return currentSpeed(model, code); },
+    auto *slider = new SettingSlider(
+        flagOf(code) + QLatin1Char(' ') + OutputLanguage::name(code), speedScale, &VoiceSettings::speedText, model->engine(),
+        [model, code] { return currentSpeed(model, code); },
         [code](double speed) { return EngineRequests::speed(code, speed); }, this);
     slider->setObjectName(QStringLiteral("speed:") + code);
     return slider;

@@ -39,7 +39,7 @@ const QList<double> pollOffsets{2, 5, 10, 15, 25, 40, 60, 90, 120};
 constexpr double factor = 0.1;
 
 // The texts of a kind of child, in their order in the pane.
-template<typename Row>
+template <typename Row>
 QStringList rowTexts(const QWidget *pane, const char *label)
 {
     QStringList texts;
@@ -160,10 +160,7 @@ class TestBillingSettings : public QObject {
     static void quietSpell() { QTest::qWait(int(30 * 1000 * factor * 1.5)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        START_PANE_WORLD(hub, factor);
-    }
+    void initTestCase() { START_PANE_WORLD(hub, factor); }
 
     void init()
     {
@@ -198,7 +195,8 @@ private Q_SLOTS:
     void creditLayout()
     {
         connectMac();
-        QVERIFY(hub.patchState({{"billing", QJsonObject{{"paid_hours", -0.5}, {"balance_usd", -2.5}, {"discount_percent", 10}}}}));
+        QVERIFY(
+            hub.patchState({{"billing", QJsonObject{{"paid_hours", -0.5}, {"balance_usd", -2.5}, {"discount_percent", 10}}}}));
         openPane();
         for (const char *section : {"creditSection", "buySection", "cardSection", "autoSection", "manageSection",
                                     "meetingsSection", "paymentsSection"})
@@ -211,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(role(pane.get(), "balance"), QStringLiteral("red"));
         QVERIFY(text("freeLine").contains(QStringLiteral(" Next free hour: ")));
         QVERIFY(!shown(pane.get(), "outOfCredit"));
-        QCOMPARE(pane->findChild<SymbolLabel *>("discount")->text(), QStringLiteral("10% off your next bundle (from your code)"));
+        QCOMPARE(pane->findChild<SymbolLabel *>("discount")->text(),
+                 QStringLiteral("10% off your next bundle (from your code)"));
         QCOMPARE(rowTexts<BundleButton>(pane.get(), "price"), (QStringList{"$9", "$22.50", "$45"}));
         QCOMPARE(rowTexts<BundleButton>(pane.get(), "hours"), (QStringList{"2 hours", "5 hours", "11 hours"}));
         QCOMPARE(rowTexts<BundleButton>(pane.get(), "perHour"), (QStringList{"$5.00/h", "$5.00/h", "$4.55/h"}));
@@ -297,8 +296,10 @@ private Q_SLOTS:
     void loadOfAnswersThatCannotBeTaken()
     {
         connectMac();
-        hub.setAnswer(billingRoute, {{"status", 200}, {"body", QString(200, u' ') + QStringLiteral("{}")},
-                                     {"trickle", QJsonObject{{"bytes", 1}, {"every", 0.25}}}});
+        hub.setAnswer(billingRoute,
+                      {{"status", 200},
+                       {"body", QString(200, u' ') + QStringLiteral("{}")},
+                       {"trickle", QJsonObject{{"bytes", 1}, {"every", 0.25}}}});
         hub.setAnswer(usageRoute, {{"status", 200}, {"body", "<html>ok</html>"}});
         rig = std::make_unique<ModelRig>();
         pane = std::make_unique<BillingSettings>(&rig->model());
@@ -322,8 +323,9 @@ private Q_SLOTS:
                  (QStringList{"Spanish, French", "Spanish", "Russian", "Spanish, Portuguese", "French", "XX", ""}));
         QCOMPARE(rowTexts<MeetingRow>(pane.get(), "cost"),
                  (QStringList{"$10.00 (part free)", "free", "own key", "included", "no speech", "$5.00", "no speech"}));
-        QCOMPARE(rowTexts<MeetingRow>(pane.get(), "hours"),
-                 (QStringList{"3.00 hours", "1.00 hours", "1.00 hours", "2.00 hours", "0.00 hours", "1.00 hours", "0.00 hours"}));
+        QCOMPARE(
+            rowTexts<MeetingRow>(pane.get(), "hours"),
+            (QStringList{"3.00 hours", "1.00 hours", "1.00 hours", "2.00 hours", "0.00 hours", "1.00 hours", "0.00 hours"}));
         QCOMPARE(rowTexts<ChargeRow>(pane.get(), "kind"),
                  (QStringList{"checkout", "Credit bought", "Credit added", "Free hours (code)", "Refund", "gift_card"}));
         QCOMPARE(rowTexts<ChargeRow>(pane.get(), "hours"), (QStringList{"5 hours", "2 hours", "4 hours", "3 hours", "", ""}));
@@ -402,7 +404,8 @@ private Q_SLOTS:
         openPane();
         QJsonObject changed = billingAnswer();
         changed.insert(QStringLiteral("message"), QStringLiteral("Something new."));
-        hub.setAnswerSequence(billingRoute, QJsonArray{QJsonObject(), QJsonObject(), QJsonObject{{"status", 200}, {"json", changed}}});
+        hub.setAnswerSequence(billingRoute,
+                              QJsonArray{QJsonObject(), QJsonObject(), QJsonObject{{"status", 200}, {"json", changed}}});
         const double start = now();
         pane->watch();
         // Three polls, then the reload's own billing and history requests.
@@ -625,8 +628,9 @@ private Q_SLOTS:
         confirm("confirmBuy", "confirm");
         QTRY_COMPARE_WITH_TIMEOUT(browser->opened.size(), 1, 20000);
         QVERIFY(browser->opened.first().path().startsWith(QStringLiteral("/standin/confirm/")));
-        QTRY_COMPARE(text("note"), QStringLiteral("Your bank wants to confirm this payment: finish it in your browser. The "
-                                                  "hours show here within a minute."));
+        QTRY_COMPARE(text("note"),
+                     QStringLiteral("Your bank wants to confirm this payment: finish it in your browser. The "
+                                    "hours show here within a minute."));
         QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("4.5"), 30000);
     }
 
@@ -673,7 +677,8 @@ private Q_SLOTS:
         connectMac();
         openPane();
         saveCard();
-        hub.setAnswer(topUpRoute, {{"status", 409}, {"json", QJsonObject{{"error", "no_card"}, {"detail", "Pay on the page."}}}});
+        hub.setAnswer(topUpRoute,
+                      {{"status", 409}, {"json", QJsonObject{{"error", "no_card"}, {"detail", "Pay on the page."}}}});
         hub.setAnswer(checkoutRoute, {{"status", 500}});
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
@@ -734,7 +739,8 @@ private Q_SLOTS:
         confirm("confirmBuy", "confirm");
         QTRY_COMPARE_WITH_TIMEOUT(text("note"), QStringLiteral("Payment made: 2 hours were added."), 20000);
         QCOMPARE(hub.requests(topUpRoute).size(), 2);
-        QVERIFY(hub.requests(topUpRoute).at(1).json.toObject().value("request_id") != sent.at(0).json.toObject().value("request_id"));
+        QVERIFY(hub.requests(topUpRoute).at(1).json.toObject().value("request_id")
+                != sent.at(0).json.toObject().value("request_id"));
         QCOMPARE(hub.state().value("topups").toObject().size(), 2);
         QTRY_COMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 6.5);
         QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("6.5"), 30000);
@@ -773,7 +779,8 @@ private Q_SLOTS:
         button("addCard")->click();
         QTRY_COMPARE_WITH_TIMEOUT(browser->opened.size(), 1, 20000);
         QVERIFY(browser->opened.first().path().startsWith(QStringLiteral("/standin/card/")));
-        QTRY_COMPARE(text("note"), QStringLiteral("Enter the card on Stripe's page in your browser. It shows here within a minute."));
+        QTRY_COMPARE(text("note"),
+                     QStringLiteral("Enter the card on Stripe's page in your browser. It shows here within a minute."));
         QCOMPARE(visit(browser->opened.first()), 200);
         QTRY_VERIFY_WITH_TIMEOUT(shown(pane.get(), "cardLabel"), 30000);
         QCOMPARE(pane->findChild<SymbolLabel *>("cardLabel")->text(), QStringLiteral("Visa ••••4242"));
@@ -829,7 +836,8 @@ private Q_SLOTS:
         QCOMPARE(picker->count(), 3);
         QCOMPARE(picker->itemText(0), QStringLiteral("$10 · 2 hours"));
         QCOMPARE(picker->currentText(), QStringLiteral("$25 · 5 hours"));
-        QVERIFY(pane->findChild<FormSection *>("autoSection")->footer()->text().startsWith(QStringLiteral("After a meeting, ")));
+        QVERIFY(
+            pane->findChild<FormSection *>("autoSection")->footer()->text().startsWith(QStringLiteral("After a meeting, ")));
 
         toggle->click();
         QTRY_COMPARE_WITH_TIMEOUT(hub.requests(autoRoute).size(), 1, 20000);

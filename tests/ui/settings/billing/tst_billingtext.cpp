@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "ui/settings/billing/BillingText.h"
 #include "core/TopUpRequest.h"
+#include "ui/settings/billing/BillingText.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -14,7 +14,8 @@ using HubClient::Charge;
 using HubClient::Meeting;
 
 namespace {
-Card card(const QString &brand, const QString &last4, std::optional<int> month = std::nullopt, std::optional<int> year = std::nullopt)
+Card card(const QString &brand, const QString &last4, std::optional<int> month = std::nullopt,
+          std::optional<int> year = std::nullopt)
 {
     return Card{brand, last4, month, year};
 }
@@ -117,11 +118,12 @@ private Q_SLOTS:
                               << "Buy 5 hours for $25 on Visa ••4242?";
         QTest::newRow("discounted") << std::optional(card("amex", "0005")) << std::optional<int>(10) << std::optional(bundle)
                                     << "Buy 5 hours for $22.50 on Amex ••0005?";
-        QTest::newRow("half hours") << std::optional(card("", "")) << std::optional<int>() << std::optional(Bundle{10, 2.5, 4.0})
-                                    << "Buy 2.5 hours for $10 on Card?";
+        QTest::newRow("half hours") << std::optional(card("", "")) << std::optional<int>()
+                                    << std::optional(Bundle{10, 2.5, 4.0}) << "Buy 2.5 hours for $10 on Card?";
         QTest::newRow("no card") << std::optional<Card>() << std::optional<int>() << std::optional(bundle)
                                  << "Buy 5 hours for $25 on your card?";
-        QTest::newRow("no bundle") << std::optional(card("visa", "4242")) << std::optional<int>() << std::optional<Bundle>() << "";
+        QTest::newRow("no bundle") << std::optional(card("visa", "4242")) << std::optional<int>() << std::optional<Bundle>()
+                                   << "";
     }
     void confirmBuyTitle()
     {
@@ -160,8 +162,9 @@ private Q_SLOTS:
     {
         Billing billing;
         billing.canSaveCard = true;
-        const QString page = QStringLiteral("Hours don't expire. Unused hours can be refunded on request. A secure payment page "
-                                            "opens in your browser; the receipt goes to the congregation's main e-mail.");
+        const QString page = QStringLiteral(
+            "Hours don't expire. Unused hours can be refunded on request. A secure payment page "
+            "opens in your browser; the receipt goes to the congregation's main e-mail.");
         QCOMPARE(BillingText::buyFooter(billing), page);
         QCOMPARE(BillingText::autoFooter(billing), QStringLiteral("Save a card to turn this on."));
         billing.card = card("visa", "4242");
@@ -202,8 +205,10 @@ private Q_SLOTS:
         QTest::addColumn<Bundle>("bundle");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("perHour");
-        QTest::newRow("whole hours") << Bundle{20, 4.0, 5.0} << "$20 · 4 hours" << "$5.00/h";
-        QTest::newRow("half hours") << Bundle{50, 11.5, 4.3478} << "$50 · 11.5 hours" << "$4.35/h";
+        QTest::newRow("whole hours") << Bundle{20, 4.0, 5.0} << "$20 · 4 hours"
+                                     << "$5.00/h";
+        QTest::newRow("half hours") << Bundle{50, 11.5, 4.3478} << "$50 · 11.5 hours"
+                                    << "$4.35/h";
     }
     void bundleTexts()
     {
@@ -238,9 +243,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("hours");
         QTest::addColumn<QString>("languageLine");
         QTest::addColumn<QString>("hoursLine");
-        QTest::newRow("two known") << QStringList{"es", "fr"} << 3.0 << "Spanish, French" << "3.00 hours";
-        QTest::newRow("unknown code upper-cased") << QStringList{"xx"} << 1.005 << "XX" << "1.00 hours";
-        QTest::newRow("none") << QStringList() << 0.0 << "" << "0.00 hours";
+        QTest::newRow("two known") << QStringList{"es", "fr"} << 3.0 << "Spanish, French"
+                                   << "3.00 hours";
+        QTest::newRow("unknown code upper-cased") << QStringList{"xx"} << 1.005 << "XX"
+                                                  << "1.00 hours";
+        QTest::newRow("none") << QStringList() << 0.0 << ""
+                              << "0.00 hours";
     }
     void meetingLines()
     {
@@ -259,12 +267,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("hours"); // empty: none shown
         QTest::addColumn<QString>("amount");
-        QTest::newRow("top-up") << charge("top_up", 25, 5.0) << "Credit bought" << "5 hours" << "+$25.00";
-        QTest::newRow("manual credit") << charge("manual_credit", 20, 4.5) << "Credit added" << "4.5 hours" << "+$20.00";
-        QTest::newRow("free hours") << charge("free_hours", 0, 3.0) << "Free hours (code)" << "3 hours" << "$0.00";
-        QTest::newRow("refund hides its hours") << charge("refund", -12.5, 2.5) << "Refund" << "" << "-$12.50";
-        QTest::newRow("unknown kind as sent") << charge("gift_card", 15, std::nullopt) << "gift_card" << "" << "+$15.00";
-        QTest::newRow("case matters") << charge("Top_Up", 10, 2.0) << "Top_Up" << "2 hours" << "+$10.00";
+        QTest::newRow("top-up") << charge("top_up", 25, 5.0) << "Credit bought"
+                                << "5 hours"
+                                << "+$25.00";
+        QTest::newRow("manual credit") << charge("manual_credit", 20, 4.5) << "Credit added"
+                                       << "4.5 hours"
+                                       << "+$20.00";
+        QTest::newRow("free hours") << charge("free_hours", 0, 3.0) << "Free hours (code)"
+                                    << "3 hours"
+                                    << "$0.00";
+        QTest::newRow("refund hides its hours") << charge("refund", -12.5, 2.5) << "Refund"
+                                                << ""
+                                                << "-$12.50";
+        QTest::newRow("unknown kind as sent") << charge("gift_card", 15, std::nullopt) << "gift_card"
+                                              << ""
+                                              << "+$15.00";
+        QTest::newRow("case matters") << charge("Top_Up", 10, 2.0) << "Top_Up"
+                                      << "2 hours"
+                                      << "+$10.00";
     }
     void charges()
     {
@@ -320,13 +340,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("amounts");
         QTest::addColumn<QList<bool>>("settled");
         QTest::addColumn<QList<bool>>("repeats");
-        QTest::newRow("every answer settles") << QList<int>{10, 10, 10} << QList<bool>{true, true, true}
-                                              << QList<bool>{false, false, false};
-        QTest::newRow("lost answer, same amount again") << QList<int>{10, 10, 10} << QList<bool>{false, true, true}
-                                                        << QList<bool>{false, true, false};
-        QTest::newRow("lost twice, then settled") << QList<int>{25, 25, 25, 25} << QList<bool>{false, false, true, true}
-                                                  << QList<bool>{false, true, true, false};
-        QTest::newRow("lost answer, other amount") << QList<int>{10, 25} << QList<bool>{false, true} << QList<bool>{false, false};
+        QTest::newRow("every answer settles")
+            << QList<int>{10, 10, 10} << QList<bool>{true, true, true} << QList<bool>{false, false, false};
+        QTest::newRow("lost answer, same amount again")
+            << QList<int>{10, 10, 10} << QList<bool>{false, true, true} << QList<bool>{false, true, false};
+        QTest::newRow("lost twice, then settled")
+            << QList<int>{25, 25, 25, 25} << QList<bool>{false, false, true, true} << QList<bool>{false, true, true, false};
+        QTest::newRow("lost answer, other amount")
+            << QList<int>{10, 25} << QList<bool>{false, true} << QList<bool>{false, false};
     }
     void topUpIds()
     {

@@ -6,9 +6,9 @@
 #include "base/TimeScale.h"
 #include "hub/Keychain.h"
 #include "ui/kit/Confirmation.h"
+#include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/EmailsSection.h"
-#include "ui/settings/ProblemLabel.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -172,7 +172,8 @@ private Q_SLOTS:
         QVERIFY(problem(pane.get())->isHidden());
 
         // An e-mail operation tells why.
-        pane->findChild<EmailsSection *>()->run([](HubAccount *account) { return account->addEmail(QStringLiteral("choir@riverside.example")); });
+        pane->findChild<EmailsSection *>()->run(
+            [](HubAccount *account) { return account->addEmail(QStringLiteral("choir@riverside.example")); });
         QTRY_VERIFY(!problem(pane.get())->isHidden());
         QCOMPARE(problem(pane.get())->text(), notConnected);
         QCOMPARE(problem(pane.get())->property("colorRole").toString(), QStringLiteral("red"));
@@ -196,7 +197,8 @@ private Q_SLOTS:
         const QList<StandinRequest> adds = hub.requests(QStringLiteral("POST /api/vl/emails"));
         QCOMPARE(adds.size(), 1);
         QCOMPARE(adds.first().json.toObject(),
-                 (QJsonObject{{QStringLiteral("email"), QStringLiteral("choir@riverside.example")}, {QStringLiteral("main"), false}}));
+                 (QJsonObject{{QStringLiteral("email"), QStringLiteral("choir@riverside.example")},
+                              {QStringLiteral("main"), false}}));
         QCOMPARE(field->text(), QString());
         // The profile follows the hub's main address, and its file is written.
         QCOMPARE(rig.model().profile().email, clerk);
@@ -260,7 +262,8 @@ private Q_SLOTS:
         QJsonArray emails;
         for (int i = 0; i < addresses; ++i)
             emails.append(QJsonObject{{"email", QStringLiteral("a%1@riverside.example").arg(i)}, {"main", i < mains}});
-        hub.setAnswer(QStringLiteral("GET /api/vl/account"), answer(200, QJsonObject{{"emails", emails}, {"devices", QJsonArray()}}));
+        hub.setAnswer(QStringLiteral("GET /api/vl/account"),
+                      answer(200, QJsonObject{{"emails", emails}, {"devices", QJsonArray()}}));
         pane->load();
         QTRY_COMPARE(shownAddresses(pane.get()).size(), addresses);
         QCOMPARE(shown(pane.get(), QStringLiteral("newEmail")), addRow);
@@ -283,17 +286,22 @@ private Q_SLOTS:
         const QString unreachable = QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?");
         for (const char *operation : {"load", "add"}) {
             const QByteArray name(operation);
-            QTest::addRow("%s: 403", name.constData()) << QString::fromLatin1(operation) << answer(403) << QString() << QString() << true;
+            QTest::addRow("%s: 403", name.constData())
+                << QString::fromLatin1(operation) << answer(403) << QString() << QString() << true;
             QTest::addRow("%s: missing route", name.constData())
-                << QString::fromLatin1(operation) << answer(404, QJsonObject{{QStringLiteral("detail"), QStringLiteral("Not Found")}})
-                << notYet << QStringLiteral("secondary") << false;
+                << QString::fromLatin1(operation)
+                << answer(404, QJsonObject{{QStringLiteral("detail"), QStringLiteral("Not Found")}}) << notYet
+                << QStringLiteral("secondary") << false;
             QTest::addRow("%s: server error", name.constData())
-                << QString::fromLatin1(operation) << QJsonObject{{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("<html>down</html>")}}
+                << QString::fromLatin1(operation)
+                << QJsonObject{{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("<html>down</html>")}}
                 << QStringLiteral("Server error 500.") << QStringLiteral("red") << false;
             QTest::addRow("%s: refused address", name.constData())
-                << QString::fromLatin1(operation) << answer(422) << QStringLiteral("That doesn't look like an e-mail address.") << QStringLiteral("red") << false;
+                << QString::fromLatin1(operation) << answer(422) << QStringLiteral("That doesn't look like an e-mail address.")
+                << QStringLiteral("red") << false;
             QTest::addRow("%s: unreachable", name.constData())
-                << QString::fromLatin1(operation) << QJsonObject{{QStringLiteral("drop"), true}} << unreachable << QStringLiteral("red") << false;
+                << QString::fromLatin1(operation) << QJsonObject{{QStringLiteral("drop"), true}} << unreachable
+                << QStringLiteral("red") << false;
         }
     }
     void failures()
@@ -363,9 +371,10 @@ private Q_SLOTS:
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Sign this Mac out of Riverside?"));
         QCOMPARE(box->textFormat(), Qt::PlainText);
-        QCOMPARE(box->informativeText(),
-                 QStringLiteral("It stops publishing meetings until it is connected again (with a code from Add device on another "
-                                "Mac, or e-mailed). The API key stays."));
+        QCOMPARE(
+            box->informativeText(),
+            QStringLiteral("It stops publishing meetings until it is connected again (with a code from Add device on another "
+                           "Mac, or e-mailed). The API key stays."));
         // Cancel changes nothing.
         box->button(QMessageBox::Cancel)->click();
         QTest::qWait(100);
@@ -421,8 +430,9 @@ private Q_SLOTS:
         QVERIFY(signOut->isEnabled());
         rig.engine().start(rig.model().engineEnvironment());
         WAIT_RUNNING(rig.engine());
-        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
-                                      QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"),
+              QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
         QTRY_VERIFY_WITH_TIMEOUT(rig.model().meetingRunning(), 20000);
         QTRY_VERIFY(!signOut->isEnabled());
         auto *change = pane->findChild<QPushButton *>(QStringLiteral("changeSlug"));
@@ -443,11 +453,14 @@ private Q_SLOTS:
         QJsonArray emails;
         for (qsizetype i = 0; i <= InputLimits::hubListEntries; ++i)
             emails.append(QJsonObject{{QStringLiteral("email"), QStringLiteral("member%1@riverside.example").arg(i)}});
-        QTest::newRow("trickling") << QJsonObject{{QStringLiteral("status"), 200}, {QStringLiteral("body"), QString(200, u' ') + QStringLiteral("{}")},
-                                                  {QStringLiteral("trickle"), QJsonObject{{QStringLiteral("bytes"), 1}, {QStringLiteral("every"), 0.25}}}}
+        QTest::newRow("trickling") << QJsonObject{{QStringLiteral("status"), 200},
+                                                  {QStringLiteral("body"), QString(200, u' ') + QStringLiteral("{}")},
+                                                  {QStringLiteral("trickle"),
+                                                   QJsonObject{{QStringLiteral("bytes"), 1}, {QStringLiteral("every"), 0.25}}}}
                                    << QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?");
-        QTest::newRow("not JSON") << QJsonObject{{QStringLiteral("status"), 200}, {QStringLiteral("body"), QStringLiteral("<html>ok</html>")}}
-                                  << unreadable;
+        QTest::newRow("not JSON")
+            << QJsonObject{{QStringLiteral("status"), 200}, {QStringLiteral("body"), QStringLiteral("<html>ok</html>")}}
+            << unreadable;
         QTest::newRow("too many addresses") << answer(200, QJsonObject{{QStringLiteral("emails"), emails}}) << unreadable;
     }
 
@@ -479,8 +492,9 @@ private Q_SLOTS:
         pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation"))) != nullptr);
-        StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
-                                      QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("status_patch"),
+              QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
         QTRY_VERIFY_WITH_TIMEOUT(rig.model().meetingRunning(), 20000);
         box->findChild<QPushButton *>(QStringLiteral("confirmSignOut"))->click();
         QTRY_VERIFY(!pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation")));
@@ -519,8 +533,10 @@ private Q_SLOTS:
         QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/emails/main")).size(), 1);
         pane.reset();
         // The hub has made the change: its state names the new main address.
-        QTRY_VERIFY_WITH_TIMEOUT(hub.state().value(QStringLiteral("emails")).toArray().contains(
-                                     QJsonObject{{QStringLiteral("email"), music}, {QStringLiteral("main"), true}}),
+        QTRY_VERIFY_WITH_TIMEOUT(hub.state()
+                                     .value(QStringLiteral("emails"))
+                                     .toArray()
+                                     .contains(QJsonObject{{QStringLiteral("email"), music}, {QStringLiteral("main"), true}}),
                                  20000);
         QTest::qWait(500);
         QCOMPARE(rig.model().profile().email, QString());

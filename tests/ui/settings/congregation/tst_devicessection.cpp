@@ -1,14 +1,14 @@
 #include "PaneTesting.h"
+#include "RunTask.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "hub/Keychain.h"
 #include "ui/kit/LinkButton.h"
-#include "RunTask.h"
+#include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/DevicesSection.h"
 #include "ui/settings/congregation/ListenerLinkSection.h"
-#include "ui/settings/ProblemLabel.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -61,10 +61,7 @@ class TestDevicesSection : public QObject {
 private Q_SLOTS:
     void initTestCase() { START_PANE_WORLD(hub, 1); }
 
-    void init()
-    {
-        PREPARE_PANE_WORLD(hub);
-    }
+    void init() { PREPARE_PANE_WORLD(hub); }
 
     void rowsMarkThisComputer()
     {
@@ -94,8 +91,10 @@ private Q_SLOTS:
         auto *box = pane->findChild<QMessageBox *>(QStringLiteral("revokeConfirmation"));
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Revoke Library laptop?"));
-        QCOMPARE(box->informativeText(),
-                 QStringLiteral("It stops publishing meetings at once (a meeting it is running ends). It can connect again with a new code."));
+        QCOMPARE(
+            box->informativeText(),
+            QStringLiteral(
+                "It stops publishing meetings at once (a meeting it is running ends). It can connect again with a new code."));
         // The list changes while the question is open (another answer came in, in another order).
         QJsonArray reversed;
         for (const QJsonValue &device : hub.state().value(QStringLiteral("devices")).toArray())
@@ -141,7 +140,8 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z0-9]{4}-[A-Z0-9]{4}$")).match(first).hasMatch(), qPrintable(first));
         QCOMPARE(pane->findChild<QLabel *>(QStringLiteral("pairingCode"))->textFormat(), Qt::PlainText);
         const QString note = labelText(pane.get(), QStringLiteral("pairingNote"));
-        QVERIFY2(note.endsWith(QStringLiteral("for 15:00 more.")) || note.endsWith(QStringLiteral("for 14:59 more.")), qPrintable(note));
+        QVERIFY2(note.endsWith(QStringLiteral("for 15:00 more.")) || note.endsWith(QStringLiteral("for 14:59 more.")),
+                 qPrintable(note));
         QCOMPARE(addDevice(pane.get())->text(), QStringLiteral("New code"));
         QVERIFY(problem(pane.get())->isHidden());
 
@@ -177,8 +177,9 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, lifetime);
         hub.setAnswer(QStringLiteral("POST /api/vl/pairing-code"),
-                       answer(200, QJsonObject{{QStringLiteral("code"), QStringLiteral("WXYZ-2345")},
-                                               {QStringLiteral("expires_in"), lifetime}}));
+                      answer(200,
+                             QJsonObject{{QStringLiteral("code"), QStringLiteral("WXYZ-2345")},
+                                         {QStringLiteral("expires_in"), lifetime}}));
         ModelRig rig;
         auto pane = openPane(rig);
         addDevice(pane.get())->click();
@@ -242,7 +243,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("savable");
         QTest::newRow("clean and new") << QStringLiteral("hillside") << QString() << true;
         QTest::newRow("words") << QStringLiteral("Hill Side") << QStringLiteral("Becomes 127.0.0.1/hill-side") << true;
-        QTest::newRow("current in capitals") << QStringLiteral("RIVERSIDE") << QStringLiteral("Becomes 127.0.0.1/riverside") << false;
+        QTest::newRow("current in capitals")
+            << QStringLiteral("RIVERSIDE") << QStringLiteral("Becomes 127.0.0.1/riverside") << false;
         QTest::newRow("current") << QStringLiteral("riverside") << QString() << false;
         QTest::newRow("punctuation only") << QStringLiteral(" ?! ") << QStringLiteral("Becomes 127.0.0.1/") << false;
         QTest::newRow("a-b is long enough") << QStringLiteral("a-b") << QString() << true;
@@ -273,7 +275,8 @@ private Q_SLOTS:
 
     void saveTakesTheHubsSlug()
     {
-        hub.setAnswer(QStringLiteral("POST /api/vl/slug"), answer(200, QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside-2")}}));
+        hub.setAnswer(QStringLiteral("POST /api/vl/slug"),
+                      answer(200, QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside-2")}}));
         ModelRig rig;
         auto pane = openPane(rig);
         link(pane.get())->change();

@@ -26,7 +26,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         const QString expired = QStringLiteral("That code has expired.");
         auto sentence = [](const char *time) {
-            return QStringLiteral("On the new Mac: Use a code from another Mac. Works once, for %1 more.").arg(QLatin1String(time));
+            return QStringLiteral("On the new Mac: Use a code from another Mac. Works once, for %1 more.")
+                .arg(QLatin1String(time));
         };
         QTest::newRow("900 s") << qint64(900000) << sentence("15:00");
         QTest::newRow("899.7 s") << qint64(899700) << sentence("14:59");
@@ -88,9 +89,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         const QDateTime created(QDate(2026, 3, 5), QTime(9, 0));
         const QString added = QStringLiteral("added ") + QLocale().toString(QDate(2026, 3, 5), QStringLiteral("MMM d, yyyy"));
-        QTest::newRow("version and both dates: last seen wins")
-            << QStringLiteral("1.4.2") << created << now().addDays(-1)
-            << QStringLiteral("Vorlune 1.4.2 \u00b7 last seen yesterday");
+        QTest::newRow("version and both dates: last seen wins") << QStringLiteral("1.4.2") << created << now().addDays(-1)
+                                                                << QStringLiteral("Vorlune 1.4.2 \u00b7 last seen yesterday");
         QTest::newRow("version only") << QStringLiteral("1.4.2") << QDateTime() << QDateTime()
                                       << QStringLiteral("Vorlune 1.4.2");
         QTest::newRow("added only") << QString() << created << QDateTime() << added;

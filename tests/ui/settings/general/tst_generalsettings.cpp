@@ -7,8 +7,8 @@
 #include "base/Preferences.h"
 #include "hub/Keychain.h"
 #include "system/LoginItem.h"
-#include "ui/kit/LinkButton.h"
 #include "ui/kit/HelpLinks.h"
+#include "ui/kit/LinkButton.h"
 #include "ui/settings/general/GeneralSettings.h"
 #include "ui/settings/general/SendLogsSheet.h"
 
@@ -106,10 +106,7 @@ class TestGeneralSettings : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        START_PANE_WORLD(hub, 0.1);
-    }
+    void initTestCase() { START_PANE_WORLD(hub, 0.1); }
 
     void init()
     {
@@ -118,24 +115,21 @@ private Q_SLOTS:
         QDir(autostartFolder()).removeRecursively();
     }
 
-    void cleanup()
-    {
-        rig.reset();
-    }
+    void cleanup() { rig.reset(); }
 
     // The toggle starts from the autostart entry and shows the entry as it is after a change.
     void openAtLogin_data()
     {
         QTest::addColumn<QString>("entry"); // empty: none
-        QTest::addColumn<bool>("blocked");  // a file stands where the autostart folder belongs
+        QTest::addColumn<bool>("blocked"); // a file stands where the autostart folder belongs
         QTest::addColumn<bool>("startsOn");
         QTest::addColumn<bool>("onAfterClick");
 
         QTest::newRow("no entry: switched on") << QString() << false << false << true;
         QTest::newRow("entry: switched off") << autostartEntry << false << true << false;
         QTest::newRow("hidden by the desktop: off, switched on") << autostartEntry + "Hidden=true\n" << false << false << true;
-        QTest::newRow("disabled by the desktop: off, switched on")
-            << autostartEntry + "X-GNOME-Autostart-enabled=false\n" << false << false << true;
+        QTest::newRow("disabled by the desktop: off, switched on") << autostartEntry + "X-GNOME-Autostart-enabled=false\n"
+                                                                   << false << false << true;
         QTest::newRow("folder cannot be written: stays off") << QString() << true << false << false;
     }
     void openAtLogin()
@@ -209,7 +203,8 @@ private Q_SLOTS:
         QVERIFY(!pane.sendLogs()->isEnabled());
         QVERIFY(pane.atLogin()->isEnabled());
         QVERIFY(pane.share()->isEnabled());
-        QVERIFY(pane.sendLogs()->toolTip().contains("Send the last 7 days of diagnostic logs now, with a note on what went wrong"));
+        QVERIFY(
+            pane.sendLogs()->toolTip().contains("Send the last 7 days of diagnostic logs now, with a note on what went wrong"));
         QVERIFY(pane.pane->findChild<QWidget *>("aboutAndHelp")->findChild<HelpLinks *>()->isVisible());
 
         Profile profile = rig->model().profile();
@@ -260,20 +255,25 @@ private Q_SLOTS:
         QTest::newRow("the hub's reference") << true << QJsonObject() << false << "own" << QString() << QString();
         QTest::newRow("a given reference") << true << QJsonObject{{"status", 200}, {"json", QJsonObject{{"ref", 4711}}}}
                                            << false << "Sent. Reference #4711" << QString() << QString();
-        QTest::newRow("no token") << false << QJsonObject() << false << QString() << "Sign in to your congregation first." << "red";
+        QTest::newRow("no token") << false << QJsonObject() << false << QString() << "Sign in to your congregation first."
+                                  << "red";
         QTest::newRow("disconnected: shown, not signed out")
             << true << QJsonObject{{"status", 403}, {"json", QJsonObject{{"detail", "revoked"}}}} << false << QString()
-            << "This Mac was disconnected from the congregation." << "red";
-        QTest::newRow("answer without a reference")
-            << true << QJsonObject{{"status", 200}, {"json", QJsonObject{{"ok", true}}}} << false << QString()
-            << "The logs were not stored. Try again later." << "red";
+            << "This Mac was disconnected from the congregation."
+            << "red";
+        QTest::newRow("answer without a reference") << true << QJsonObject{{"status", 200}, {"json", QJsonObject{{"ok", true}}}}
+                                                    << false << QString() << "The logs were not stored. Try again later."
+                                                    << "red";
         QTest::newRow("a reference that is not a number")
             << true << QJsonObject{{"status", 200}, {"json", QJsonObject{{"ref", "12"}}}} << false << QString()
-            << "The logs were not stored. Try again later." << "red";
+            << "The logs were not stored. Try again later."
+            << "red";
         QTest::newRow("an older hub") << true << QJsonObject{{"status", 404}, {"json", QJsonObject{{"detail", "Not Found"}}}}
-                                      << false << QString() << "Available after the next update." << "secondary";
+                                      << false << QString() << "Available after the next update."
+                                      << "secondary";
         QTest::newRow("unreachable hub") << true << QJsonObject() << true << QString()
-                                         << "Cannot reach 127.0.0.1. Is the internet connected?" << "red";
+                                         << "Cannot reach 127.0.0.1. Is the internet connected?"
+                                         << "red";
     }
     void sendLogs()
     {
@@ -314,7 +314,8 @@ private Q_SLOTS:
                 const QList<StandinRequest> uploads = hub.requests(QStringLiteral("POST /api/vl/logs"));
                 QCOMPARE(uploads.size(), 1);
                 QCOMPARE(uploads.first().json.toObject().value("note").toString(), QStringLiteral("Sound cut out\nat 10:40"));
-                reference = QStringLiteral("Sent. Reference #%1").arg(hub.state().value("logs").toArray().last().toObject().value("ref").toInteger());
+                reference = QStringLiteral("Sent. Reference #%1")
+                                .arg(hub.state().value("logs").toArray().last().toObject().value("ref").toInteger());
             }
             QCOMPARE(shownText(sheet, "reference"), reference);
             QVERIFY(sheet->findChild<QLabel *>("reference")->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -355,7 +356,8 @@ private Q_SLOTS:
         QTest::mouseClick(button(sheet, "send"), Qt::LeftButton);
         QTRY_COMPARE(shownText(sheet, "error"), QStringLiteral("The logs were not stored. Try again later."));
 
-        hub.setAnswer(QStringLiteral("POST /api/vl/logs"), {{"status", 200}, {"json", QJsonObject{{"ref", 88}}}, {"delay", 1.5}});
+        hub.setAnswer(QStringLiteral("POST /api/vl/logs"),
+                      {{"status", 200}, {"json", QJsonObject{{"ref", 88}}}, {"delay", 1.5}});
         QTest::mouseClick(button(sheet, "send"), Qt::LeftButton);
         QVERIFY(sheet->busy());
         QCOMPARE(button(sheet, "send")->text(), QStringLiteral("Sending…"));

@@ -200,10 +200,7 @@ private Q_SLOTS:
         rig = std::make_unique<ModelRig>();
     }
 
-    void cleanup()
-    {
-        rig.reset();
-    }
+    void cleanup() { rig.reset(); }
 
     void pickerOffersEnglishThenTheOtherLanguages()
     {
@@ -315,20 +312,23 @@ private Q_SLOTS:
         const auto refusal = [](int status, const QJsonValue &body) {
             return QJsonObject{{"POST api/glossary?lang=es", QJsonObject{{"status", status}, {"body", body}}}};
         };
-        QTest::newRow("save: the engine's detail") << refusal(422, QJsonObject{{"detail", "The glossary is too long."}})
-                                                   << true << "The glossary is too long.";
+        QTest::newRow("save: the engine's detail")
+            << refusal(422, QJsonObject{{"detail", "The glossary is too long."}}) << true << "The glossary is too long.";
         QTest::newRow("save: its message") << refusal(500, QJsonObject{{"message", "Disk full."}}) << true << "Disk full.";
         QTest::newRow("save: no text") << refusal(500, "") << true << "Could not save.";
-        QTest::newRow("save: a detail that is not text") << refusal(400, QJsonObject{{"detail", 7}}) << true << "Could not save.";
+        QTest::newRow("save: a detail that is not text")
+            << refusal(400, QJsonObject{{"detail", 7}}) << true << "Could not save.";
         QTest::newRow("save: an empty detail") << refusal(422, QJsonObject{{"detail", ""}}) << true << "Could not save.";
         QTest::newRow("save: 200 is needed") << refusal(201, QJsonObject{}) << true << "Could not save.";
         // Held back past the request's time-out (6 s at this time scale).
         QTest::newRow("save: no answer") << QJsonObject{{"POST api/glossary?lang=es", QJsonObject{{"delay", 12}}}} << true
                                          << "The translation engine is not answering.";
-        QTest::newRow("read: refused") << QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}
-                                       << false << "Could not load the glossary.";
-        QTest::newRow("read: not an object") << QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 200}, {"body", "[]"}}}}
-                                             << false << "Could not load the glossary.";
+        QTest::newRow("read: refused")
+            << QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}
+            << false << "Could not load the glossary.";
+        QTest::newRow("read: not an object")
+            << QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 200}, {"body", "[]"}}}} << false
+            << "Could not load the glossary.";
     }
     void statusLine()
     {
@@ -387,7 +387,8 @@ private Q_SLOTS:
         pane.typeNames("\nBasile");
         QVERIFY(pane.save()->isEnabled());
 
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 503}, {"body", ""}}}}}});
+        StandinEngine::setBehaviour(
+            {{"routes", QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 503}, {"body", ""}}}}}});
         pane.choose("es");
         // Cleared at once, before any answer.
         QCOMPARE(pane.names()->toPlainText(), QString());
@@ -414,9 +415,9 @@ private Q_SLOTS:
         storeGlossary("fr", json(R"({"local_names": ["Amélie"], "own": "fr"})"));
         storeGlossary("es", json(R"({"local_names": ["Ana"], "own": "es"})"));
         startEngine();
-        StandinEngine::setBehaviour({{"routes", QJsonObject{
-            {"GET api/glossary?lang=fr", QJsonObject{{"delay", 1.5}}},
-            {"GET api/glossary?lang=fr&probe=1", QJsonObject{{"delay", 3}}}}}});
+        StandinEngine::setBehaviour({{"routes",
+                                      QJsonObject{{"GET api/glossary?lang=fr", QJsonObject{{"delay", 1.5}}},
+                                                  {"GET api/glossary?lang=fr&probe=1", QJsonObject{{"delay", 3}}}}}});
         Pane pane(rig->model());
         QTRY_VERIFY(glossaryReads("en") > 0);
         pane.choose("fr");
@@ -467,15 +468,16 @@ private Q_SLOTS:
         QTRY_COMPARE(pane.status(), QStringLiteral("Saved"));
         QCOMPARE(glossaryPosts().size(), 2);
         QVERIFY(glossaryPosts().last().startsWith("lang=es "));
-        QCOMPARE(storedGlossary("es"), json(R"({"local_names": ["Ana", "Beto"], "own": "es", "terms": [], "names": [], "books": []})"));
+        QCOMPARE(storedGlossary("es"),
+                 json(R"({"local_names": ["Ana", "Beto"], "own": "es", "terms": [], "names": [], "books": []})"));
     }
 
     // Names the operator did not touch go back exactly as read: no-break spaces, line separators,
     // tabs and combining marks inside a name included.
     void untouchedNamesAreSavedAsRead()
     {
-        const QJsonArray names{u"Jean\u00a0Dupont"_s, u"Ana\u2028Kofi"_s, u"Mary\tAnn"_s, u"Zoe\u0301"_s,
-                               u"Nguye\u0302\u0303n"_s, u"Zoe"_s};
+        const QJsonArray names{u"Jean\u00a0Dupont"_s, u"Ana\u2028Kofi"_s,      u"Mary\tAnn"_s,
+                               u"Zoe\u0301"_s,        u"Nguye\u0302\u0303n"_s, u"Zoe"_s};
         storeGlossary("fr", QJsonObject{{"local_names", names}});
         startEngine();
         Pane pane(rig->model());

@@ -39,11 +39,11 @@ struct FakePlayers {
 
     VoiceSamples samples(const QString &folder)
     {
-        return { folder, [this](QObject *parent) -> SamplePlayer * {
+        return {folder, [this](QObject *parent) -> SamplePlayer * {
                     auto *player = new FakePlayer(parent);
                     made.append(player);
                     return player;
-                } };
+                }};
     }
 };
 
@@ -60,8 +60,11 @@ const OutputLanguage &language(const QString &code)
 QJsonObject voice(const QString &code, const QString &name, const QString &label = QString())
 {
     const QString id = code + '-' + name;
-    return { { "id", "piper:" + id }, { "engine", "piper" }, { "voice", id },
-        { "label", label.isEmpty() ? name.left(1).toUpper() + name.mid(1) + " (" + OutputLanguage::name(code) + ")" : label } };
+    return {
+        {"id", "piper:" + id},
+        {"engine", "piper"},
+        {"voice", id},
+        {"label", label.isEmpty() ? name.left(1).toUpper() + name.mid(1) + " (" + OutputLanguage::name(code) + ")" : label}};
 }
 
 VoiceRow *voiceRow(const QWidget *page, const QString &key)
@@ -125,7 +128,7 @@ class TestLanguageDetail : public QObject {
             if (current.isEmpty())
                 chosen.remove(code);
             else
-                chosen.insert(code, QJsonObject{ { "engine", "piper" }, { "voice", current } });
+                chosen.insert(code, QJsonObject{{"engine", "piper"}, {"voice", current}});
             settings.insert("voices", chosen);
         }
         answer.insert("settings", settings);
@@ -143,7 +146,7 @@ private Q_SLOTS:
     {
         START_PANE_WORLD(hub, 0.05);
         QVERIFY(samples.isValid());
-        rig = modelWithPackages(hub, { "speech", "en", "fr", "es" });
+        rig = modelWithPackages(hub, {"speech", "en", "fr", "es"});
         rig->model().launch();
         WAIT_ENGINE_READY(*rig);
     }
@@ -154,7 +157,7 @@ private Q_SLOTS:
     {
         behave({});
         QVERIFY(runTask(rig->engine().loadSettings()).finished);
-        for (const char *name : { "sample-es-es-carlfm.m4a", "sample-es-es-sharvard.m4a" })
+        for (const char *name : {"sample-es-es-carlfm.m4a", "sample-es-es-sharvard.m4a"})
             touchSample(QLatin1String(name));
     }
 
@@ -167,25 +170,34 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("choosable"); // names of the voices that can be chosen
         QTest::addColumn<QString>("marked"); // empty: no mark
         QTest::addColumn<bool>("hint");
-        const QJsonArray both{ voice("es", "carlfm"), voice("es", "sharvard") };
-        QTest::newRow("package missing: listen only") << "es" << "missing" << both << "es-sharvard" << QStringList() << "" << true;
-        QTest::newRow("package downloading") << "es" << "downloading" << both << "es-sharvard" << QStringList() << "" << true;
-        QTest::newRow("package failed") << "es" << "failed" << both << "es-sharvard" << QStringList() << "" << true;
-        QTest::newRow("ready without installed voices") << "es" << "ready" << QJsonArray() << "es-sharvard" << QStringList() << "" << true;
-        QTest::newRow("the current voice is marked") << "es" << "ready" << both << "es-sharvard"
-                                                     << QStringList{ "es-carlfm", "es-sharvard" } << "es-sharvard" << false;
+        const QJsonArray both{voice("es", "carlfm"), voice("es", "sharvard")};
+        QTest::newRow("package missing: listen only") << "es"
+                                                      << "missing" << both << "es-sharvard" << QStringList() << "" << true;
+        QTest::newRow("package downloading") << "es"
+                                             << "downloading" << both << "es-sharvard" << QStringList() << "" << true;
+        QTest::newRow("package failed") << "es"
+                                        << "failed" << both << "es-sharvard" << QStringList() << "" << true;
+        QTest::newRow("ready without installed voices")
+            << "es"
+            << "ready" << QJsonArray() << "es-sharvard" << QStringList() << "" << true;
+        QTest::newRow("the current voice is marked")
+            << "es"
+            << "ready" << both << "es-sharvard" << QStringList{"es-carlfm", "es-sharvard"} << "es-sharvard" << false;
         QTest::newRow("current voice not installed: the first installed one")
-            << "es" << "ready" << QJsonArray{ voice("es", "carlfm") } << "es-sharvard" << QStringList{ "es-carlfm" }
-            << "es-carlfm" << false;
-        QTest::newRow("no voice entry for the language: the first installed one")
-            << "es" << "ready" << QJsonArray{ voice("es", "sharvard"), voice("es", "carlfm") } << ""
-            << QStringList{ "es-carlfm", "es-sharvard" } << "es-sharvard" << false;
-        QTest::newRow("an installed record with another label is not the catalogue's voice")
-            << "es" << "ready" << QJsonArray{ voice("es", "carlfm", "Carl (Spain)") } << "es-carlfm" << QStringList() << ""
+            << "es"
+            << "ready" << QJsonArray{voice("es", "carlfm")} << "es-sharvard" << QStringList{"es-carlfm"} << "es-carlfm"
             << false;
+        QTest::newRow("no voice entry for the language: the first installed one")
+            << "es"
+            << "ready" << QJsonArray{voice("es", "sharvard"), voice("es", "carlfm")} << ""
+            << QStringList{"es-carlfm", "es-sharvard"} << "es-sharvard" << false;
+        QTest::newRow("an installed record with another label is not the catalogue's voice")
+            << "es"
+            << "ready" << QJsonArray{voice("es", "carlfm", "Carl (Spain)")} << "es-carlfm" << QStringList() << "" << false;
         QTest::newRow("French reads its voice from the common settings")
-            << "fr" << "ready" << QJsonArray{ voice("fr", "siwis"), voice("fr", "gilles") } << "fr-gilles"
-            << QStringList{ "fr-siwis", "fr-gilles" } << "fr-gilles" << false;
+            << "fr"
+            << "ready" << QJsonArray{voice("fr", "siwis"), voice("fr", "gilles")} << "fr-gilles"
+            << QStringList{"fr-siwis", "fr-gilles"} << "fr-gilles" << false;
     }
     void voiceRowsFollowTheSnapshot()
     {
@@ -197,8 +209,8 @@ private Q_SLOTS:
         QFETCH(QString, marked);
         QFETCH(bool, hint);
         const QJsonObject answer = snapshot(code, installed, current);
-        behave({ { "api/state", QJsonObject{ { "status", 200 }, { "body", answer } } },
-            { "api/packages", packagesRoute({ { "en", "ready" }, { "fr", code == "fr" ? state : "ready" }, { code, state } }) } });
+        behave({{"api/state", QJsonObject{{"status", 200}, {"body", answer}}},
+                {"api/packages", packagesRoute({{"en", "ready"}, {"fr", code == "fr" ? state : "ready"}, {code, state}})}});
         QVERIFY(runTask(rig->engine().refreshPackages()).finished);
         QVERIFY(runTask(rig->engine().loadSettings()).finished);
         const qsizetype mark = requestMark();
@@ -218,14 +230,15 @@ private Q_SLOTS:
             QCOMPARE(listenButton(&page, key)->toolTip(), QStringLiteral("Hear this voice before choosing it"));
             // A row's label is the engine's, as plain text.
             QCOMPARE(voiceRow(&page, key)->findChild<QLabel *>(choosable.contains(name) ? "label" : "plainLabel")->text(),
-                offered.toObject().value("label").toString());
+                     offered.toObject().value("label").toString());
         }
         if (hint)
             QVERIFY(showsPlainText(&page, "downloadHint",
-                "Listen to each voice now. Download " + OutputLanguage::name(code) + " to choose one."));
+                                   "Listen to each voice now. Download " + OutputLanguage::name(code) + " to choose one."));
         else
             QVERIFY(!page.findChild<QLabel *>("downloadHint")->isVisible());
-        window.grab(QStringLiteral("languagedetail-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(QRegularExpression("[,:;]")));
+        window.grab(QStringLiteral("languagedetail-")
+                    + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(QRegularExpression("[,:;]")));
         // Showing a mark writes nothing.
         QTest::qWait(300);
         QCOMPARE(settingsPosts(mark).size(), 0);
@@ -238,10 +251,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QJsonObject>("body");
-        const QJsonObject gilles{ { "engine", "piper" }, { "voice", "fr-gilles" } };
-        const QJsonObject sharvard{ { "engine", "piper" }, { "voice", "es-sharvard" } };
-        QTest::newRow("French") << "fr" << "fr-gilles" << QJsonObject{ { "tts", gilles } };
-        QTest::newRow("Spanish") << "es" << "es-sharvard" << QJsonObject{ { "voices", QJsonObject{ { "es", sharvard } } } };
+        const QJsonObject gilles{{"engine", "piper"}, {"voice", "fr-gilles"}};
+        const QJsonObject sharvard{{"engine", "piper"}, {"voice", "es-sharvard"}};
+        QTest::newRow("French") << "fr"
+                                << "fr-gilles" << QJsonObject{{"tts", gilles}};
+        QTest::newRow("Spanish") << "es"
+                                 << "es-sharvard" << QJsonObject{{"voices", QJsonObject{{"es", sharvard}}}};
     }
     void choosingWritesTheVoice()
     {
@@ -351,7 +366,7 @@ private Q_SLOTS:
     // A download finished on the open page makes its voices choosable without leaving it.
     void aDownloadOnThePageMakesItsVoicesChoosable()
     {
-        StandinEngine::setBehaviour({ { "speed", 20 } });
+        StandinEngine::setBehaviour({{"speed", 20}});
         LanguageDetail page(&rig->model(), language("pt"), std::nullopt, {}, {});
         CardWindow window(&page, 600);
         const QString key = "piper:pt-faber";

@@ -15,7 +15,7 @@ using namespace ModelTesting;
 using namespace SettingsTesting;
 
 namespace {
-const QStringList everyAvailable{ "zh", "en", "fr", "lv", "ne", "fa", "pt", "ru", "es", "uk", "vi" }; // by English name
+const QStringList everyAvailable{"zh", "en", "fr", "lv", "ne", "fa", "pt", "ru", "es", "uk", "vi"}; // by English name
 
 QMap<QString, QString> states(const QStringList &pairs)
 {
@@ -52,7 +52,7 @@ QPushButton *alertButton(QMessageBox *box, const QString &text)
 
 QJsonObject removeBody(const QString &code)
 {
-    return { { "language", code } };
+    return {{"language", code}};
 }
 }
 
@@ -67,7 +67,7 @@ class TestLanguageSettings : public QObject {
 
     // The stand-in lists these packages (and gives these other answers); the model has read them.
     void showPackages(const QMap<QString, QString> &listed, QJsonObject routes = {}, const QJsonObject &statusPatch = {},
-        const QMap<QString, double> &sizes = {})
+                      const QMap<QString, double> &sizes = {})
     {
         routes.insert("api/packages", packagesRoute(listed, sizes));
         behave(routes, statusPatch);
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         START_PANE_WORLD(hub, 0.05);
-        rig = modelWithPackages(hub, { "speech", "en", "fr" });
+        rig = modelWithPackages(hub, {"speech", "en", "fr"});
         rig->model().launch();
         WAIT_ENGINE_READY(*rig);
     }
@@ -97,28 +97,29 @@ private Q_SLOTS:
     void init()
     {
         StandinEngine::setBehaviour({});
-        meeting({ "en" }, { "fr" });
+        meeting({"en"}, {"fr"});
         QTRY_VERIFY_WITH_TIMEOUT(!rig->model().meetingRunning(), 10000);
     }
 
     // While the engine lists no packages only the starting text shows, also over an open page.
     void startingUntilPackagesAreListed()
     {
-        showPackages(states({ "fr=ready" }));
+        showPackages(states({"fr=ready"}));
         LanguageSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         click(pane.findChild<QWidget *>("languageRow:fr")->findChild<QPushButton *>("open"));
         QTRY_VERIFY(pane.findChild<LanguageDetail *>() && pane.findChild<LanguageDetail *>()->isVisible());
 
-        StandinEngine::setBehaviour({ { "routes", QJsonObject{ { "api/packages",
-            QJsonObject{ { "status", 200 }, { "body", QJsonObject{ { "packages", QJsonArray() } } } } } } } });
+        StandinEngine::setBehaviour(
+            {{"routes",
+              QJsonObject{{"api/packages", QJsonObject{{"status", 200}, {"body", QJsonObject{{"packages", QJsonArray()}}}}}}}});
         QVERIFY(runTask(rig->engine().refreshPackages()).finished);
         QTRY_VERIFY(showsPlainText(&pane, "starting", QStringLiteral("The translation engine is starting…")));
         QTRY_VERIFY(!pane.findChild<LanguageDetail *>());
         QVERIFY(!pane.findChild<QLineEdit *>("search")->isVisible());
 
         // The open language comes back with the packages.
-        showPackages(states({ "fr=ready" }));
+        showPackages(states({"fr=ready"}));
         QTRY_VERIFY(pane.findChild<LanguageDetail *>() && pane.findChild<LanguageDetail *>()->isVisible());
         QCOMPARE(pane.findChild<LanguageDetail *>()->language().id(), QStringLiteral("fr"));
     }
@@ -132,35 +133,37 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("unusable");
         QTest::addColumn<bool>("clearShown");
         QTest::newRow("nothing downloaded: every available language by name")
-            << QStringList() << "" << QStringList() << everyAvailable << QStringList{ "wo" } << false;
+            << QStringList() << "" << QStringList() << everyAvailable << QStringList{"wo"} << false;
         QTest::newRow("downloads in progress first, each group by name")
-            << QStringList{ "fr=ready", "en=ready", "es=downloading", "pt=downloading", "ru=failed", "uk=missing" } << ""
-            << QStringList{ "fr", "en" } << QStringList{ "pt", "es", "zh", "lv", "ne", "fa", "ru", "uk", "vi" }
-            << QStringList{ "wo" } << false;
+            << QStringList{"fr=ready", "en=ready", "es=downloading", "pt=downloading", "ru=failed", "uk=missing"} << ""
+            << QStringList{"fr", "en"} << QStringList{"pt", "es", "zh", "lv", "ne", "fa", "ru", "uk", "vi"} << QStringList{"wo"}
+            << false;
         QTest::newRow("every language ready; Wolof only where it cannot be used")
-            << QStringList{ "fr=ready", "es=ready", "ru=ready", "pt=ready", "uk=ready", "fa=ready", "ne=ready", "vi=ready",
-                   "zh=ready", "en=ready", "lv=ready", "wo=ready" }
-            << "" << QStringList{ "fr", "es", "ru", "pt", "uk", "fa", "ne", "vi", "zh", "en", "lv" }
-            << QStringList{ "Every language is downloaded." } << QStringList{ "wo" } << false;
-        QTest::newRow("English name, any case") << QStringList() << "fren" << QStringList() << QStringList{ "fr" }
-                                                << QStringList() << true;
-        QTest::newRow("native name in capitals") << QStringList() << "FRAN" << QStringList() << QStringList{ "fr" }
-                                                 << QStringList() << true;
-        QTest::newRow("native name") << QStringList() << "Español" << QStringList() << QStringList{ "es" }
-                                     << QStringList() << true;
-        QTest::newRow("native name in another script and case") << QStringList() << "русский" << QStringList()
-                                                                 << QStringList{ "ru" } << QStringList() << true;
-        QTest::newRow("a substring, not only a prefix") << QStringList{ "pt=ready" } << "ugue" << QStringList{ "pt" }
-                                                        << QStringList{ "Every language is downloaded." } << QStringList() << true;
+            << QStringList{"fr=ready", "es=ready", "ru=ready", "pt=ready", "uk=ready", "fa=ready",
+                           "ne=ready", "vi=ready", "zh=ready", "en=ready", "lv=ready", "wo=ready"}
+            << "" << QStringList{"fr", "es", "ru", "pt", "uk", "fa", "ne", "vi", "zh", "en", "lv"}
+            << QStringList{"Every language is downloaded."} << QStringList{"wo"} << false;
+        QTest::newRow("English name, any case")
+            << QStringList() << "fren" << QStringList() << QStringList{"fr"} << QStringList() << true;
+        QTest::newRow("native name in capitals")
+            << QStringList() << "FRAN" << QStringList() << QStringList{"fr"} << QStringList() << true;
+        QTest::newRow("native name") << QStringList() << "Español" << QStringList() << QStringList{"es"} << QStringList()
+                                     << true;
+        QTest::newRow("native name in another script and case")
+            << QStringList() << "русский" << QStringList() << QStringList{"ru"} << QStringList() << true;
+        QTest::newRow("a substring, not only a prefix")
+            << QStringList{"pt=ready"} << "ugue" << QStringList{"pt"} << QStringList{"Every language is downloaded."}
+            << QStringList() << true;
         QTest::newRow("only spaces: every language, with the clear button")
-            << QStringList{ "fr=ready" } << "   " << QStringList{ "fr" }
-            << QStringList{ "zh", "en", "lv", "ne", "fa", "pt", "ru", "es", "uk", "vi" } << QStringList{ "wo" } << true;
-        QTest::newRow("spaces and tabs around the query") << QStringList() << " \tlatv " << QStringList() << QStringList{ "lv" }
-                                                          << QStringList() << true;
-        QTest::newRow("matching only what cannot be used") << QStringList() << "wol" << QStringList()
-                                                           << QStringList{ "Every language is downloaded." } << QStringList{ "wo" } << true;
+            << QStringList{"fr=ready"} << "   " << QStringList{"fr"}
+            << QStringList{"zh", "en", "lv", "ne", "fa", "pt", "ru", "es", "uk", "vi"} << QStringList{"wo"} << true;
+        QTest::newRow("spaces and tabs around the query")
+            << QStringList() << " \tlatv " << QStringList() << QStringList{"lv"} << QStringList() << true;
+        QTest::newRow("matching only what cannot be used")
+            << QStringList() << "wol" << QStringList() << QStringList{"Every language is downloaded."} << QStringList{"wo"}
+            << true;
         QTest::newRow("matching nothing: the text as typed")
-            << QStringList{ "fr=ready" } << "  zz " << QStringList() << QStringList{ "No language called “  zz ”." }
+            << QStringList{"fr=ready"} << "  zz " << QStringList() << QStringList{"No language called “  zz ”."}
             << QStringList() << true;
     }
     void groupsOrderAndSearch()
@@ -198,14 +201,15 @@ private Q_SLOTS:
             QVERIFY(!wolof->findChild<QPushButton *>());
         }
         QVERIFY(!actionOf(&pane, "wo"));
-        window.grab(QStringLiteral("languagesettings-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(QRegularExpression("[,:;]")));
+        window.grab(QStringLiteral("languagesettings-")
+                    + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(QRegularExpression("[,:;]")));
 
         // Clearing the search lists every language again.
         if (clearShown) {
             click(pane.findChild<QToolButton *>("clearSearch"));
             QTRY_VERIFY(field->text().isEmpty());
             QTRY_VERIFY(!pane.findChild<QToolButton *>("clearSearch")->isVisible());
-            QTRY_COMPARE(rowsOf(&pane, "unusable"), QStringList{ "wo" });
+            QTRY_COMPARE(rowsOf(&pane, "unusable"), QStringList{"wo"});
         }
     }
 
@@ -214,25 +218,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("state"); // empty: the engine does not list the package
         QTest::addColumn<QString>("title"); // empty: no button
-        QTest::newRow("not listed") << "" << "Download";
-        QTest::newRow("missing") << "missing" << "Download";
-        QTest::newRow("failed") << "failed" << "Try again";
-        QTest::newRow("downloading") << "downloading" << "";
-        QTest::newRow("ready") << "ready" << "Remove";
-        QTest::newRow("a state of a newer engine") << "paused" << "Download";
+        QTest::newRow("not listed") << ""
+                                    << "Download";
+        QTest::newRow("missing") << "missing"
+                                 << "Download";
+        QTest::newRow("failed") << "failed"
+                                << "Try again";
+        QTest::newRow("downloading") << "downloading"
+                                     << "";
+        QTest::newRow("ready") << "ready"
+                               << "Remove";
+        QTest::newRow("a state of a newer engine") << "paused"
+                                                   << "Download";
     }
     void packageButtonByState()
     {
         QFETCH(QString, state);
         QFETCH(QString, title);
         const QString code = QStringLiteral("es");
-        QMap<QString, QString> listed{ { "fr", "ready" }, { "en", "ready" } };
+        QMap<QString, QString> listed{{"fr", "ready"}, {"en", "ready"}};
         if (!state.isEmpty())
             listed.insert(code, state);
         showPackages(listed);
         // Downloads are answered without starting one, so the list stays as prepared.
-        behave({ { "api/packages", packagesRoute(listed) },
-            { "api/packages/download", QJsonObject{ { "status", 200 }, { "body", QJsonObject{ { "ok", true } } } } } });
+        behave({{"api/packages", packagesRoute(listed)},
+                {"api/packages/download", QJsonObject{{"status", 200}, {"body", QJsonObject{{"ok", true}}}}}});
         int removals = 0;
         const OutputLanguage spanish = OutputLanguage::all().at(2);
         QCOMPARE(spanish.id(), code);
@@ -250,7 +260,7 @@ private Q_SLOTS:
             QCOMPARE(posted("api/packages/download", mark).size(), 0);
         } else {
             QTRY_COMPARE(posted("api/packages/download", mark).size(), 1);
-            QCOMPARE(posted("api/packages/download", mark).first(), (QJsonObject{ { "languages", QJsonArray{ code } } }));
+            QCOMPARE(posted("api/packages/download", mark).first(), (QJsonObject{{"languages", QJsonArray{code}}}));
             QCOMPARE(removals, 0);
         }
     }
@@ -258,20 +268,20 @@ private Q_SLOTS:
     // A downloading row shows its progress and no button; it follows the next package list.
     void aRowFollowsItsPackage()
     {
-        showPackages(states({ "fr=ready", "en=ready", "es=downloading" }));
+        showPackages(states({"fr=ready", "en=ready", "es=downloading"}));
         LanguageSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         QWidget *row = pane.findChild<QWidget *>("languageRow:es");
         QTRY_VERIFY(row->findChild<QWidget *>("downloading")->isVisible());
         QCOMPARE(actionOf(&pane, "es")->title(), QString());
 
-        showPackages(states({ "fr=ready", "en=ready", "es=failed" }));
+        showPackages(states({"fr=ready", "en=ready", "es=failed"}));
         QTRY_COMPARE(actionOf(&pane, "es")->title(), QStringLiteral("Try again"));
         QVERIFY(row->findChild<QWidget *>("failed")->isVisible());
         QCOMPARE(rowsOf(&pane, "others").first(), QStringLiteral("zh"));
 
-        showPackages(states({ "fr=ready", "en=ready", "es=ready" }));
-        QTRY_COMPARE(rowsOf(&pane, "downloaded"), (QStringList{ "fr", "es", "en" }));
+        showPackages(states({"fr=ready", "en=ready", "es=ready"}));
+        QTRY_COMPARE(rowsOf(&pane, "downloaded"), (QStringList{"fr", "es", "en"}));
         // The same row moved to its new group.
         QCOMPARE(pane.findChild<QWidget *>("languageRow:es"), row);
         QCOMPARE(actionOf(&pane, "es")->title(), QStringLiteral("Remove"));
@@ -288,26 +298,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("alertShown");
         QTest::addColumn<bool>("requested");
         QTest::addColumn<QString>("problem");
-        const QJsonObject removed{ { "status", 200 }, { "body", QJsonObject{ { "ok", true } } } };
-        const QStringList en{ "en" };
-        const QStringList fr{ "fr" };
-        const QStringList frEs{ "fr", "es" };
+        const QJsonObject removed{{"status", 200}, {"body", QJsonObject{{"ok", true}}}};
+        const QStringList en{"en"};
+        const QStringList fr{"fr"};
+        const QStringList frEs{"fr", "es"};
         QTest::newRow("a translation language of the running meeting")
             << "fr" << en << frEs << true << removed << true << false << false
             << "French is in this meeting: switch it off first, or stop the meeting.";
         QTest::newRow("the speaker language of the running meeting")
             << "en" << en << frEs << true << removed << true << false << false
             << "English is in this meeting: switch it off first, or stop the meeting.";
-        QTest::newRow("another language during a meeting") << "ru" << en << frEs << true << removed << true << true << true << "";
+        QTest::newRow("another language during a meeting")
+            << "ru" << en << frEs << true << removed << true << true << true << "";
         QTest::newRow("confirmed") << "es" << en << frEs << false << removed << true << true << true << "";
         QTest::newRow("cancelled") << "es" << en << frEs << false << removed << false << true << false << "";
         QTest::newRow("refused by the engine with its reason")
             << "es" << en << frEs << false
-            << QJsonObject{ { "status", 409 }, { "body", QJsonObject{ { "detail", "Spanish is still being read aloud." } } } }
-            << true << true << true << "Spanish is still being read aloud.";
+            << QJsonObject{{"status", 409}, {"body", QJsonObject{{"detail", "Spanish is still being read aloud."}}}} << true
+            << true << true << "Spanish is still being read aloud.";
         QTest::newRow("failed without a reason")
-            << "es" << en << frEs << false << QJsonObject{ { "status", 500 }, { "body", QJsonObject{ { "error", 1 } } } }
-            << true << true << true << "Could not remove it.";
+            << "es" << en << frEs << false << QJsonObject{{"status", 500}, {"body", QJsonObject{{"error", 1}}}} << true << true
+            << true << "Could not remove it.";
         QTest::newRow("the meeting's only speaker language")
             << "en" << en << frEs << false << removed << true << true << false
             << "English is the meeting's only speaker language: choose another one first.";
@@ -327,8 +338,8 @@ private Q_SLOTS:
         QFETCH(bool, requested);
         QFETCH(QString, problem);
         meeting(speakers, targets);
-        showPackages(states({ "en=ready", "fr=ready", "es=ready", "ru=ready" }), { { "api/packages/remove", answer } },
-            running ? meetingRunning(speakers, targets) : QJsonObject());
+        showPackages(states({"en=ready", "fr=ready", "es=ready", "ru=ready"}), {{"api/packages/remove", answer}},
+                     running ? meetingRunning(speakers, targets) : QJsonObject());
         QTRY_COMPARE_WITH_TIMEOUT(rig->model().meetingRunning(), running, 10000);
         LanguageSettings pane(&rig->model());
         CardWindow window(&pane, 600);
@@ -369,21 +380,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("size");
-        QTest::newRow("the engine's size") << QStringList{ "zh=ready" } << "1.2 GB";
+        QTest::newRow("the engine's size") << QStringList{"zh=ready"} << "1.2 GB";
         QTest::newRow("the catalogue's size") << QStringList() << "377 MB";
     }
     void alertNamesTheSize()
     {
         QFETCH(QStringList, listed);
         QFETCH(QString, size);
-        showPackages(states(listed), {}, {}, { { "zh", 1200 } });
+        showPackages(states(listed), {}, {}, {{"zh", 1200}});
         LanguageSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         pane.askToRemove(OutputLanguage::all().at(9));
         QTRY_VERIFY(alert());
         QCOMPARE(alert()->informativeText(),
-            QStringLiteral("This deletes its voices and frees ") + size
-                + QStringLiteral(". Your glossary for it is kept, and you can download it again at any time."));
+                 QStringLiteral("This deletes its voices and frees ") + size
+                     + QStringLiteral(". Your glossary for it is kept, and you can download it again at any time."));
         click(alertButton(alert(), QStringLiteral("Cancel")));
         QTRY_VERIFY(!alert());
     }
@@ -391,20 +402,20 @@ private Q_SLOTS:
     // A meeting that starts while the alert is up is checked again when the operator confirms.
     void aMeetingStartedDuringTheAlertStillBlocksTheRemoval()
     {
-        meeting({ "en" }, { "fr", "es" });
-        const QMap<QString, QString> listed = states({ "en=ready", "fr=ready", "es=ready" });
-        showPackages(listed, { { "api/packages/remove", QJsonObject{ { "status", 200 }, { "body", QJsonObject() } } } });
+        meeting({"en"}, {"fr", "es"});
+        const QMap<QString, QString> listed = states({"en=ready", "fr=ready", "es=ready"});
+        showPackages(listed, {{"api/packages/remove", QJsonObject{{"status", 200}, {"body", QJsonObject()}}}});
         LanguageSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         const qsizetype mark = requestMark();
         click(packageButton(&pane, "es"));
         QTRY_VERIFY(alert());
 
-        behave({ { "api/packages", packagesRoute(listed) } }, meetingRunning({ "en" }, { "fr", "es" }));
+        behave({{"api/packages", packagesRoute(listed)}}, meetingRunning({"en"}, {"fr", "es"}));
         QTRY_VERIFY_WITH_TIMEOUT(rig->model().meetingRunning(), 10000);
         click(alertButton(alert(), QStringLiteral("Remove")));
         QTRY_VERIFY(showsPlainText(&pane, "problem",
-            QStringLiteral("Spanish is in this meeting: switch it off first, or stop the meeting.")));
+                                   QStringLiteral("Spanish is in this meeting: switch it off first, or stop the meeting.")));
         QTest::qWait(300);
         QCOMPARE(posted("api/packages/remove", mark).size(), 0);
     }
@@ -412,9 +423,10 @@ private Q_SLOTS:
     // While a removal runs its language offers no second Remove; the answer brings the button back.
     void noRemoveButtonWhileTheRemovalRuns()
     {
-        const QMap<QString, QString> listed = states({ "en=ready", "fr=ready", "es=ready" });
-        showPackages(listed, { { "api/packages/remove",
-            QJsonObject{ { "status", 409 }, { "body", QJsonObject{ { "detail", "Not now." } } }, { "delay", 1.5 } } } });
+        const QMap<QString, QString> listed = states({"en=ready", "fr=ready", "es=ready"});
+        showPackages(listed,
+                     {{"api/packages/remove",
+                       QJsonObject{{"status", 409}, {"body", QJsonObject{{"detail", "Not now."}}}, {"delay", 1.5}}}});
         LanguageSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         click(packageButton(&pane, "es"));
@@ -435,8 +447,8 @@ private Q_SLOTS:
     // asks through the pane's alert.
     void aLanguagePage()
     {
-        meeting({ "en" }, { "fr", "es" });
-        showPackages(states({ "en=ready", "fr=ready", "es=ready" }), {}, meetingRunning({ "en" }, { "fr", "es" }));
+        meeting({"en"}, {"fr", "es"});
+        showPackages(states({"en=ready", "fr=ready", "es=ready"}), {}, meetingRunning({"en"}, {"fr", "es"}));
         QTRY_VERIFY_WITH_TIMEOUT(rig->model().meetingRunning(), 10000);
         LanguageSettings pane(&rig->model());
         CardWindow window(&pane, 600);
@@ -455,7 +467,8 @@ private Q_SLOTS:
 
         // Its Remove goes through the pane's checks.
         click(packageButton(page, "es"));
-        QTRY_VERIFY(showsPlainText(page, "problem", QStringLiteral("Spanish is in this meeting: switch it off first, or stop the meeting.")));
+        QTRY_VERIFY(showsPlainText(page, "problem",
+                                   QStringLiteral("Spanish is in this meeting: switch it off first, or stop the meeting.")));
         window.grab(QStringLiteral("languagedetail-problem"));
 
         click(page->findChild<QToolButton *>("back"));

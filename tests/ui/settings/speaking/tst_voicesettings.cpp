@@ -52,12 +52,12 @@ QList<QJsonObject> settingsPosts(qsizetype mark)
 QJsonObject speedBody(const QString &code, double speed)
 {
     if (code == QLatin1String("fr"))
-        return { { "tts", QJsonObject{ { "speed", speed } } } };
-    return { { "voices", QJsonObject{ { code, QJsonObject{ { "speed", speed } } } } } };
+        return {{"tts", QJsonObject{{"speed", speed}}}};
+    return {{"voices", QJsonObject{{code, QJsonObject{{"speed", speed}}}}}};
 }
 
-const QJsonObject refuseSettings{ { "api/settings",
-    QJsonObject{ { "status", 422 }, { "body", QJsonObject{ { "detail", "Not stored." } } } } } };
+const QJsonObject refuseSettings{
+    {"api/settings", QJsonObject{{"status", 422}, {"body", QJsonObject{{"detail", "Not stored."}}}}}};
 }
 
 // The Speaking tab against the stand-in engine: one speed slider per translation language, the
@@ -76,16 +76,13 @@ class TestVoiceSettings : public QObject {
     }
 
     // Stores settings in the stand-in (under its own checks) and reads them back.
-    void store(const QJsonObject &patch)
-    {
-        QVERIFY(!runTask(rig->engine().set(patch)).value->has_value());
-    }
+    void store(const QJsonObject &patch) { QVERIFY(!runTask(rig->engine().set(patch)).value->has_value()); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         START_PANE_WORLD(hub, 0.05);
-        rig = modelWithPackages(hub, { "speech", "en", "fr", "es" });
+        rig = modelWithPackages(hub, {"speech", "en", "fr", "es"});
     }
 
     void cleanupTestCase() { rig.reset(); }
@@ -120,12 +117,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("readouts");
         QTest::newRow("none: header and footer only") << QStringList() << QJsonObject() << QStringList() << QStringList();
         QTest::newRow("French from the common settings, Spanish from its own entry")
-            << QStringList{ "es", "fr" } << QJsonObject{ { "tts", QJsonObject{ { "speed", 1.25 } } }, { "voices", QJsonObject{ { "es", QJsonObject{ { "speed", 0.9 } } } } } }
-            << QStringList{ "🇪🇸 Spanish", "🇫🇷 French" } << QStringList{ "90%", "125%" };
+            << QStringList{"es", "fr"}
+            << QJsonObject{{"tts", QJsonObject{{"speed", 1.25}}}, {"voices", QJsonObject{{"es", QJsonObject{{"speed", 0.9}}}}}}
+            << QStringList{"🇪🇸 Spanish", "🇫🇷 French"} << QStringList{"90%", "125%"};
         QTest::newRow("a code outside the catalogue: a space, then the code in capitals, at 100%")
-            << QStringList{ "xx" } << QJsonObject() << QStringList{ " XX" } << QStringList{ "100%" };
-        QTest::newRow("halves away from zero") << QStringList{ "fr" } << QJsonObject{ { "tts", QJsonObject{ { "speed", 1.125 } } } }
-                                               << QStringList{ "🇫🇷 French" } << QStringList{ "113%" };
+            << QStringList{"xx"} << QJsonObject() << QStringList{" XX"} << QStringList{"100%"};
+        QTest::newRow("halves away from zero") << QStringList{"fr"} << QJsonObject{{"tts", QJsonObject{{"speed", 1.125}}}}
+                                               << QStringList{"🇫🇷 French"} << QStringList{"113%"};
     }
     void speedRowsFollowTheTargets()
     {
@@ -133,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, stored);
         QFETCH(QStringList, titles);
         QFETCH(QStringList, readouts);
-        store({ { "tts", QJsonObject{ { "speed", 1.0 } } }, { "voices", QJsonObject{ { "es", QJsonObject{ { "speed", 1.0 } } } } } });
+        store({{"tts", QJsonObject{{"speed", 1.0}}}, {"voices", QJsonObject{{"es", QJsonObject{{"speed", 1.0}}}}}});
         if (!stored.isEmpty())
             store(stored);
         this->targets(targets);
@@ -145,11 +143,13 @@ private Q_SLOTS:
             QCOMPARE(labelText(row, "title"), titles.at(i));
             QCOMPARE(row->readout(), readouts.at(i));
         }
-        QVERIFY(showsPlainText(pane.findChild<FormSection *>("speeds"), "sectionFooter",
+        QVERIFY(showsPlainText(
+            pane.findChild<FormSection *>("speeds"), "sectionFooter",
             QStringLiteral("How fast each translation language of the meeting is read aloud. 100% is the voice's own pace. "
                            "Voices also speed up by themselves when they fall behind the speaker.")));
-        window.grab(QStringLiteral("voicesettings-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(QRegularExpression("[,:;]")));
-        this->targets({ "fr" });
+        window.grab(QStringLiteral("voicesettings-")
+                    + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(QRegularExpression("[,:;]")));
+        this->targets({"fr"});
     }
 
     // Letting go of a slider writes its value once, under the language's key; speeds are whole
@@ -170,20 +170,20 @@ private Q_SLOTS:
         QFETCH(QString, row);
         QFETCH(double, value);
         QFETCH(QString, readout);
-        targets({ "fr", "es" });
+        targets({"fr", "es"});
         VoiceSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         QTRY_VERIFY(speedRow(&pane, "es"));
         SettingSlider *slider = row == "volume" ? volumeRow(&pane) : speedRow(&pane, row);
         const double lowest = row == "volume" ? 0.1 : 0.7;
         const qsizetype mark = requestMark();
-        drag(slider, { stepOf(value, lowest) - 2, stepOf(value, lowest) + 1, stepOf(value, lowest) });
+        drag(slider, {stepOf(value, lowest) - 2, stepOf(value, lowest) + 1, stepOf(value, lowest)});
         QCOMPARE(slider->readout(), readout);
         QTRY_COMPARE(settingsPosts(mark).size(), 1);
         const QJsonObject body = settingsPosts(mark).first();
         if (row == "volume") {
-            QCOMPARE(body.keys(), QStringList{ "tts" });
-            QCOMPARE(body.value("tts").toObject().keys(), QStringList{ "volume" });
+            QCOMPARE(body.keys(), QStringList{"tts"});
+            QCOMPARE(body.value("tts").toObject().keys(), QStringList{"volume"});
             QVERIFY(qAbs(body.value("tts").toObject().value("volume").toDouble() - value) < 1e-9);
         } else {
             // 0.9 exactly, not 0.9000000000000001.
@@ -198,8 +198,8 @@ private Q_SLOTS:
     // A keyboard step is a whole change of its own; a click that does not move writes nothing.
     void keysWriteAndClicksDoNot()
     {
-        store({ { "tts", QJsonObject{ { "speed", 1.0 } } } });
-        targets({ "fr" });
+        store({{"tts", QJsonObject{{"speed", 1.0}}}});
+        targets({"fr"});
         VoiceSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         QTRY_VERIFY(speedRow(&pane, "fr"));
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QTRY_COMPARE(row->readout(), QStringLiteral("110%"));
 
         drag(row, {});
-        drag(row, { 3, sliderOf(row)->value() });
+        drag(row, {3, sliderOf(row)->value()});
         QTest::qWait(300);
         QCOMPARE(settingsPosts(mark).size(), 2);
     }
@@ -223,8 +223,8 @@ private Q_SLOTS:
     // An engine value outside the slider's range is shown as it is and never written by a click.
     void aValueOutsideTheRangeStays()
     {
-        store({ { "tts", QJsonObject{ { "speed", 2.0 } } } });
-        targets({ "fr" });
+        store({{"tts", QJsonObject{{"speed", 2.0}}}});
+        targets({"fr"});
         VoiceSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         QTRY_VERIFY(speedRow(&pane, "fr"));
@@ -237,26 +237,26 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(settingsPosts(mark).size(), 0);
         QCOMPARE(row->readout(), QStringLiteral("200%"));
-        store({ { "tts", QJsonObject{ { "speed", 1.0 } } } });
+        store({{"tts", QJsonObject{{"speed", 1.0}}}});
     }
 
     // A refused write springs back to the engine's value.
     void aRefusedWriteSpringsBack()
     {
-        store({ { "tts", QJsonObject{ { "speed", 1.0 }, { "volume", 0.8 } } } });
-        targets({ "fr" });
+        store({{"tts", QJsonObject{{"speed", 1.0}, {"volume", 0.8}}}});
+        targets({"fr"});
         VoiceSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         QTRY_VERIFY(speedRow(&pane, "fr"));
         behave(refuseSettings);
         const qsizetype mark = requestMark();
-        drag(speedRow(&pane, "fr"), { stepOf(1.4, 0.7) });
+        drag(speedRow(&pane, "fr"), {stepOf(1.4, 0.7)});
         QCOMPARE(speedRow(&pane, "fr")->readout(), QStringLiteral("140%"));
         QTRY_COMPARE(settingsPosts(mark).size(), 1);
         QTRY_COMPARE(speedRow(&pane, "fr")->readout(), QStringLiteral("100%"));
         QCOMPARE(sliderOf(speedRow(&pane, "fr"))->value(), stepOf(1.0, 0.7));
 
-        drag(volumeRow(&pane), { stepOf(0.3, 0.1) });
+        drag(volumeRow(&pane), {stepOf(0.3, 0.1)});
         QTRY_COMPARE(settingsPosts(mark).size(), 2);
         QTRY_COMPARE(volumeRow(&pane)->readout(), QStringLiteral("80%"));
     }
@@ -264,7 +264,7 @@ private Q_SLOTS:
     // A change of the meeting's languages keeps the rows of the languages that stay, also one being dragged.
     void aRowBeingDraggedSurvivesAProfileChange()
     {
-        targets({ "fr", "es" });
+        targets({"fr", "es"});
         VoiceSettings pane(&rig->model());
         CardWindow window(&pane, 600);
         QTRY_VERIFY(speedRow(&pane, "es"));
@@ -273,15 +273,15 @@ private Q_SLOTS:
         QSlider *slider = sliderOf(spanish);
         slider->setSliderDown(true);
         slider->setSliderPosition(stepOf(1.3, 0.7));
-        targets({ "es", "en" });
-        QTRY_COMPARE(rowsOf(&pane, "speeds"), (QStringList{ "es", "en" }));
+        targets({"es", "en"});
+        QTRY_COMPARE(rowsOf(&pane, "speeds"), (QStringList{"es", "en"}));
         QCOMPARE(speedRow(&pane, "es"), spanish.data());
         QCOMPARE(spanish->readout(), QStringLiteral("130%"));
         QVERIFY(settingsPosts(mark).isEmpty());
         slider->setSliderDown(false);
         QTRY_COMPARE(settingsPosts(mark).size(), 1);
         QCOMPARE(settingsPosts(mark).first(), speedBody("es", 1.3));
-        targets({ "fr" });
+        targets({"fr"});
     }
 
     // The test sentence can be asked for only during a meeting.
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(test->toolTip(), QStringLiteral("Listening phones hear a short sentence. Start the meeting first."));
         QVERIFY(!test->isEnabled());
 
-        behave({}, meetingRunning({ "en" }, { "fr" }));
+        behave({}, meetingRunning({"en"}, {"fr"}));
         QTRY_VERIFY_WITH_TIMEOUT(test->isEnabled(), 10000);
         const qsizetype mark = requestMark();
         click(test);
