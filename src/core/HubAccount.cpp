@@ -64,10 +64,11 @@ void HubAccount::forget()
     setAccountProblem(std::nullopt);
     setBilling(std::nullopt);
     Preferences::hubBilling.remove();
-    if (!m_meetings.isEmpty() || !m_charges.isEmpty() || m_historyProblem) {
+    if (!m_meetings.isEmpty() || !m_charges.isEmpty() || m_historyProblem || m_historyLoaded) {
         m_meetings.clear();
         m_charges.clear();
         m_historyProblem.reset();
+        m_historyLoaded = false;
         Q_EMIT historyChanged();
     }
     setChangingSlug(false);
@@ -285,6 +286,7 @@ QCoro::Task<> HubAccount::loadHistory()
         m_meetings = answer.value->meetings;
         m_charges = answer.value->charges;
         m_historyProblem.reset();
+        m_historyLoaded = true;
     } else {
         m_historyProblem = answer.problem;
     }

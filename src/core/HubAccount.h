@@ -91,6 +91,8 @@ public:
     const QList<HubClient::Meeting> &meetings() const { return m_meetings; }
     const QList<HubClient::Charge> &charges() const { return m_charges; }
     const std::optional<HubProblem> &historyProblem() const { return m_historyProblem; }
+    // Whether a history answer arrived for this link (an empty history is then known to be empty).
+    bool historyLoaded() const { return m_historyLoaded; }
     QCoro::Task<> loadHistory();
 
     // The saved card is charged directly: billing is known, has a card and saving cards is offered.
@@ -154,6 +156,7 @@ private:
     QList<HubClient::Meeting> m_meetings;
     QList<HubClient::Charge> m_charges;
     std::optional<HubProblem> m_historyProblem;
+    bool m_historyLoaded = false;
     std::optional<int> m_buying;
     TopUpRequest m_topUps;
 };

@@ -450,7 +450,8 @@ void BillingSettings::refreshHistory()
             ? QStringLiteral("The history is available after the next update.")
             : problem->text;
     }
-    if (!note && meetings.isEmpty())
+    // An empty list means no meetings only once the hub has answered; while it loads, nothing shows.
+    if (!note && meetings.isEmpty() && m_account->historyLoaded())
         note = QStringLiteral("No meetings yet.");
     WidgetSync::setVisible(m_meetingsNote, note.has_value());
     WidgetSync::setText(m_meetingsNote, note.value_or(QString()));

@@ -356,11 +356,15 @@ private Q_SLOTS:
         QVERIFY(shown(pane.get(), "paymentsSection"));
     }
 
+    // "No meetings yet." only once the hub has said so: not while the history is on its way.
     void emptyHistory()
     {
         connectMac();
         QVERIFY(hub.patchState({{"meetings", QJsonArray()}, {"charges", QJsonArray()}}));
+        hub.setAnswer(usageRoute, {{"hold", "usage"}});
         openPane(false);
+        QVERIFY(!shown(pane.get(), "meetingsNote"));
+        QVERIFY(hub.release("usage"));
         QTRY_COMPARE(text("meetingsNote"), QStringLiteral("No meetings yet."));
         QVERIFY(pane->findChildren<MeetingRow *>().isEmpty());
         QVERIFY(!shown(pane.get(), "paymentsSection"));
