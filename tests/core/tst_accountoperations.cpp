@@ -77,12 +77,6 @@ class TestAccountOperations : public QObject {
 
     StandinHub hub;
 
-    void store(Keychain::Item item, const QString &text)
-    {
-        if (!Keychain::set(item, text))
-            QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
-    }
-
 private Q_SLOTS:
     void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
 
@@ -109,7 +103,7 @@ private Q_SLOTS:
     void keyWithoutTheVendorPrefixIsRefusedUnasked()
     {
         QFETCH(QString, pasted);
-        store(Keychain::Item::apiKey, QStringLiteral("sk-ant-api03-the-old-key"));
+        ModelTesting::storeSecret(Keychain::Item::apiKey, QStringLiteral("sk-ant-api03-the-old-key"));
         ModelRig rig;
         const auto outcome = runTask(rig.model().saveKey(pasted));
         QVERIFY(outcome.finished);
@@ -140,7 +134,7 @@ private Q_SLOTS:
         QFETCH(QString, tested);
         QFETCH(QString, message);
         const QString oldKey = QStringLiteral("sk-ant-api03-the-old-key");
-        store(Keychain::Item::apiKey, oldKey);
+        ModelTesting::storeSecret(Keychain::Item::apiKey, oldKey);
         setUpProfile();
         ModelRig rig;
         AppModel &model = rig.model();
@@ -191,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QString, older);
         QFETCH(QString, newer);
         const QString oldKey = QStringLiteral("sk-ant-api03-the-old-key");
-        store(Keychain::Item::apiKey, oldKey);
+        ModelTesting::storeSecret(Keychain::Item::apiKey, oldKey);
         ModelRig rig;
         AppModel &model = rig.model();
 
@@ -257,7 +251,7 @@ private Q_SLOTS:
         AppModel &model = rig.model();
         // Only the key state: unknown, checking and missing say no, ok and bad say yes.
         QCOMPARE(model.ownKeyBilling(), false);
-        store(Keychain::Item::apiKey, QStringLiteral("sk-ant-api03-nobody-knows"));
+        ModelTesting::storeSecret(Keychain::Item::apiKey, QStringLiteral("sk-ant-api03-nobody-knows"));
         auto check = model.checkKey();
         QCOMPARE(model.keyState(), KeyState::checking());
         QCOMPARE(model.ownKeyBilling(), false);
@@ -320,8 +314,8 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(bool, told);
         // A token the hub revoked (or never knew) gets 403.
-        store(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
-        store(Keychain::Item::apiKey, StandinHub::validKey());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
+        ModelTesting::storeSecret(Keychain::Item::apiKey, StandinHub::validKey());
         setUpProfile();
         preferences().setValue(QStringLiteral("HubBilling"), QStringLiteral("credits"));
         ModelRig rig;
@@ -352,7 +346,7 @@ private Q_SLOTS:
     // The disconnection's message stays until this computer joins again, not after.
     void joiningClearsTheDisconnectionMessage()
     {
-        store(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
         setUpProfile();
         ModelRig rig;
         AppModel &model = rig.model();
@@ -374,7 +368,7 @@ private Q_SLOTS:
     // Other failures of the hub change nothing.
     void otherHubFailuresAreIgnored()
     {
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, StandinHub::seededToken());
         setUpProfile();
         ModelRig rig;
         AppModel &model = rig.model();
@@ -410,10 +404,10 @@ private Q_SLOTS:
     // Everything sign-out forgets, and everything it keeps.
     void signOutResetsTheConnectionOnly()
     {
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
-        store(Keychain::Item::connectCode, QStringLiteral("ABCD-EFGH"));
-        store(Keychain::Item::ownKeyCode, QStringLiteral("1234"));
-        store(Keychain::Item::apiKey, StandinHub::validKey());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, StandinHub::seededToken());
+        ModelTesting::storeSecret(Keychain::Item::connectCode, QStringLiteral("ABCD-EFGH"));
+        ModelTesting::storeSecret(Keychain::Item::ownKeyCode, QStringLiteral("1234"));
+        ModelTesting::storeSecret(Keychain::Item::apiKey, StandinHub::validKey());
         Profile profile = setUpProfile();
         profile.claim = QStringLiteral("claim-code");
         profile.speakers = {QStringLiteral("en"), QStringLiteral("es")};
@@ -479,7 +473,7 @@ private Q_SLOTS:
 
     void slugChange()
     {
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, StandinHub::seededToken());
         setUpProfile();
         ModelRig rig;
         AppModel &model = rig.model();
@@ -552,7 +546,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, answered);
         QFETCH(QString, stored);
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, StandinHub::seededToken());
         setUpProfile();
         ModelRig rig;
         QJsonObject body;
@@ -672,7 +666,7 @@ private Q_SLOTS:
         QFETCH(int, lineCount);
         QFETCH(int, messageSize);
         QFETCH(int, expectedLines);
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, StandinHub::seededToken());
 
         // Rotations from oldest to newest: a week-old file, then the recent lines split over two files.
         const qint64 start = now() - 3600;
@@ -726,7 +720,7 @@ private Q_SLOTS:
     // The hub's errors reach the caller unchanged, a disconnection included, which signs nothing out.
     void supportLogErrorsAreThrownUnchanged()
     {
-        store(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
         setUpProfile();
         ModelRig rig;
         const auto outcome = runTask(rig.model().sendLogsToSupport(QString()));

@@ -46,12 +46,6 @@ class TestCongregationLink : public QObject {
 
     StandinHub hub;
 
-    void store(Keychain::Item item, const QString &text)
-    {
-        if (!Keychain::set(item, text))
-            QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -97,7 +91,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(QJsonObject, answer);
         QFETCH(bool, joinedAgain);
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, StandinHub::seededToken());
         setUpProfile();
         BrowserCapture browser;
         ModelRig rig;

@@ -20,12 +20,6 @@ class TestEngineStartUp : public QObject {
 
     static QSettings preferences() { return QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")); }
 
-    void store(Keychain::Item item, const QString &text)
-    {
-        if (!Keychain::set(item, text))
-            QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
-    }
-
 private Q_SLOTS:
     void initTestCase() { START_MODEL_WORLD(hub, 0.05); }
 
@@ -77,9 +71,9 @@ private Q_SLOTS:
         QFETCH(bool, shareLogs);
         QFETCH(QStringList, expected);
         if (!key.isEmpty())
-            store(Keychain::Item::apiKey, key);
+            ModelTesting::storeSecret(Keychain::Item::apiKey, key);
         if (!token.isEmpty())
-            store(Keychain::Item::deviceToken, token);
+            ModelTesting::storeSecret(Keychain::Item::deviceToken, token);
         Profile profile;
         profile.setupDone = setupDone;
         profile.slug = slug;
@@ -124,7 +118,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, hubAddress);
         QFETCH(QString, link);
-        store(Keychain::Item::deviceToken, QStringLiteral("token-1"));
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, QStringLiteral("token-1"));
         preferences().setValue(QStringLiteral("HubURL"), hubAddress);
         ModelTesting::setUpProfile();
         ModelRig rig;
@@ -247,7 +241,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, message);
         if (!key.isEmpty())
-            store(Keychain::Item::apiKey, key);
+            ModelTesting::storeSecret(Keychain::Item::apiKey, key);
         ModelRig rig;
         runTask(rig.model().checkKey());
         QCOMPARE(int(rig.model().keyState().kind()), kind);
@@ -257,8 +251,8 @@ private Q_SLOTS:
     // The hub no longer knows this computer: it is signed out and told so.
     void disconnectedDeviceIsSignedOut()
     {
-        store(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-forgot"));
-        store(Keychain::Item::apiKey, StandinHub::validKey());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-forgot"));
+        ModelTesting::storeSecret(Keychain::Item::apiKey, StandinHub::validKey());
         ModelTesting::setUpProfile();
         preferences().setValue(QStringLiteral("OnboardingStep"), QStringLiteral("microphone"));
         ModelRig rig;
@@ -284,7 +278,7 @@ private Q_SLOTS:
 
     void billingIsKeptAndItsModeRemembered()
     {
-        store(Keychain::Item::deviceToken, StandinHub::seededToken());
+        ModelTesting::storeSecret(Keychain::Item::deviceToken, StandinHub::seededToken());
         ModelTesting::setUpProfile();
         ModelRig rig;
         QSignalSpy spy(&rig.model(), &AppModel::billingChanged);

@@ -4,6 +4,7 @@
 
 #include "ModelRig.h"
 #include "StandinEngine.h"
+#include "hub/Keychain.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,13 @@ inline void seedEngine(const QJsonObject &settings, const QStringList &installed
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("settings"), settings},
                                          {QStringLiteral("installed"), QJsonArray::fromStringList(installed)}})
                    .toJson());
+}
+
+// Stores one of the console's secrets in this program's keyring; skips the test where there is none.
+inline void storeSecret(Keychain::Item item, const QString &text)
+{
+    if (!Keychain::set(item, text))
+        QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
 }
 
 // A meeting's languages as the engine writes them.

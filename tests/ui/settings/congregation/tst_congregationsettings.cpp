@@ -65,12 +65,6 @@ class TestCongregationSettings : public QObject {
 
     StandinHub hub;
 
-    void store(Keychain::Item item, const QString &text)
-    {
-        if (!Keychain::set(item, text))
-            QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
-    }
-
 private Q_SLOTS:
     void initTestCase() { START_PANE_WORLD(hub, 1); }
 
@@ -159,7 +153,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, empty);
         if (empty)
-            store(Keychain::Item::deviceToken, QString());
+            ModelTesting::storeSecret(Keychain::Item::deviceToken, QString());
         else
             Keychain::remove(Keychain::Item::deviceToken);
         hub.clearRequests();
@@ -390,7 +384,7 @@ private Q_SLOTS:
             QVERIFY(rig.model().profile().setupDone);
         }
 
-        store(Keychain::Item::apiKey, StandinHub::validKey());
+        ModelTesting::storeSecret(Keychain::Item::apiKey, StandinHub::validKey());
         pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();
         box = pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation"));
         QTRY_VERIFY(box);
