@@ -1,3 +1,4 @@
+#include "BelowTheFold.h"
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 
@@ -26,11 +27,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -117,24 +115,14 @@ private Q_SLOTS:
     // computers) is scrolled into view.
     void problemLineScrolledIntoView()
     {
-        QScrollArea area;
-        area.setWidgetResizable(true);
-        auto *content = new QWidget;
-        auto *stack = new QVBoxLayout(content);
-        auto *filler = new QWidget(content);
-        filler->setMinimumHeight(800);
-        stack->addWidget(filler);
-        auto *problem = new ProblemLabel(content);
-        stack->addWidget(problem);
-        area.setWidget(content);
-        area.resize(300, 200);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QCOMPARE(area.verticalScrollBar()->value(), 0);
+        BelowTheFold pane;
+        auto *problem = pane.add(new ProblemLabel(pane.content));
+        QVERIFY(pane.show());
+        QCOMPARE(pane.scrolled(), 0);
 
         problem->setProblem(QStringLiteral("That address is already on the account."));
         QTRY_VERIFY(!problem->visibleRegion().isEmpty());
-        QVERIFY(area.verticalScrollBar()->value() > 0);
+        QVERIFY(pane.scrolled() > 0);
     }
 
     // A push button leaves room beside its text, also where the text is longer than the style's

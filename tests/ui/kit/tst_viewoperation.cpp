@@ -1,3 +1,4 @@
+#include "BelowTheFold.h"
 #include "TestEnvironment.h"
 #include "hub/HubErrors.h"
 #include "ui/kit/ViewOperation.h"
@@ -6,10 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <QCoro/QCoroSignal>
 
@@ -138,22 +136,12 @@ private Q_SLOTS:
     // A problem line below the fold of a scrolling pane is scrolled into view when it shows.
     void failureScrolledIntoView()
     {
-        QScrollArea area;
-        area.setWidgetResizable(true);
-        auto *content = new QWidget;
-        auto *stack = new QVBoxLayout(content);
-        auto *filler = new QWidget(content);
-        filler->setMinimumHeight(800);
-        stack->addWidget(filler);
-        auto *label = new QLabel(content);
-        stack->addWidget(label);
-        area.setWidget(content);
-        area.resize(300, 200);
-        auto *op = new ViewOperation(content);
+        BelowTheFold pane;
+        auto *label = pane.add(new QLabel(pane.content));
+        auto *op = new ViewOperation(pane.content);
         op->setErrorLabel(label);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        QCOMPARE(area.verticalScrollBar()->value(), 0);
+        QVERIFY(pane.show());
+        QCOMPARE(pane.scrolled(), 0);
         Gate gate;
         int started = 0;
 
@@ -161,7 +149,7 @@ private Q_SLOTS:
         gate.open(Gate::End::Refusal);
         QTRY_VERIFY_WITH_TIMEOUT(!op->busy(), 10000);
         QTRY_VERIFY(!label->visibleRegion().isEmpty());
-        QVERIFY(area.verticalScrollBar()->value() > 0);
+        QVERIFY(pane.scrolled() > 0);
     }
 
     void workOutlivesItsView()
