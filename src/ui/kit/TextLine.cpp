@@ -2,20 +2,12 @@
 
 #include <QLabel>
 
-QLabel *textLine(QWidget *parent, const QString &name, TextStyle style, ColorRole role)
-{
-    QLabel *label = plainLabel(nullptr, style, role, parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel *plainLabel(const char *name, TextStyle style, ColorRole role, QWidget *parent)
+QLabel *textLine(QWidget *parent, const QString &name, TextStyle style, ColorRole role, LineWrap wrap)
 {
     auto *label = new QLabel(parent);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap == LineWrap::Wrap);
     Typography::apply(label, style);
     ColorRoles::apply(label, role);
     return label;

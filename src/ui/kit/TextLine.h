@@ -8,9 +8,11 @@
 class QLabel;
 class QWidget;
 
-// A line of a view's own words or the engine's: plain text that wraps, in a text style and colour
-// role, named for tests and style sheets.
-QLabel *textLine(QWidget *parent, const QString &name, TextStyle style, ColorRole role);
+enum class LineWrap {
+    Wrap, // a sentence that wraps to the width it is given
+    OneLine, // a value or row title that stays on one line
+};
 
-// The same on one line: a label that shows its text literally, for values and row titles.
-QLabel *plainLabel(const char *name, TextStyle style, ColorRole role, QWidget *parent);
+// A line of a view's own words or the engine's: a label that shows its text literally, in a text
+// style and colour role, named for tests and style sheets.
+QLabel *textLine(QWidget *parent, const QString &name, TextStyle style, ColorRole role, LineWrap wrap = LineWrap::Wrap);

@@ -91,7 +91,8 @@ void BillingSettings::build()
 
     m_included = new FormSection(QStringLiteral("Billing"), QString(), content);
     m_included->setObjectName(QStringLiteral("includedSection"));
-    QLabel *included = plainLabel("included", TextStyle::Title3, ColorRole::Primary, m_included);
+    QLabel *included = textLine(m_included, QStringLiteral("included"), TextStyle::Title3, ColorRole::Primary,
+                                LineWrap::OneLine);
     included->setText(QStringLiteral("Included: no charge"));
     m_included->addRow(included);
     stack->addWidget(m_included);
@@ -113,13 +114,14 @@ void BillingSettings::buildCredit(QVBoxLayout *stack)
     m_credit->addRow(m_creditStatus);
 
     m_figures = new QWidget(m_credit);
-    m_freeHours = plainLabel("freeHours", TextStyle::Body, ColorRole::Primary, m_figures);
+    m_freeHours = textLine(m_figures, QStringLiteral("freeHours"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine);
     auto *freeCaption = new SymbolLabel(QStringLiteral("gift"), QStringLiteral("free this month"), ColorRole::Secondary,
                                         TextStyle::Body, m_figures);
-    m_paidHours = plainLabel("paidHours", TextStyle::Body, ColorRole::Primary, m_figures);
-    QLabel *paidCaption = plainLabel("paidCaption", TextStyle::Body, ColorRole::Secondary, m_figures);
+    m_paidHours = textLine(m_figures, QStringLiteral("paidHours"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine);
+    QLabel *paidCaption = textLine(m_figures, QStringLiteral("paidCaption"), TextStyle::Body, ColorRole::Secondary,
+                                   LineWrap::OneLine);
     paidCaption->setText(QStringLiteral("paid hours left"));
-    m_balance = plainLabel("balance", TextStyle::Title3, ColorRole::Red, m_figures);
+    m_balance = textLine(m_figures, QStringLiteral("balance"), TextStyle::Title3, ColorRole::Red, LineWrap::OneLine);
     auto *figures = new QHBoxLayout(m_figures);
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(24);
@@ -157,7 +159,8 @@ void BillingSettings::buildBuy(QVBoxLayout *stack)
 
     m_buyingRow = new QWidget(m_buy);
     m_buyingRow->setObjectName(QStringLiteral("buyingRow"));
-    m_buyingText = plainLabel("buyingText", TextStyle::Body, ColorRole::Secondary, m_buyingRow);
+    m_buyingText = textLine(m_buyingRow, QStringLiteral("buyingText"), TextStyle::Body, ColorRole::Secondary,
+                            LineWrap::OneLine);
     auto *buying = new QHBoxLayout(m_buyingRow);
     buying->setContentsMargins(0, 0, 0, 0);
     buying->addWidget(new ActivitySpinner(14, m_buyingRow));
@@ -182,8 +185,8 @@ void BillingSettings::buildCard(QVBoxLayout *stack)
                                      "last 4 digits."));
     m_cardLabel = new SymbolLabel(QStringLiteral("creditcard"), QString(), ColorRole::Primary, TextStyle::Body, m_card);
     m_cardLabel->setObjectName(QStringLiteral("cardLabel"));
-    m_cardExpiry = plainLabel("cardExpiry", TextStyle::Caption, ColorRole::Secondary, m_card);
-    m_noCard = plainLabel("noCard", TextStyle::Body, ColorRole::Secondary, m_card);
+    m_cardExpiry = textLine(m_card, QStringLiteral("cardExpiry"), TextStyle::Caption, ColorRole::Secondary, LineWrap::OneLine);
+    m_noCard = textLine(m_card, QStringLiteral("noCard"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine);
     m_noCard->setText(QStringLiteral("No card saved"));
     m_replaceCard = new QPushButton(QStringLiteral("Replace…"), m_card);
     m_replaceCard->setObjectName(QStringLiteral("replaceCard"));
@@ -217,7 +220,8 @@ void BillingSettings::buildAuto(QVBoxLayout *stack)
     m_autoBundle = new QComboBox(m_auto);
     m_autoBundle->setObjectName(QStringLiteral("autoBundle"));
     auto *picker = new QHBoxLayout;
-    QLabel *bundleLabel = plainLabel("autoBundleLabel", TextStyle::Body, ColorRole::Primary, m_auto);
+    QLabel *bundleLabel = textLine(m_auto, QStringLiteral("autoBundleLabel"), TextStyle::Body, ColorRole::Primary,
+                                   LineWrap::OneLine);
     bundleLabel->setText(QStringLiteral("Bundle"));
     bundleLabel->setBuddy(m_autoBundle);
     picker->addWidget(bundleLabel);

@@ -9,10 +9,10 @@
 
 ChargeRow::ChargeRow(QWidget *parent)
     : QWidget(parent)
-    , m_kind(plainLabel("kind", TextStyle::Body, ColorRole::Primary, this))
-    , m_date(plainLabel("date", TextStyle::Body, ColorRole::Secondary, this))
-    , m_hours(plainLabel("hours", TextStyle::Body, ColorRole::Secondary, this))
-    , m_amount(plainLabel("amount", TextStyle::Body, ColorRole::Primary, this))
+    , m_kind(textLine(this, QStringLiteral("kind"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine))
+    , m_date(textLine(this, QStringLiteral("date"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine))
+    , m_hours(textLine(this, QStringLiteral("hours"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine))
+    , m_amount(textLine(this, QStringLiteral("amount"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine))
 {
     setObjectName(QStringLiteral("chargeRow"));
     auto *row = new QHBoxLayout(this);

@@ -10,10 +10,10 @@
 
 MeetingRow::MeetingRow(QWidget *parent)
     : QWidget(parent)
-    , m_when(plainLabel("when", TextStyle::Body, ColorRole::Primary, this))
-    , m_languages(plainLabel("languages", TextStyle::Caption, ColorRole::Secondary, this))
-    , m_hours(plainLabel("hours", TextStyle::Body, ColorRole::Primary, this))
-    , m_cost(plainLabel("cost", TextStyle::Caption, ColorRole::Secondary, this))
+    , m_when(textLine(this, QStringLiteral("when"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine))
+    , m_languages(textLine(this, QStringLiteral("languages"), TextStyle::Caption, ColorRole::Secondary, LineWrap::OneLine))
+    , m_hours(textLine(this, QStringLiteral("hours"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine))
+    , m_cost(textLine(this, QStringLiteral("cost"), TextStyle::Caption, ColorRole::Secondary, LineWrap::OneLine))
 {
     setObjectName(QStringLiteral("meetingRow"));
     m_hours->setAlignment(Qt::AlignRight);

@@ -7,6 +7,7 @@
 #include "ui/kit/Confirmation.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/congregation/PairingCountdown.h"
@@ -19,36 +20,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QLabel *plainLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel *greyLabel(const QString &name, TextStyle style, QWidget *parent)
-{
-    QLabel *label = plainLabel(name, parent);
-    Typography::apply(label, style);
-    ColorRoles::apply(label, ColorRole::Secondary);
-    return label;
-}
-}
-
 // One connected computer: its name (with "This Mac" for this one), the detail line, and for the
 // others "Revoke…".
 class DeviceRow final : public QWidget {
 public:
     DeviceRow(DevicesSection *section, qint64 id, QWidget *parent)
         : QWidget(parent)
-        , m_name(plainLabel(QStringLiteral("deviceName"), this))
-        , m_thisMac(greyLabel(QStringLiteral("thisMac"), TextStyle::Caption, this))
-        , m_detail(greyLabel(QStringLiteral("deviceDetail"), TextStyle::Caption, this))
+        , m_name(new QLabel(this))
+        , m_thisMac(textLine(this, QStringLiteral("thisMac"), TextStyle::Caption, ColorRole::Secondary, LineWrap::OneLine))
+        , m_detail(textLine(this, QStringLiteral("deviceDetail"), TextStyle::Caption, ColorRole::Secondary, LineWrap::OneLine))
         , m_revoke(new QPushButton(QStringLiteral("Revoke…"), this))
     {
         setObjectName(QStringLiteral("deviceRow:") + QString::number(id));
+        m_name->setObjectName(QStringLiteral("deviceName"));
+        m_name->setTextFormat(Qt::PlainText);
         auto *icon = new QLabel(this);
         icon->setPixmap(Symbol::pixmap(QStringLiteral("laptopcomputer"), ColorRole::Secondary, 20, devicePixelRatioF()));
         m_thisMac->setText(QStringLiteral("This Mac"));
@@ -101,9 +86,10 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_rowsBox(new QWidget(this))
     , m_countdown(new QWidget(this))
-    , m_code(plainLabel(QStringLiteral("pairingCode"), m_countdown))
-    , m_note(greyLabel(QStringLiteral("pairingNote"), TextStyle::Callout, m_countdown))
-    , m_expired(greyLabel(QStringLiteral("pairingExpired"), TextStyle::Body, m_countdown))
+    , m_code(textLine(m_countdown, QStringLiteral("pairingCode"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine))
+    , m_note(textLine(m_countdown, QStringLiteral("pairingNote"), TextStyle::Callout, ColorRole::Secondary))
+    , m_expired(
+          textLine(m_countdown, QStringLiteral("pairingExpired"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine))
     , m_add(new QPushButton(QStringLiteral("Add device"), this))
     , m_spinner(new ActivitySpinner(14, this))
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
@@ -119,7 +105,6 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     m_code->setFont(codeFont);
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_note->setWordWrap(true);
     m_expired->setText(QStringLiteral("That code has expired."));
     auto *countdown = new QVBoxLayout(m_countdown);
     countdown->setContentsMargins(0, 0, 0, 0);

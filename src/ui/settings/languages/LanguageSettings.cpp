@@ -280,11 +280,11 @@ QWidget *LanguageSettings::unusableRow(const OutputLanguage &language)
     if (!row) {
         row = new QWidget(this);
         row->setObjectName(QStringLiteral("unusableRow:") + language.id());
-        auto *flag = plainLabel("flag", TextStyle::Title3, ColorRole::Secondary, row);
+        auto *flag = textLine(row, QStringLiteral("flag"), TextStyle::Title3, ColorRole::Secondary, LineWrap::OneLine);
         flag->setText(language.flag());
         auto *name = textLine(row, QStringLiteral("name"), TextStyle::Body, ColorRole::Secondary);
         name->setText(language.name());
-        auto *note = plainLabel("note", TextStyle::Body, ColorRole::Secondary, row);
+        auto *note = textLine(row, QStringLiteral("note"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine);
         note->setText(QStringLiteral("Not available on Intel Macs"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
