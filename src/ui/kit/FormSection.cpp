@@ -1,23 +1,12 @@
 #include "ui/kit/FormSection.h"
 
-#include "ui/kit/ColorRole.h"
-#include "ui/kit/Typography.h"
+#include "ui/kit/SectionHeader.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-QLabel *caption(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-}
 
 FormSection::FormSection(const QString &header, const QString &footer, QWidget *parent)
     : QWidget(parent)
@@ -27,19 +16,14 @@ FormSection::FormSection(const QString &header, const QString &footer, QWidget *
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    if (!header.isEmpty()) {
-        QLabel *title = caption(header, QStringLiteral("sectionHeader"), this);
-        Typography::apply(title, TextStyle::Headline);
-        stack->addWidget(title);
-    }
+    if (!header.isEmpty())
+        stack->addWidget(SectionHeader::form(this, header));
     m_panel->setObjectName(QStringLiteral("sectionPanel"));
     m_panel->setFrameShape(QFrame::StyledPanel);
     m_rows->setContentsMargins(12, 10, 12, 10);
     m_rows->setSpacing(8);
     stack->addWidget(m_panel);
-    m_footer = caption(QString(), QStringLiteral("sectionFooter"), this);
-    Typography::apply(m_footer, TextStyle::Caption);
-    ColorRoles::apply(m_footer, ColorRole::Secondary);
+    m_footer = textLine(this, QStringLiteral("sectionFooter"), TextStyle::Caption, ColorRole::Secondary);
     stack->addWidget(m_footer);
     setFooter(footer);
 }

@@ -322,6 +322,18 @@ private Q_SLOTS:
         for (const char *card : {"duringMeeting", "languagesSection", "statsSection", "soundSection", "listenersSection"})
             QVERIFY2(isShown(view.sidebar(), card), card);
         QVERIFY(!isShown(view.sidebar(), "beforeMeeting"));
+        // Every title of the column, the statistics block's included, in the one card-title look.
+        QStringList titles;
+        const QList<QLabel *> titleLabels = view.sidebar()->findChildren<QLabel *>(QStringLiteral("cardTitle"));
+        for (const QLabel *title : titleLabels) {
+            if (!title->isVisible())
+                continue;
+            titles.append(title->text());
+            QCOMPARE(title->font(), titleLabels.first()->font());
+            QCOMPARE(title->property("colorRole").toString(), QStringLiteral("secondary"));
+        }
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"LANGUAGES", "LISTENERS", "SOUND", "STATS", "TRANSLATING"}));
         const QLabel *clock = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("clock"));
         QVERIFY(clock->isVisible());
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+:\\d\\d$")).match(clock->text()).hasMatch());

@@ -5,6 +5,7 @@
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SectionHeader.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TranslationQuality.h"
 #include "ui/kit/Typography.h"
@@ -35,10 +36,7 @@ StatsHeader::StatsHeader(QWidget *parent)
     setObjectName(QStringLiteral("statsHeader"));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    auto *title = new QLabel(QStringLiteral("STATS"), this);
-    title->setTextFormat(Qt::PlainText);
-    Typography::apply(title, TextStyle::Caption, QFont::DemiBold);
-    ColorRoles::apply(title, ColorRole::Secondary);
+    QLabel *title = SectionHeader::card(this, QStringLiteral("STATS"));
     m_chevron->setObjectName(QStringLiteral("chevron"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
