@@ -3,6 +3,7 @@
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 
 #include <QHBoxLayout>
@@ -15,16 +16,6 @@
 namespace {
 const int barSteps = 1000;
 
-QLabel *sizeLabel(QWidget *parent, const QString &name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    Typography::apply(label, TextStyle::Callout);
-    ColorRoles::apply(label, ColorRole::Secondary);
-    return label;
-}
-
 void setText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
@@ -34,10 +25,11 @@ void setText(QLabel *label, const QString &text)
 
 PackageBadge::PackageBadge(QWidget *parent)
     : QWidget(parent)
-    , m_size(sizeLabel(this, QStringLiteral("size")))
+    , m_size(textLine(this, QStringLiteral("size"), TextStyle::Callout, ColorRole::Secondary, LineWrap::OneLine))
     , m_downloading(new QWidget(this))
     , m_bar(new QProgressBar(m_downloading))
-    , m_downloadSize(sizeLabel(m_downloading, QStringLiteral("downloadSize")))
+    , m_downloadSize(
+          textLine(m_downloading, QStringLiteral("downloadSize"), TextStyle::Callout, ColorRole::Secondary, LineWrap::OneLine))
     , m_ready(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Ready"), ColorRole::Green,
                               TextStyle::Body, this))
     , m_failed(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Download failed"),

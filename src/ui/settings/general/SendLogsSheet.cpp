@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
@@ -19,17 +20,6 @@
 #include <algorithm>
 
 namespace {
-QLabel *calloutText(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    Typography::apply(label, TextStyle::Callout);
-    ColorRoles::apply(label, ColorRole::Secondary);
-    return label;
-}
-
 QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
 {
     auto *row = new QHBoxLayout;
@@ -62,8 +52,8 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
     // The form.
     auto *form = new QWidget(m_pages);
     form->setObjectName(QStringLiteral("form"));
-    QLabel *about = calloutText(
-        form, QStringLiteral("about"),
+    QLabel *about = textLine(form, QStringLiteral("about"), TextStyle::Callout, ColorRole::Secondary);
+    about->setText(
         QStringLiteral("Sends the last 7 days of diagnostic logs from this Mac. Technical details only: errors, timings, "
                        "microphone level, languages, delays and versions. Never anything that was said, recognised, "
                        "translated or spoken. Kept 30 days."));
@@ -107,8 +97,9 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
     successStack->setContentsMargins(0, 0, 0, 0);
     successStack->setSpacing(12);
     successStack->addLayout(sentRow);
-    successStack->addWidget(calloutText(success, QStringLiteral("giveNumber"),
-                                        QStringLiteral("Give this number to Vorlune support so they can find your logs.")));
+    QLabel *giveNumber = textLine(success, QStringLiteral("giveNumber"), TextStyle::Callout, ColorRole::Secondary);
+    giveNumber->setText(QStringLiteral("Give this number to Vorlune support so they can find your logs."));
+    successStack->addWidget(giveNumber);
     successStack->addLayout(buttonRow({m_done}));
     successStack->addStretch(1);
 

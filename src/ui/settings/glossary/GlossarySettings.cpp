@@ -4,6 +4,7 @@
 #include "core/OutputLanguage.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
@@ -27,16 +28,6 @@
 namespace {
 const QString english = QStringLiteral("en");
 
-QLabel *calloutLabel(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    Typography::apply(label, TextStyle::Callout);
-    ColorRoles::apply(label, ColorRole::Secondary);
-    return label;
-}
-
 QComboBox *languagePicker(QWidget *parent)
 {
     auto *picker = new QComboBox(parent);
@@ -57,15 +48,13 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_picker(languagePicker(this))
-    , m_statusLine(calloutLabel(this, QStringLiteral("status"), QString()))
+    , m_statusLine(textLine(this, QStringLiteral("status"), TextStyle::Callout, ColorRole::Secondary, LineWrap::OneLine))
     , m_save(new QPushButton(QStringLiteral("Save"), this))
     , m_names(new QPlainTextEdit(this))
     , m_fixed(new QWidget(this))
     , m_add(new QToolButton(m_fixed))
     , m_rowStack(nullptr)
-    , m_englishHint(calloutLabel(
-          this, QStringLiteral("englishHint"),
-          QStringLiteral("Fixed translations into English come from each spoken language's list: choose that language above.")))
+    , m_englishHint(textLine(this, QStringLiteral("englishHint"), TextStyle::Callout, ColorRole::Secondary))
     , m_engineState(model->engine()->state())
 {
     setObjectName(QStringLiteral("glossarySettings"));
@@ -83,10 +72,9 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     header->addWidget(m_statusLine);
     header->addWidget(m_save);
 
-    QLabel *namesCaption = calloutLabel(
-        this, QStringLiteral("namesCaption"),
+    QLabel *namesCaption = textLine(this, QStringLiteral("namesCaption"), TextStyle::Callout, ColorRole::Secondary);
+    namesCaption->setText(
         QStringLiteral("Names of people in the congregation (one per line). Vorlune keeps them as they are."));
-    namesCaption->setWordWrap(true);
     m_names->setObjectName(QStringLiteral("names"));
     m_names->setAccessibleName(QStringLiteral("Names of people in the congregation"));
     Typography::apply(m_names, TextStyle::Body);
@@ -95,8 +83,9 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
         "QPlainTextEdit#names { border: 1px solid palette(mid); border-radius: 6px; background: palette(base); padding: 2px; }"));
 
     // The fixed translations of a language other than English.
-    QLabel *fixedCaption = calloutLabel(m_fixed, QStringLiteral("fixedCaption"),
-                                        QStringLiteral("Words with a fixed translation"));
+    QLabel *fixedCaption = textLine(m_fixed, QStringLiteral("fixedCaption"), TextStyle::Callout, ColorRole::Secondary,
+                                    LineWrap::OneLine);
+    fixedCaption->setText(QStringLiteral("Words with a fixed translation"));
     m_add->setObjectName(QStringLiteral("addRow"));
     m_add->setAutoRaise(true);
     m_add->setIcon(Symbol::icon(QStringLiteral("plus"), ColorRole::Primary, 16));
@@ -121,7 +110,8 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     fixed->addLayout(fixedHeader);
     fixed->addWidget(list, 1);
 
-    m_englishHint->setWordWrap(true);
+    m_englishHint->setText(
+        QStringLiteral("Fixed translations into English come from each spoken language's list: choose that language above."));
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
