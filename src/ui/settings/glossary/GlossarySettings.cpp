@@ -80,7 +80,7 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     Typography::apply(m_names, TextStyle::Body);
     // A rounded outline, as text areas have on the other platform.
     m_names->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit#names { border: 1px solid palette(mid); border-radius: 6px; background: palette(base); padding: 2px; }"));
+        "QPlainTextEdit#names { border: 1px solid palette(mid); border-radius: 4px; background: palette(base); padding: 2px; }"));
 
     // The fixed translations of a language other than English.
     QLabel *fixedCaption = textLine(m_fixed, QStringLiteral("fixedCaption"), TextStyle::Callout, ColorRole::Secondary,
