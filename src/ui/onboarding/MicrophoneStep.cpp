@@ -8,6 +8,7 @@
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/StepTitle.h"
@@ -21,15 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *secondaryText(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    Typography::apply(label, style);
-    ColorRoles::apply(label, ColorRole::Secondary);
-    return label;
-}
-
 QVBoxLayout *blockLayout(QWidget *block)
 {
     auto *column = new QVBoxLayout(block);
@@ -65,7 +57,9 @@ MicrophoneStep::MicrophoneStep(AppModel *model, QWidget *parent)
     QVBoxLayout *allowed = blockLayout(m_allowed);
     allowed->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Microphone allowed"),
                                        ColorRole::Green, TextStyle::Body, m_allowed));
-    allowed->addWidget(secondaryText(QStringLiteral("Say something to check the level:"), TextStyle::Body, m_allowed));
+    QLabel *levelHint = textLine(m_allowed, QStringLiteral("levelHint"), TextStyle::Body, ColorRole::Secondary);
+    levelHint->setText(QStringLiteral("Say something to check the level:"));
+    allowed->addWidget(levelHint);
     auto *meter = new MicMeter(model->mic()->level(), m_allowed);
     meter->setMaximumWidth(400);
     allowed->addWidget(meter);
@@ -80,15 +74,15 @@ MicrophoneStep::MicrophoneStep(AppModel *model, QWidget *parent)
     openSettings->setObjectName(QStringLiteral("openSystemSettings"));
     openSettings->setEnabled(false);
     blocked->addWidget(openSettings, 0, Qt::AlignLeft);
-    blocked->addWidget(secondaryText(QStringLiteral("Turn Vorlune on there, then come back."), TextStyle::Callout, m_blocked));
+    QLabel *comeBack = textLine(m_blocked, QStringLiteral("comeBack"), TextStyle::Callout, ColorRole::Secondary);
+    comeBack->setText(QStringLiteral("Turn Vorlune on there, then come back."));
+    blocked->addWidget(comeBack);
 
     m_shareLogs->setObjectName(QStringLiteral("shareLogs"));
-    auto *shareNote = secondaryText(
-        QStringLiteral("Technical details only: errors, timings, microphone level, languages, delays and "
-                       "versions. Never anything that was said, recognised, translated or spoken. Kept "
-                       "30 days. You can turn this off in Settings."),
-        TextStyle::Callout, this);
-    shareNote->setObjectName(QStringLiteral("shareLogsNote"));
+    QLabel *shareNote = textLine(this, QStringLiteral("shareLogsNote"), TextStyle::Callout, ColorRole::Secondary);
+    shareNote->setText(QStringLiteral("Technical details only: errors, timings, microphone level, languages, delays and "
+                                      "versions. Never anything that was said, recognised, translated or spoken. Kept "
+                                      "30 days. You can turn this off in Settings."));
     shareNote->setContentsMargins(24, 0, 0, 0);
 
     auto *column = new QVBoxLayout(this);
