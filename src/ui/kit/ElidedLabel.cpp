@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QScreen>
 
 ElidedLabel::ElidedLabel(QWidget *parent)
     : QLabel(parent)
@@ -19,21 +20,34 @@ void ElidedLabel::setFullText(const QString &text)
     if (full == m_full)
         return;
     m_full = full;
+    m_fullWidth.reset();
+    m_elidedWidth = -1;
     updateGeometry();
     elide();
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {0, QLabel::minimumSizeHint().height()};
+    return {0, lineHeight()};
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return {metrics.horizontalAdvance(m_full) + margins.left() + margins.right() + 1,
-            metrics.height() + margins.top() + margins.bottom()};
+    return {fullWidth() + margins.left() + margins.right() + 1, lineHeight()};
+}
+
+int ElidedLabel::fullWidth() const
+{
+    if (!m_fullWidth)
+        m_fullWidth = QFontMetrics(font()).horizontalAdvance(m_full);
+    return *m_fullWidth;
+}
+
+int ElidedLabel::lineHeight() const
+{
+    const QMargins margins = contentsMargins();
+    return QFontMetrics(font()).height() + margins.top() + margins.bottom();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
@@ -46,6 +60,8 @@ void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_fullWidth.reset();
+        m_elidedWidth = -1;
         updateGeometry();
         elide();
     }
@@ -53,7 +69,13 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::elide()
 {
-    const QString shown = QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, contentsRect().width());
+    // Until its layout gives it a width, the label holds as much as a screen could show.
+    const int width = testAttribute(Qt::WA_Resized) ? contentsRect().width() : screen()->availableGeometry().width();
+    // Shortening measures the whole text: it is done once a width, and only when the text is wider.
+    if (width == m_elidedWidth)
+        return;
+    m_elidedWidth = width;
+    const QString shown = fullWidth() <= width ? m_full : QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, width);
     if (shown != text())
         setText(shown);
 }

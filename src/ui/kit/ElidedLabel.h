@@ -2,8 +2,11 @@
 
 #include <QLabel>
 
+#include <optional>
+
 // A one-line plain-text label that gives up width before anything else in its row: it asks for
-// its whole text but can shrink to nothing, and then ends its text with "…".
+// its whole text but can shrink to nothing, and then ends its text with "…". Its size comes from
+// the font's metrics alone, so a long text costs one measurement, also when it is selectable.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -22,6 +25,10 @@ protected:
 
 private:
     void elide();
+    int lineHeight() const;
+    int fullWidth() const;
 
     QString m_full;
+    mutable std::optional<int> m_fullWidth;
+    int m_elidedWidth = -1;
 };

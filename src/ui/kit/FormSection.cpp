@@ -58,6 +58,9 @@ void FormSection::setRows(const QList<QWidget *> &rows)
 {
     if (this->rows() == rows)
         return;
+    // Each row shown would lay the whole form out again at once: the panel is laid out once, at
+    // the next turn, with all of them.
+    m_rows->setEnabled(false);
     for (QWidget *row : this->rows()) {
         if (!rows.contains(row)) {
             m_rows->removeWidget(row);
@@ -72,5 +75,7 @@ void FormSection::setRows(const QList<QWidget *> &rows)
         }
         row->show();
     }
+    m_rows->setEnabled(true);
+    m_rows->invalidate();
     m_panel->setVisible(!rows.isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/settings/congregation/DeviceRow.h"
 #include "ui/settings/congregation/PairingCountdown.h"
 #include "ui/settings/congregation/RelativeDate.h"
 
@@ -18,63 +19,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
-
-// One connected computer: its name (with "This Mac" for this one), the detail line, and for the
-// others "Revoke…".
-class DeviceRow final : public QWidget {
-public:
-    DeviceRow(DevicesSection *section, qint64 id, QWidget *parent)
-        : QWidget(parent)
-        , m_name(new QLabel(this))
-        , m_thisMac(textLine(this, QStringLiteral("thisMac"), TextStyle::Caption, ColorRole::Secondary, LineWrap::OneLine))
-        , m_detail(textLine(this, QStringLiteral("deviceDetail"), TextStyle::Caption, ColorRole::Secondary, LineWrap::OneLine))
-        , m_revoke(new QPushButton(QStringLiteral("Revoke…"), this))
-    {
-        setObjectName(QStringLiteral("deviceRow:") + QString::number(id));
-        m_name->setObjectName(QStringLiteral("deviceName"));
-        m_name->setTextFormat(Qt::PlainText);
-        auto *icon = new QLabel(this);
-        icon->setPixmap(Symbol::pixmap(QStringLiteral("laptopcomputer"), ColorRole::Secondary, 20, devicePixelRatioF()));
-        m_thisMac->setText(QStringLiteral("This Mac"));
-        m_revoke->setObjectName(QStringLiteral("revoke"));
-
-        auto *nameLine = new QHBoxLayout;
-        nameLine->setSpacing(6);
-        nameLine->addWidget(m_name);
-        nameLine->addWidget(m_thisMac);
-        nameLine->addStretch(1);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addLayout(nameLine);
-        texts->addWidget(m_detail);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(icon);
-        row->addLayout(texts, 1);
-        row->addWidget(m_revoke);
-
-        QObject::connect(m_revoke, &QPushButton::clicked, section, [this, section] { section->confirmRevoke(m_device); });
-    }
-
-    void present(const HubClient::Device &device, const QString &detail, bool busy)
-    {
-        m_device = device;
-        WidgetSync::setText(m_name, device.name);
-        WidgetSync::setVisible(m_thisMac, device.thisDevice);
-        WidgetSync::setText(m_detail, detail);
-        WidgetSync::setVisible(m_revoke, !device.thisDevice);
-        if (m_revoke->isEnabled() == busy)
-            m_revoke->setEnabled(!busy);
-    }
-
-private:
-    QLabel *m_name;
-    QLabel *m_thisMac;
-    QLabel *m_detail;
-    QPushButton *m_revoke;
-    HubClient::Device m_device;
-};
 
 DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     : FormSection(
@@ -84,7 +30,6 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
         parent)
     , m_account(model->hubAccount())
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
-    , m_rowsBox(new QWidget(this))
     , m_countdown(new QWidget(this))
     , m_code(textLine(m_countdown, QStringLiteral("pairingCode"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine))
     , m_note(textLine(m_countdown, QStringLiteral("pairingNote"), TextStyle::Callout, ColorRole::Secondary))
@@ -92,12 +37,12 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
           textLine(m_countdown, QStringLiteral("pairingExpired"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine))
     , m_add(new QPushButton(QStringLiteral("Add device"), this))
     , m_spinner(new ActivitySpinner(14, this))
+    , m_buttons(new QWidget(this))
+    , m_rowIcon(Symbol::pixmap(QStringLiteral("laptopcomputer"), ColorRole::Secondary, 20, devicePixelRatioF()))
+    , m_rows([this](qint64 id) { return makeRow(id); })
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     setObjectName(QStringLiteral("devicesSection"));
-    auto *rows = new QVBoxLayout(m_rowsBox);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
 
     QFont codeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     codeFont.setPixelSize(40);
@@ -115,14 +60,13 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
 
     m_add->setObjectName(QStringLiteral("addDevice"));
     m_spinner->setObjectName(QStringLiteral("devicesSpinner"));
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(m_add);
     buttons->addWidget(m_spinner);
     buttons->addStretch(1);
-
-    addRow(m_rowsBox);
     addRow(m_countdown);
-    addRow(buttons);
+    addRow(m_buttons);
 
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &DevicesSection::showCountdown);
@@ -214,7 +158,6 @@ void DevicesSection::refresh()
 
 void DevicesSection::showCountdown()
 {
-    WidgetSync::setVisible(m_countdown, m_pairingCode.has_value());
     const QString buttonText = m_pairingCode ? QStringLiteral("New code") : QStringLiteral("Add device");
     if (m_add->text() != buttonText)
         m_add->setText(buttonText);
@@ -239,31 +182,36 @@ void DevicesSection::showCountdown()
 
 void DevicesSection::showRows()
 {
-    auto *layout = static_cast<QVBoxLayout *>(m_rowsBox->layout());
-    QMap<qint64, DeviceRow *> kept;
-    int position = 0;
-    const QDateTime now = m_clock();
+    QList<QWidget *> rows;
     if (const std::optional<HubClient::Account> &account = m_account->account()) {
+        QList<qint64> ids;
+        for (const HubClient::Device &device : account->devices)
+            ids.append(device.id);
+        for (DeviceRow *row : m_rows.reconcile(ids, m_rows.rowsPerTurn))
+            rows.append(row);
+        const QDateTime now = m_clock();
+        QSet<qint64> presented;
         for (const HubClient::Device &device : account->devices) {
-            if (kept.contains(device.id))
+            // The first entry of an id listed twice is the one shown.
+            if (presented.contains(device.id))
                 continue;
-            DeviceRow *row = m_rows.take(device.id);
-            if (!row)
-                row = new DeviceRow(this, device.id, m_rowsBox);
-            if (layout->indexOf(row) != position) {
-                layout->removeWidget(row);
-                layout->insertWidget(position, row);
-            }
-            row->present(device, detail(device, now), busy());
-            kept.insert(device.id, row);
-            ++position;
+            presented.insert(device.id);
+            if (DeviceRow *row = m_rows.find(device.id))
+                row->present(device, detail(device, now), busy());
         }
     }
-    for (DeviceRow *gone : std::as_const(m_rows)) {
-        layout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_rows = kept;
-    WidgetSync::setVisible(m_rowsBox, position > 0);
+    if (m_pairingCode)
+        rows.append(m_countdown);
+    rows.append(m_buttons);
+    setRows(rows);
+    // The rest of a long list comes in the next turns, from the account as it is then.
+    if (!m_rows.complete())
+        m_refresh->schedule();
+}
+
+DeviceRow *DevicesSection::makeRow(qint64 id)
+{
+    auto *row = new DeviceRow(id, m_rowIcon, this);
+    connect(row, &DeviceRow::revokeClicked, this, &DevicesSection::confirmRevoke);
+    return row;
 }

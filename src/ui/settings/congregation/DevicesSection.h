@@ -2,9 +2,10 @@
 
 #include "hub/AccountRecords.h"
 #include "ui/kit/FormSection.h"
+#include "ui/kit/KeyedRows.h"
 
 #include <QDateTime>
-#include <QMap>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -50,20 +51,23 @@ protected:
 
 private:
     void refresh();
+    // The rows of the account's computers (made a batch a turn), the countdown and the buttons.
     void showRows();
     void showCountdown();
+    DeviceRow *makeRow(qint64 id);
 
     HubAccount *m_account;
     QueuedRefresh *m_refresh;
-    QWidget *m_rowsBox;
     QWidget *m_countdown;
     QLabel *m_code;
     QLabel *m_note;
     QLabel *m_expired;
     QPushButton *m_add;
     QWidget *m_spinner;
+    QWidget *m_buttons;
     QTimer m_tick;
-    QMap<qint64, DeviceRow *> m_rows;
+    QPixmap m_rowIcon;
+    KeyedRows<qint64, DeviceRow> m_rows;
     std::optional<QString> m_pairingCode;
     QDateTime m_expires;
     int m_busy = 0;

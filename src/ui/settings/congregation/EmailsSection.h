@@ -1,13 +1,15 @@
 #pragma once
 
 #include "ui/kit/FormSection.h"
+#include "ui/kit/KeyedRows.h"
 
 #include <QCoro/QCoroTask>
 
-#include <QMap>
+#include <QIcon>
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 
 class AppModel;
 class HubAccount;
@@ -40,17 +42,20 @@ private:
     QCoro::Task<> change(Change change, std::function<void()> then);
     QCoro::Task<> addAddress(QString address);
     void refresh();
+    // The rows of the account's entries (made a batch a turn), then the add row when there is room.
     void showRows();
+    EmailRow *makeRow(const QString &address);
 
     AppModel *m_model;
     HubAccount *m_account;
     QueuedRefresh *m_refresh;
     QLabel *m_loading;
-    QWidget *m_rowsBox;
     QWidget *m_addRow;
     QLineEdit *m_newEmail;
     QPushButton *m_add;
-    QMap<QString, EmailRow *> m_rows;
+    QIcon m_removeIcon;
+    // An entry's row is keyed by its address and how many entries before it have the same one.
+    KeyedRows<std::pair<QString, int>, EmailRow> m_rows;
     int m_busy = 0;
     bool m_adding = false;
 };
