@@ -12,6 +12,7 @@
 #include "ui/kit/DownloadBar.h"
 #include "ui/kit/EngineFailedBanner.h"
 #include "ui/kit/FlagImage.h"
+#include "ui/kit/KeyedRows.h"
 #include "ui/kit/LevelMeter.h"
 #include "ui/kit/MicMeter.h"
 #include "ui/kit/PackageBadge.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -393,6 +395,44 @@ private Q_SLOTS:
         WidgetSync::setSteadyText(clock, QStringLiteral("0:12"));
         QApplication::processEvents();
         QVERIFY(clock->width() >= clock->fontMetrics().horizontalAdvance(QStringLiteral("1:00:00")));
+    }
+
+    // Rows made a few a turn: the rows already made always show, the missing ones come at the
+    // next reconcile from the list as it is then, so a key listed only before is never made.
+    void keyedRowsComeInTurns()
+    {
+        QObject parent;
+        QStringList made;
+        KeyedRows<QString, QObject> rows([&](const QString &key) {
+            made.append(key);
+            auto *row = new QObject(&parent);
+            row->setObjectName(key);
+            return row;
+        });
+        const auto names = [](const QList<QObject *> &shown) {
+            QStringList all;
+            for (const QObject *row : shown)
+                all.append(row->objectName());
+            return all;
+        };
+        const QStringList first{"a", "b", "c", "d", "e"};
+        QCOMPARE(names(rows.reconcile(first, 2)), (QStringList{"a", "b"}));
+        QVERIFY(!rows.complete());
+        QCOMPARE(names(rows.reconcile(first, 2)), (QStringList{"a", "b", "c", "d"}));
+        QVERIFY(!rows.complete());
+        const QPointer<QObject> a = rows.find("a");
+
+        // A new list before the last turn: "e" is no longer wanted, "a" goes.
+        QCOMPARE(names(rows.reconcile({"x", "d", "b", "b", "y", "z"}, 2)), (QStringList{"x", "d", "b", "y"}));
+        QVERIFY(!rows.complete());
+        QCOMPARE(names(rows.reconcile({"x", "d", "b", "y", "z"}, 0)), (QStringList{"x", "d", "b", "y"}));
+        QCOMPARE(names(rows.reconcile({"x", "d", "b", "y", "z"}, 2)), (QStringList{"x", "d", "b", "y", "z"}));
+        QVERIFY(rows.complete());
+        QCOMPARE(made, (QStringList{"a", "b", "c", "d", "x", "y", "z"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(a.isNull());
+        QVERIFY(!rows.find("c"));
+        QCOMPARE(parent.children().size(), 5);
     }
 
     // A flag is drawn once per font: a cell laid out or repainted again reuses the picture.
