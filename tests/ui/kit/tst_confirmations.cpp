@@ -1,13 +1,16 @@
 #include "ConfirmationTesting.h"
 #include "SettingsTesting.h"
 #include "TestEnvironment.h"
+#include "core/HubAccount.h"
 #include "ui/main/topbar/StartButton.h"
+#include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/languages/LanguageAction.h"
 #include "ui/settings/languages/LanguageSettings.h"
 
 #include <QPushButton>
 
 #include <functional>
+#include <memory>
 
 using namespace CardTesting;
 using namespace ConfirmationTesting;
@@ -61,6 +64,43 @@ class TestConfirmations : public QObject {
                 [](qsizetype mark) { return int(posted("api/packages/remove", mark).size()); }};
     }
 
+    // No meeting, the stand-in hub as seeded and this computer joined to its congregation.
+    void joinedWithoutAMeeting(AppModel *model)
+    {
+        behave({});
+        QTRY_VERIFY_WITH_TIMEOUT(!model->meetingRunning(), 10000);
+        QVERIFY(hub.resetState());
+        hub.clearRequests();
+        if (!model->hubAccount()->joined() || !model->profile().setupDone)
+            QVERIFY(joinAsSeeded(*model));
+    }
+
+    Asking signOut()
+    {
+        auto signedOut = std::make_shared<int>(0);
+        QObject::connect(&rig->model(), &AppModel::signedOut, &rig->model(), [signedOut] { ++*signedOut; });
+        return {[this, signedOut](AppModel *model) {
+                    joinedWithoutAMeeting(model);
+                    *signedOut = 0;
+                },
+                [](AppModel *model) { return new CongregationSettings(model); },
+                [](QWidget *pane) { click(pane->findChild<QPushButton *>("signOut")); },
+                [signedOut](qsizetype) { return *signedOut; }};
+    }
+
+    Asking revoke()
+    {
+        return {[this](AppModel *model) { joinedWithoutAMeeting(model); },
+                [](AppModel *model) { return new CongregationSettings(model); },
+                [](QWidget *pane) {
+                    // The seeded congregation's other computer.
+                    QWidget *row = nullptr;
+                    QTRY_VERIFY((row = pane->findChild<QWidget *>("deviceRow:2")) && row->isVisible());
+                    click(row->findChild<QPushButton *>("revoke"));
+                },
+                [this](qsizetype) { return int(hub.requests("POST /api/vl/devices/revoke").size()); }};
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -82,7 +122,9 @@ private Q_SLOTS:
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("performed");
         const QList<std::pair<const char *, Asking>> askings{{"stop meeting", stopMeeting()},
-                                                             {"remove language", removeLanguage()}};
+                                                             {"remove language", removeLanguage()},
+                                                             {"sign out", signOut()},
+                                                             {"revoke", revoke()}};
         const QList<std::tuple<const char *, Answer, int>> answers{{"action", Answer::Action, 1},
                                                                    {"cancel", Answer::Cancel, 0},
                                                                    {"Return", Answer::Return, 0},
