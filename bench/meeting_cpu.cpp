@@ -11,14 +11,12 @@
 //   tests/support/own-session.sh build/bin/meeting_cpu
 // The hub is a closed loopback port: nothing leaves the machine.
 
+#include "ProcessFigures.h"
 #include "StandinEngine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -32,7 +30,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -46,24 +43,6 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
-void pause(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        pause(100);
-    }
-    return true;
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -74,55 +53,6 @@ bool writeFile(const QString &path, const QByteArray &content)
 QByteArray json(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-// user + system ticks of the process, from /proc/PID/stat.
-std::optional<qint64> cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which may hold spaces: state is field 3, utime 14, stime 15.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return std::nullopt;
-    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
-}
-
-// A "Name: N kB" line of a /proc file, in kB.
-qint64 kilobytes(const QString &path, const QByteArray &name)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-struct Memory {
-    qint64 residentKb = -1;
-    qint64 privateKb = -1;
-};
-
-Memory memoryOf(qint64 pid)
-{
-    const QString rollup = QStringLiteral("/proc/%1/smaps_rollup").arg(pid);
-    Memory memory;
-    memory.residentKb = kilobytes(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS");
-    memory.privateKb = kilobytes(rollup, "Private_Clean") + kilobytes(rollup, "Private_Dirty");
-    return memory;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
 }
 
 // A private X display on Xvfb, for as long as the object lives.
@@ -190,18 +120,7 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
 
     // The share of one core it used over the next `seconds`.
-    std::optional<double> share(int seconds)
-    {
-        const std::optional<qint64> before = cpuTicks(pid());
-        QElapsedTimer clock;
-        clock.start();
-        pause(seconds * 1000);
-        const std::optional<qint64> after = cpuTicks(pid());
-        const qint64 elapsed = clock.elapsed();
-        if (!before || !after || elapsed <= 0)
-            return std::nullopt;
-        return 100.0 * double(*after - *before) / double(sysconf(_SC_CLK_TCK)) / (double(elapsed) / 1000.0);
-    }
+    std::optional<double> share(int seconds) { return shareOfCore(pid(), seconds); }
 
 private:
     QProcess m_process;

@@ -10,6 +10,7 @@
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/settings/congregation/CountdownNote.h"
 #include "ui/settings/congregation/DeviceRow.h"
 #include "ui/settings/congregation/PairingCountdown.h"
 #include "ui/settings/congregation/RelativeDate.h"
@@ -32,7 +33,7 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_countdown(new QWidget(this))
     , m_code(textLine(m_countdown, QStringLiteral("pairingCode"), TextStyle::Body, ColorRole::Primary, LineWrap::OneLine))
-    , m_note(textLine(m_countdown, QStringLiteral("pairingNote"), TextStyle::Callout, ColorRole::Secondary))
+    , m_note(new CountdownNote(m_countdown))
     , m_expired(
           textLine(m_countdown, QStringLiteral("pairingExpired"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine))
     , m_add(new QPushButton(QStringLiteral("Add device"), this))
@@ -177,7 +178,7 @@ void DevicesSection::showCountdown()
     if (expired)
         return;
     WidgetSync::setText(m_code, *m_pairingCode);
-    WidgetSync::setText(m_note, PairingCountdown::sentence(left));
+    m_note->setText(PairingCountdown::sentence(left));
 }
 
 void DevicesSection::showRows()

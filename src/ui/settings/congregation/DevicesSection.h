@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppModel;
+class CountdownNote;
 class DeviceRow;
 class HubAccount;
 class QLabel;
@@ -60,7 +61,7 @@ private:
     QueuedRefresh *m_refresh;
     QWidget *m_countdown;
     QLabel *m_code;
-    QLabel *m_note;
+    CountdownNote *m_note;
     QLabel *m_expired;
     QPushButton *m_add;
     QWidget *m_spinner;

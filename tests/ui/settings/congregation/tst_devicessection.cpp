@@ -7,8 +7,10 @@
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/CongregationSettings.h"
+#include "ui/settings/congregation/CountdownNote.h"
 #include "ui/settings/congregation/DevicesSection.h"
 #include "ui/settings/congregation/ListenerLinkSection.h"
+#include "ui/settings/congregation/PairingCountdown.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -38,6 +40,17 @@ qint64 deviceId(const StandinHub &hub, const QString &name)
     return -1;
 }
 }
+
+// Counts the layout requests any widget receives while it lives.
+struct LayoutRequests : QObject {
+    int count = 0;
+    LayoutRequests() { QApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
 
 // The connected computers with their pairing codes, and the listener link with its editor,
 // in the congregation pane against the stand-in hub and the real keyring.
@@ -165,6 +178,47 @@ private Q_SLOTS:
         QTRY_VERIFY(problem(pane.get())->isHidden());
         QTRY_VERIFY(labelText(pane.get(), QStringLiteral("pairingCode")) != first);
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/pairing-code")).size(), 3);
+    }
+
+    void countdownTicksWithoutLayout()
+    {
+        ModelRig rig;
+        auto pane = openPane(rig);
+        addDevice(pane.get())->click();
+        QTRY_VERIFY(shown(pane.get(), QStringLiteral("pairingNote")));
+        QApplication::processEvents();
+
+        // Two ticks of the countdown, and whatever they post, ask no widget for a layout.
+        LayoutRequests requests;
+        const QString first = labelText(pane.get(), QStringLiteral("pairingNote"));
+        QTRY_VERIFY_WITH_TIMEOUT(labelText(pane.get(), QStringLiteral("pairingNote")) != first, 20000);
+        const QString second = labelText(pane.get(), QStringLiteral("pairingNote"));
+        QTRY_VERIFY_WITH_TIMEOUT(labelText(pane.get(), QStringLiteral("pairingNote")) != second, 20000);
+        QApplication::processEvents();
+        QCOMPARE(requests.count, 0);
+    }
+
+    // The note is laid out tall enough for any time it can show, at any width.
+    void countdownNoteFitsEveryTime_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {60, 120, 180, 240, 300, 420, 700})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void countdownNoteFitsEveryTime()
+    {
+        QFETCH(int, width);
+        CountdownNote note;
+        note.setText(PairingCountdown::sentence(899));
+        const int height = note.heightForWidth(width);
+        for (qint64 left : {899, 888, 600, 599, 111, 60, 59, 1}) {
+            const QString text = PairingCountdown::sentence(left);
+            note.setText(text);
+            QVERIFY2(note.label()->heightForWidth(width) <= note.heightForWidth(width), qPrintable(text));
+            // Minutes of as many digits give the same measure, so the pane keeps its layout.
+            if (left >= 600)
+                QCOMPARE(note.heightForWidth(width), height);
+        }
     }
 
     void codeWithoutLifetimeLeftIsExpired_data()
