@@ -52,6 +52,9 @@ TranscriptColumns::TranscriptColumns(QWidget *parent)
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(40);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TranscriptColumns::measureRows);
+    followRowChanges();
+    connect(m_model, &TranscriptModel::lagChanged, m_header,
+            [this](int column) { m_header->headerDataChanged(Qt::Horizontal, column, column); });
     QPalette colours = palette();
     colours.setColor(QPalette::Base, colours.color(QPalette::Window));
     setPalette(colours);
@@ -64,12 +67,38 @@ int TranscriptColumns::widthFor(int available, int columns)
     return std::max(int(std::floor(double(available - 1) / columns)), minimumColumn);
 }
 
-void TranscriptColumns::setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind)
+void TranscriptColumns::followRowChanges()
 {
-    m_model->setLines(chunks, targets, behind);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int &row : m_unsized) {
+            if (row >= first)
+                row += last - first + 1;
+        }
+        for (int row = first; row <= last; ++row)
+            m_unsized << row;
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        m_unsized.removeIf([first, last](int row) { return row >= first && row <= last; });
+        for (int &row : m_unsized) {
+            if (row > last)
+                row -= last - first + 1;
+        }
+    });
+    const auto all = [this] { m_allUnsized = true; };
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, all);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, all);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, all);
+    connect(m_model, &QAbstractItemModel::modelReset, this, all);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, all);
+}
+
+bool TranscriptColumns::setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind)
+{
+    const bool changed = m_model->setLines(chunks, targets, behind);
     // Columns of new languages come in at the header's default width.
     fitColumns();
     measureRows();
+    return changed;
 }
 
 void TranscriptColumns::resizeEvent(QResizeEvent *event)
@@ -90,7 +119,11 @@ void TranscriptColumns::fitColumns()
     // The width left beside a vertical scroll bar, whether or not it shows, so that the bar
     // coming and going does not change the columns.
     const int available = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
-    m_cellWidth = widthFor(available, m_model->columnCount());
+    const int width = widthFor(available, m_model->columnCount());
+    if (width != m_cellWidth) {
+        m_cellWidth = width;
+        m_allUnsized = true;
+    }
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (m_header->sectionSize(column) != m_cellWidth)
             m_header->resizeSection(column, m_cellWidth);
@@ -107,7 +140,7 @@ void TranscriptColumns::measureRows()
     const int columns = m_model->columnCount();
 
     // Lines not sized for this width get a height estimated from their texts.
-    for (int row = 0; row < count; ++row) {
+    const auto estimate = [&](int row) {
         TranscriptModel::RowHeight height = m_model->rowHeight(row);
         if (height.width != m_cellWidth) {
             height = {m_cellWidth, 0, false};
@@ -117,7 +150,18 @@ void TranscriptColumns::measureRows()
         }
         if (rows->sectionSize(row) != height.height)
             rows->resizeSection(row, height.height);
+    };
+    if (m_allUnsized) {
+        for (int row = 0; row < count; ++row)
+            estimate(row);
+    } else {
+        for (int row : std::as_const(m_unsized)) {
+            if (row < count)
+                estimate(row);
+        }
     }
+    m_allUnsized = false;
+    m_unsized.clear();
     // Lines are measured only once they can be seen.
     if (count == 0 || !isVisible() || viewport()->height() <= 0)
         return;

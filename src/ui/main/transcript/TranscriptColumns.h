@@ -19,8 +19,9 @@ class TranscriptColumns final : public QTableView {
 public:
     explicit TranscriptColumns(QWidget *parent = nullptr);
 
-    // Shows these lines (newest first) in the target columns, with each column's delay behind the speaker.
-    void setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind);
+    // Shows these lines (newest first) in the target columns, with each column's delay behind the
+    // speaker. True when the lines were another list than last time.
+    bool setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind);
 
     TranscriptModel *transcript() const { return m_model; }
     TranscriptHeader *header() const { return m_header; }
@@ -41,8 +42,10 @@ protected:
 
 private:
     void fitColumns();
-    // Sizes the rows: estimated heights for every line, measured ones for the lines in view.
+    // Sizes the rows: estimated heights for new lines (all of them after a change of width or
+    // columns), measured ones for the lines in view.
     void measureRows();
+    void followRowChanges();
     void copySelection() const;
 
     TranscriptModel *m_model;
@@ -50,4 +53,7 @@ private:
     TranscriptHeader *m_header;
     int m_cellWidth = 200;
     bool m_sizing = false;
+    // The rows to estimate again: these, or all of them after a change of width or columns.
+    QList<int> m_unsized;
+    bool m_allUnsized = true;
 };

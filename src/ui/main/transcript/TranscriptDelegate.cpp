@@ -28,7 +28,7 @@ TranscriptDelegate::TranscriptDelegate(QObject *parent)
 const PreparedCell &TranscriptDelegate::prepared(const TranscriptModel &model, int row, int column, int width) const
 {
     Entry &entry = m_cache[Key{model.seq(row), column}];
-    const quint64 revision = model.revision(row);
+    const quint64 revision = model.revision(row, column);
     if (!entry.cell || entry.revision != revision || entry.width != width) {
         entry.cell = std::make_shared<const PreparedCell>(model.cell(row, column), width, m_fonts);
         entry.revision = revision;

@@ -11,7 +11,7 @@
 class TranscriptModel;
 
 // Draws the transcript's cells and answers their tooltips part by part. Each cell is laid out
-// once per version of its line and column width, and only while its line is in or near view.
+// once per version of its content and column width, and only while its line is in or near view.
 // Double-clicking a cell opens its text in a read-only field in which the operator can select
 // part of it and copy it.
 class TranscriptDelegate final : public QStyledItemDelegate {
@@ -19,7 +19,7 @@ class TranscriptDelegate final : public QStyledItemDelegate {
 public:
     explicit TranscriptDelegate(QObject *parent = nullptr);
 
-    // The cell laid out for this width, from the cache when its line has not changed since.
+    // The cell laid out for this width, from the cache when it has not changed since.
     const PreparedCell &prepared(const TranscriptModel &model, int row, int column, int width) const;
     int estimateHeight(const TranscriptCell &cell, int width) const;
     // Drops the layouts of lines other than these.

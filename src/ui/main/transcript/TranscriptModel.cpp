@@ -24,11 +24,23 @@ TranscriptModel::TranscriptModel(QObject *parent)
 {
 }
 
-void TranscriptModel::setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind)
+bool TranscriptModel::setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind)
 {
     showTargets(targets);
     showBehind(behind);
+    if (chunks.isSharedWith(m_lines))
+        return false;
+    m_lines = chunks;
     showChunks(chunks);
+    return true;
+}
+
+QList<quint64> TranscriptModel::newRevisions(qsizetype count)
+{
+    QList<quint64> revisions(count);
+    for (quint64 &revision : revisions)
+        revision = ++m_revisions;
+    return revisions;
 }
 
 void TranscriptModel::showTargets(const QStringList &targets)
@@ -41,7 +53,8 @@ void TranscriptModel::showTargets(const QStringList &targets)
         m_lags.clear();
         for (Row &held : m_rows) {
             held.cells.resize(1);
-            held.revision = ++m_revisions;
+            held.revisions.resize(1);
+            held.height = RowHeight();
         }
         endRemoveColumns();
     }
@@ -52,7 +65,7 @@ void TranscriptModel::showTargets(const QStringList &targets)
     m_lags = QStringList(QList<QString>(targets.size()));
     for (Row &held : m_rows) {
         held.cells = ChunkRow::cells(held.chunk, m_targets);
-        held.revision = ++m_revisions;
+        held.revisions = newRevisions(held.cells.size());
         held.height = RowHeight();
     }
     endInsertColumns();
@@ -68,14 +81,39 @@ void TranscriptModel::showBehind(const QMap<QString, double> &behind)
             : Format::fixed(std::round(*seconds) + 0.0, 0) + QStringLiteral(" s behind");
         if (lag != m_lags[i]) {
             m_lags[i] = lag;
-            Q_EMIT headerDataChanged(Qt::Horizontal, i + 1, i + 1);
+            Q_EMIT lagChanged(i + 1);
         }
     }
 }
 
 TranscriptModel::Row TranscriptModel::row(const Chunk &chunk)
 {
-    return Row{chunk, ChunkRow::cells(chunk, m_targets), ++m_revisions, RowHeight()};
+    QList<TranscriptCell> cells = ChunkRow::cells(chunk, m_targets);
+    QList<quint64> revisions = newRevisions(cells.size());
+    return Row{chunk, std::move(cells), std::move(revisions), RowHeight()};
+}
+
+bool TranscriptModel::showCells(int row, QList<TranscriptCell> &&cells)
+{
+    Row &held = m_rows[row];
+    int first = -1;
+    int last = -1;
+    for (int column = 0; column < cells.size(); ++column) {
+        if (cells[column] == held.cells[column])
+            continue;
+        held.cells[column] = std::move(cells[column]);
+        held.revisions[column] = ++m_revisions;
+        if (first < 0)
+            first = column;
+        last = column;
+    }
+    if (first < 0)
+        return false;
+    // Measured again from its cells, of which only the changed ones are laid out anew; until then
+    // it keeps its height, so that a row in view is resized at most once.
+    held.height.exact = false;
+    Q_EMIT dataChanged(index(row, first), index(row, last));
+    return true;
 }
 
 void TranscriptModel::showChunks(const QList<Chunk> &given)
@@ -112,20 +150,13 @@ void TranscriptModel::showChunks(const QList<Chunk> &given)
     for (const Row &existing : std::as_const(m_rows))
         held.insert(existing.chunk.seq);
 
-    const int last = columnCount() - 1;
     for (int i = 0; i < chunks.size();) {
         const Chunk &chunk = *chunks[i];
         if (i < m_rows.size() && m_rows[i].chunk.seq == chunk.seq) {
             Row &existing = m_rows[i];
             if (!(existing.chunk == chunk)) {
-                QList<TranscriptCell> cells = ChunkRow::cells(chunk, m_targets);
                 existing.chunk = chunk;
-                if (cells != existing.cells) {
-                    existing.cells = std::move(cells);
-                    existing.revision = ++m_revisions;
-                    existing.height = RowHeight();
-                    Q_EMIT dataChanged(index(i, 0), index(i, last));
-                }
+                showCells(i, ChunkRow::cells(chunk, m_targets));
             }
             ++i;
             continue;

@@ -23,8 +23,10 @@ public:
 
     explicit TranscriptModel(QObject *parent = nullptr);
 
-    // Brings the table to these lines, columns and header delays.
-    void setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind);
+    // Brings the table to these lines, columns and header delays. The lines are compared only
+    // when they are not the very list given last time (a list changes by being copied); true
+    // when they were.
+    bool setLines(const QList<Chunk> &chunks, const QStringList &targets, const QMap<QString, double> &behind);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -34,14 +36,15 @@ public:
 
     const TranscriptCell &cell(int row, int column) const { return m_rows[row].cells[column]; }
     qint64 seq(int row) const { return m_rows[row].chunk.seq; }
-    // Changes whenever what the row shows changes.
-    quint64 revision(int row) const { return m_rows[row].revision; }
+    // Changes whenever what the cell shows changes.
+    quint64 revision(int row, int column) const { return m_rows[row].revisions[column]; }
     // The row of a line, or -1.
     int rowOf(qint64 seq) const;
     const QStringList &targets() const { return m_targets; }
 
     // A row's height as the view last sized it: for which column width, and whether it was
-    // measured or only estimated. Forgotten when the line changes.
+    // measured or only estimated. When the line changes, its last height stays as the estimate
+    // until the row is measured again.
     struct RowHeight {
         int width = -1;
         int height = 0;
@@ -58,11 +61,16 @@ public:
     };
     Header header(int column) const;
 
+Q_SIGNALS:
+    // A column's delay behind the speaker changed. Announced apart from headerDataChanged, which
+    // a table view answers by laying out and repainting every row.
+    void lagChanged(int column);
+
 private:
     struct Row {
         Chunk chunk;
         QList<TranscriptCell> cells;
-        quint64 revision = 0;
+        QList<quint64> revisions; // one per cell
         RowHeight height;
     };
 
@@ -70,8 +78,12 @@ private:
     void showBehind(const QMap<QString, double> &behind);
     void showChunks(const QList<Chunk> &chunks);
     Row row(const Chunk &chunk);
+    // Shows these cells in the row, bumping the revision of each that changed; false if none did.
+    bool showCells(int row, QList<TranscriptCell> &&cells);
+    QList<quint64> newRevisions(qsizetype count);
 
     QList<Row> m_rows;
+    QList<Chunk> m_lines; // the list last given
     QStringList m_targets;
     QStringList m_lags; // one per target
     quint64 m_revisions = 0;

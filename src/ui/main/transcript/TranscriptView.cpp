@@ -106,13 +106,13 @@ void TranscriptView::refresh()
 {
     const QList<Chunk> &chunks = m_data->chunks();
     const bool running = m_data->meetingRunning();
-    WidgetSync::setText(m_summary, summary(chunks));
     WidgetSync::setText(m_emptyText, running ? listeningText : idleText);
 
     QMap<QString, double> behind;
     if (running && m_data->status()->pipeline.behind_s)
         behind = *m_data->status()->pipeline.behind_s;
-    m_columns->setLines(chunks, columns(running, m_data->meetingTargets(), m_data->targets()), behind);
+    if (m_columns->setLines(chunks, columns(running, m_data->meetingTargets(), m_data->targets()), behind))
+        WidgetSync::setSteadyText(m_summary, summary(chunks));
 
     QWidget *shown = chunks.isEmpty() ? m_empty : static_cast<QWidget *>(m_columns);
     if (m_body->currentWidget() != shown)

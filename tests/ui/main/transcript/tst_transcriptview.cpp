@@ -78,6 +78,26 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The region a widget was asked to paint, summed over its paint events since the last clear().
+struct PaintedRegion : QObject {
+    QRegion region;
+    int events = 0;
+    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent *>(event)->region();
+            ++events;
+        }
+        return false;
+    }
+    void clear()
+    {
+        region = QRegion();
+        events = 0;
+    }
+};
+
 QList<qint64> seqs(const TranscriptModel *model)
 {
     QList<qint64> shown;
@@ -502,6 +522,63 @@ private Q_SLOTS:
         QCOMPARE(field->selectedText(), QStringLiteral("Line"));
         QCOMPARE(resets.size(), 0);
         saveGrab(&view, QStringLiteral("transcript-in-place"));
+    }
+
+    // A feed message that changes one output lays out and repaints that cell only; a status that
+    // moves the columns' delays repaints the header, not the rows.
+    void aChangeRedrawsOnlyWhatChanged()
+    {
+        const QStringList targets{QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("pt")};
+        RecordedMeetingData data;
+        data.setTargets(targets);
+        data.setStatus(running({{"fr", 2.0}, {"es", 3.0}, {"pt", 4.0}}));
+        data.feed(meeting(targets));
+        const auto feedLine = [&](int seq, const QString &spanish) {
+            data.feed(line(seq, QStringLiteral("Line %1").arg(seq),
+                           {{"fr", output(QStringLiteral("Ligne %1").arg(seq), "aired", 1.5)},
+                            {"es", output(spanish, "captioned", 2.5)},
+                            {"pt", output(QStringLiteral("Linha %1").arg(seq), "aired", 1.0)}}));
+        };
+        for (int seq = 1; seq <= 20; ++seq)
+            feedLine(seq, QStringLiteral("Línea %1").arg(seq));
+        TranscriptView view(QStringLiteral("Transcript"), &data);
+        view.resize(1000, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        settle();
+        TranscriptColumns *grid = view.columnsView();
+        TranscriptModel *model = grid->transcript();
+        const int row = model->rowOf(20);
+        QCOMPARE(row, 0);
+        QList<const PreparedCell *> laidOut;
+        for (int column = 0; column < model->columnCount(); ++column)
+            laidOut << &grid->delegate()->prepared(*model, row, column, grid->cellWidth());
+        PaintedRegion painted(grid->viewport());
+        QSignalSpy resized(grid->verticalHeader(), &QHeaderView::sectionResized);
+
+        feedLine(20, QStringLiteral("Linea 20"));
+        QTRY_VERIFY(painted.events > 0);
+        settle();
+        QCOMPARE(model->cell(row, 2).body.text, QStringLiteral("Linea 20"));
+        const QRect spanish = grid->visualRect(model->index(row, 2));
+        QVERIFY2(spanish.contains(painted.region.boundingRect()), qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                                                                  .arg(painted.region.boundingRect().x())
+                                                                                  .arg(painted.region.boundingRect().y())
+                                                                                  .arg(painted.region.boundingRect().width())
+                                                                                  .arg(painted.region.boundingRect().height())));
+        QCOMPARE(resized.size(), 0);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const bool same = &grid->delegate()->prepared(*model, row, column, grid->cellWidth()) == laidOut[column];
+            QCOMPARE(same, column != 2);
+        }
+
+        painted.clear();
+        data.setStatus(running({{"fr", 6.0}, {"es", 7.0}, {"pt", 8.0}}));
+        QTRY_COMPARE(model->header(1).lag, QStringLiteral("6 s behind"));
+        settle();
+        settle();
+        QCOMPARE(painted.events, 0);
+        QCOMPARE(resized.size(), 0);
     }
 
     void transcriptKeepsTheNewest300Lines()
