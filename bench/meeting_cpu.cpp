@@ -2,12 +2,15 @@
 // stand-in engine running a meeting, measured from outside by the CPU ticks the kernel counts for
 // it, side by side with minimal_label (a Qt Widgets window whose label changes every second).
 //
-//   meeting_cpu [--seconds 60] [--rounds 3] [--languages 2,8] [--platforms offscreen,xcb]
+//   meeting_cpu [--seconds 60] [--rounds 3] [--languages 2,8] [--platforms offscreen,xcb] [--speed 1]
 //
 // For each platform and each number of target languages, both programs run together; windows of
 // --seconds are measured in turn (console, minimal, console, minimal, ...), --rounds of each. The
 // xcb platform runs on a private Xvfb display and is left out when Xvfb is not installed. Run it
-// on a session bus and keyring of its own, as the tests run:
+// --speed runs the stand-in meeting that many times faster (a line every 4 s / speed): a soak of
+// the console's memory, which is printed after every round, reaches the transcript's full length
+// sooner and sees more lines an hour. Run it on a session bus and keyring of its own, as the tests
+// run:
 //   tests/support/own-session.sh build/bin/meeting_cpu
 // The hub is a closed loopback port: nothing leaves the machine.
 
@@ -145,7 +148,7 @@ QProcessEnvironment environmentFor(const QString &home, const QString &platform,
 
 // A congregation whose set-up is done, meeting in English with these targets, every package
 // installed, and a hub address nobody answers.
-bool prepareHome(const QString &home, const QStringList &targets)
+bool prepareHome(const QString &home, const QStringList &targets, double speed)
 {
     const QString support = home + QStringLiteral("/.local/share/Vorlune");
     const QJsonArray speakers{QStringLiteral("en")};
@@ -159,7 +162,8 @@ bool prepareHome(const QString &home, const QStringList &targets)
         installed.append(code);
     return writeFile(support + QStringLiteral("/profile.json"), json(profile))
         && writeFile(support + QStringLiteral("/data/overrides.darwin.json"), json(overrides))
-        && writeFile(support + QStringLiteral("/standin/behaviour.json"), json(QJsonObject{{"installed", installed}}))
+        && writeFile(support + QStringLiteral("/standin/behaviour.json"),
+                     json(QJsonObject{{"installed", installed}, {"speed", speed}}))
         && writeFile(home + QStringLiteral("/.config/Vorlune/Vorlune.conf"),
                      QByteArrayLiteral("[General]\nHubURL=http://127.0.0.1:9\n"));
 }
@@ -194,11 +198,18 @@ QString list(const QList<double> &values)
     return texts.join(QStringLiteral(" "));
 }
 
-std::optional<Figures> measure(const Case &run, const QString &binaries, int seconds, int rounds)
+QString megabytes(const Memory &memory)
+{
+    return QStringLiteral("resident %1 MB, private %2 MB")
+        .arg(double(memory.residentKb) / 1024, 0, 'f', 1)
+        .arg(double(memory.privateKb) / 1024, 0, 'f', 1);
+}
+
+std::optional<Figures> measure(const Case &run, const QString &binaries, int seconds, int rounds, double speed)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/meeting-cpu-XXXXXX"));
     const QStringList targets = allTargets.mid(0, run.languages);
-    if (!home.isValid() || !prepareHome(home.path(), targets)) {
+    if (!home.isValid() || !prepareHome(home.path(), targets, speed)) {
         say(QStringLiteral("cannot prepare a home folder"));
         return std::nullopt;
     }
@@ -248,11 +259,11 @@ std::optional<Figures> measure(const Case &run, const QString &binaries, int sec
         }
         figures.console.append(*ofConsole);
         figures.minimal.append(*ofMinimal);
-        say(QStringLiteral("  round %1: console %2 %, minimal %3 %, load %4")
+        say(QStringLiteral("  round %1: console %2 %, minimal %3 %, load %4; console %5")
                 .arg(round + 1)
                 .arg(*ofConsole, 0, 'f', 2)
                 .arg(*ofMinimal, 0, 'f', 2)
-                .arg(loadAverage()));
+                .arg(loadAverage(), megabytes(memoryOf(console.pid()))));
     }
     figures.endMemory = memoryOf(console.pid());
     figures.minimalMemory = memoryOf(minimal.pid());
@@ -274,7 +285,9 @@ int main(int argc, char **argv)
                                        QStringLiteral("list"), QStringLiteral("2,8"));
     const QCommandLineOption platforms(QStringLiteral("platforms"), QStringLiteral("Qt platforms (offscreen, xcb)."),
                                        QStringLiteral("list"), QStringLiteral("offscreen,xcb"));
-    parser.addOptions({seconds, rounds, languages, platforms});
+    const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("How many times faster the meeting runs."),
+                                   QStringLiteral("factor"), QStringLiteral("1"));
+    parser.addOptions({seconds, rounds, languages, platforms, speed});
     parser.process(application);
 
     const int windowSeconds = qMax(1, parser.value(seconds).toInt());
@@ -300,7 +313,8 @@ int main(int argc, char **argv)
     int failures = 0;
     for (const Case &run : std::as_const(cases)) {
         say(QStringLiteral("%1, %2 languages").arg(run.platform).arg(run.languages));
-        const std::optional<Figures> figures = measure(run, binaries, windowSeconds, roundCount);
+        const std::optional<Figures> figures =
+            measure(run, binaries, windowSeconds, roundCount, qBound(0.1, parser.value(speed).toDouble(), 100.0));
         if (!figures) {
             ++failures;
             continue;
