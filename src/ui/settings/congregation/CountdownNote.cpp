@@ -59,6 +59,9 @@ int CountdownNote::heightForWidth(int width) const
     const int height = QFontMetrics(m_label->font())
                            .boundingRect(QRect(0, 0, std::max(1, width), unbounded), Qt::AlignLeft | Qt::TextWordWrap, m_measure)
                            .height();
+    // A few widths at a time; resizing the window through many clears it now and then.
+    if (m_heights.size() >= 64)
+        m_heights.clear();
     m_heights.insert(width, height);
     return height;
 }
