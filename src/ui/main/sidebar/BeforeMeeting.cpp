@@ -14,14 +14,7 @@
 BeforeMeeting::BeforeMeeting(AppModel *model, QWidget *parent)
     : SectionCard(QStringLiteral("Before the meeting"), parent)
     , m_model(model)
-    , m_refresh(new QueuedRefresh(
-          [this] {
-              if (isVisible())
-                  refresh();
-              else
-                  m_stale = true;
-          },
-          this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_list(new QVBoxLayout)
     , m_battery(new QLabel(QStringLiteral("Keep the lid open and the Mac plugged in until the meeting ends."), this))
 {
@@ -41,16 +34,8 @@ BeforeMeeting::BeforeMeeting(AppModel *model, QWidget *parent)
     refresh();
 }
 
-void BeforeMeeting::showEvent(QShowEvent *event)
-{
-    SectionCard::showEvent(event);
-    if (m_stale)
-        refresh();
-}
-
 void BeforeMeeting::refresh()
 {
-    m_stale = false;
     const QList<Check> checks = m_model->checks();
     QSet<QString> listed;
     for (const Check &check : checks)

@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 // The readiness card shown before a meeting, "Before the meeting": one row per readiness check,
 // kept by the check's id, and the reminder about power when the computer runs on battery.
-// It follows every change of the model, so while hidden it only notes that it is behind.
+// It follows every change of the model; while hidden (all through a meeting) it waits until shown.
 class BeforeMeeting : public SectionCard {
     Q_OBJECT
 public:
@@ -22,15 +22,10 @@ public:
     // The row of a check, or null when the check is not listed.
     CheckRow *row(const QString &id) const { return m_rows.value(id); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     AppModel *m_model;
     QueuedRefresh *m_refresh;
     QVBoxLayout *m_list;
     QMap<QString, CheckRow *> m_rows;
     QLabel *m_battery;
-    // Changes that came while the card was hidden (it is, all through a meeting).
-    bool m_stale = false;
 };

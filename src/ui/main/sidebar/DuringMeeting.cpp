@@ -47,7 +47,7 @@ std::optional<QString> DuringMeeting::backlogText(const std::optional<double> &b
 DuringMeeting::DuringMeeting(AppModel *model, QWidget *parent)
     : SectionCard(QStringLiteral("Translating"), parent)
     , m_model(model)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_rowList(new QVBoxLayout)
     , m_backlog(textLine(this, QStringLiteral("backlog"), TextStyle::Callout, ColorRole::Orange))
     , m_pipelineError(textLine(this, QStringLiteral("pipelineError"), TextStyle::Callout, ColorRole::Red))

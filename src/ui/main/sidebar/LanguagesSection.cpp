@@ -19,7 +19,7 @@
 LanguagesSection::LanguagesSection(AppModel *model, QWidget *parent)
     : SectionCard(QStringLiteral("Languages"), parent)
     , m_model(model)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_selector(new LanguageSelector(model, {.compact = true, .showTitle = false, .everyLanguage = false}, this))
     , m_bannerList(new QVBoxLayout)
     , m_speakingNow(textLine(this, QStringLiteral("speakingNow"), TextStyle::Caption, ColorRole::Secondary))

@@ -3,6 +3,7 @@
 #include "core/OutputLanguage.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Format.h"
+#include "ui/kit/SteadyColumn.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
@@ -53,21 +54,23 @@ LanguageStats::LanguageStats(const QString &code, QWidget *parent)
     m_delays->setToolTip(plainToolTip(
         QStringLiteral("Captions and voices after the speaker finished a sentence: typical (median) and slowest 5%")));
 
-    auto *title = new QHBoxLayout;
+    // Its lines change with every status: a column of their own keeps that from the layouts above.
+    auto *column = new SteadyColumn(2, this);
+    auto *titleRow = new QWidget(column);
+    auto *title = new QHBoxLayout(titleRow);
+    title->setContentsMargins(0, 0, 0, 0);
     title->setSpacing(6);
     title->addWidget(m_name, 0, Qt::AlignBottom);
     title->addWidget(m_phones, 0, Qt::AlignBottom);
     title->addStretch(1);
     title->addWidget(m_behind, 0, Qt::AlignBottom);
+    for (QWidget *row : {titleRow, static_cast<QWidget *>(m_delays), static_cast<QWidget *>(m_current),
+                         static_cast<QWidget *>(m_problems), static_cast<QWidget *>(m_voiceError)})
+        column->addWidget(row);
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(2);
-    stack->addLayout(title);
-    stack->addWidget(m_delays);
-    stack->addWidget(m_current);
-    stack->addWidget(m_problems);
-    stack->addWidget(m_voiceError);
+    stack->addWidget(column);
 }
 
 void LanguageStats::setStatus(const std::optional<EngineStatus> &status, std::optional<qint64> listeners)

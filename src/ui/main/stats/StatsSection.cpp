@@ -6,6 +6,7 @@
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SectionHeader.h"
+#include "ui/kit/SteadyColumn.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TranslationQuality.h"
 #include "ui/kit/Typography.h"
@@ -65,11 +66,10 @@ QSize StatsHeader::sizeHint() const
 StatsSection::StatsSection(MeetingData *data, QWidget *parent)
     : QWidget(parent)
     , m_data(data)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_open(Preferences::statsOpen.value())
     , m_header(new StatsHeader(this))
-    , m_body(new QWidget(this))
-    , m_bodyStack(new QVBoxLayout(m_body))
+    , m_body(new SteadyColumn(8, this))
     , m_heard(new StatsLine(QStringLiteral("Heard"), m_body))
     , m_skipped(new StatsLine(QStringLiteral("Skipped"), m_body))
     , m_speech(new StatsLine(QStringLiteral("Speech model"), m_body))
@@ -77,11 +77,9 @@ StatsSection::StatsSection(MeetingData *data, QWidget *parent)
 {
     setObjectName(QStringLiteral("statsSection"));
     m_body->setObjectName(QStringLiteral("statsBody"));
-    m_bodyStack->setContentsMargins(0, 0, 0, 0);
-    m_bodyStack->setSpacing(8);
     for (StatsLine *line : {m_heard, m_skipped, m_speech, m_translator}) {
-        m_bodyStack->addWidget(line);
         line->hide();
+        m_body->addWidget(line);
     }
 
     auto *stack = new QVBoxLayout(this);
@@ -173,13 +171,10 @@ void StatsSection::placeLanguages(const QStringList &codes)
         delete gone;
     m_languages = placed;
     // The blocks follow the four lines, in the targets' order.
-    const int first = m_bodyStack->indexOf(m_translator) + 1;
+    const int first = m_body->indexOf(m_translator) + 1;
     for (int i = 0; i < m_languages.size(); ++i) {
-        if (m_bodyStack->indexOf(m_languages[i]) != first + i) {
-            m_bodyStack->removeWidget(m_languages[i]);
-            m_bodyStack->insertWidget(first + i, m_languages[i]);
-            m_languages[i]->setVisible(true);
-        }
+        if (m_body->indexOf(m_languages[i]) != first + i)
+            m_body->insertWidget(first + i, m_languages[i]);
     }
 }
 

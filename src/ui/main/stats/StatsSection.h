@@ -14,8 +14,8 @@ class LanguageStats;
 class MeetingData;
 class QLabel;
 class QueuedRefresh;
-class QVBoxLayout;
 class StatsLine;
+class SteadyColumn;
 
 // The header of the statistics block: "STATS" and a chevron; the whole row is the button.
 class StatsHeader : public QAbstractButton {
@@ -60,8 +60,7 @@ private:
     QueuedRefresh *m_refresh;
     bool m_open;
     StatsHeader *m_header;
-    QWidget *m_body;
-    QVBoxLayout *m_bodyStack;
+    SteadyColumn *m_body;
     StatsLine *m_heard;
     StatsLine *m_skipped;
     StatsLine *m_speech;

@@ -86,7 +86,7 @@ void MeetingState::refresh()
         const std::optional<QDateTime> &started = m_model->meetingStarted();
         if (started != m_started) {
             m_started = started;
-            if (started) {
+            if (started && isVisible()) {
                 tick();
                 m_timer->start();
             }
@@ -95,8 +95,9 @@ void MeetingState::refresh()
     } else {
         m_started.reset();
         if (m_model->engine()->state().kind() == Engine::State::Running) {
+            // With the engine running, a start is possible exactly when nothing blocks it.
             const int problems = m_model->problems();
-            if (m_model->canStart()) {
+            if (problems == 0) {
                 m_idle->setSymbol(QStringLiteral("checkmark.circle.fill"));
                 m_idle->setText(QStringLiteral("Ready"));
                 m_idle->setRole(ColorRole::Green);
@@ -114,6 +115,21 @@ void MeetingState::refresh()
     }
     if (!m_started || !running)
         m_timer->stop();
+}
+
+void MeetingState::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started && !m_timer->isActive()) {
+        tick();
+        m_timer->start();
+    }
+}
+
+void MeetingState::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_timer->stop();
 }
 
 void MeetingState::tick()

@@ -28,6 +28,11 @@ public:
     // Whole seconds from `from` to `to` (never below 0) as "m:ss", or "h:mm:ss" from an hour on.
     static QString elapsed(const QDateTime &from, const QDateTime &to);
 
+protected:
+    // The clock ticks only while it can be seen.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void tick();
 

@@ -34,7 +34,8 @@ StartButton::StartButton(AppModel *model, QWidget *parent)
 void StartButton::refresh()
 {
     const bool running = m_model->meetingRunning();
-    const bool canStart = m_model->canStart();
+    // The readiness list matters only before a meeting; it is costly to build on every status.
+    const bool blocked = !running && !m_model->canStart();
     if (m_runningFace != running) {
         m_runningFace = running;
         const ColorRole tint = running ? ColorRole::Red : ColorRole::Green;
@@ -54,10 +55,10 @@ void StartButton::refresh()
         setPalette(colours);
         setProperty("colorRole", ColorRoles::name(tint));
     }
-    const bool enabled = !m_start->busy() && (running || canStart);
+    const bool enabled = !m_start->busy() && !blocked;
     if (isEnabled() != enabled)
         setEnabled(enabled);
-    const QString tip = !canStart && !running ? blockedToolTip : QString();
+    const QString tip = blocked ? blockedToolTip : QString();
     if (toolTip() != tip)
         setToolTip(tip);
 }

@@ -22,7 +22,7 @@
 TopBar::TopBar(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_start(new StartButton(model, this))
     , m_state(new MeetingState(model, this))
     , m_meters(new QStackedWidget(this))
