@@ -18,6 +18,7 @@
 #include "ui/kit/PackageBadge.h"
 #include "ui/kit/SectionCard.h"
 #include "ui/kit/SpeechPackageRow.h"
+#include "ui/kit/SteadyColumn.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
@@ -433,6 +434,70 @@ private Q_SLOTS:
         QVERIFY(a.isNull());
         QVERIFY(!rows.find("c"));
         QCOMPARE(parent.children().size(), 5);
+    }
+
+    // Wrapped lines in a column placed by hand: a new text that wraps to as many lines asks the
+    // layouts above for nothing; one that needs more lines, a line shown, hidden or deleted moves
+    // the lines below and resizes the column, as a box layout would.
+    void steadyColumnAsksOnlyWhenItsHeightChanges()
+    {
+        QWidget window;
+        window.setFixedWidth(200);
+        auto *stack = new QVBoxLayout(&window);
+        stack->setContentsMargins(0, 0, 0, 0);
+        auto *column = new SteadyColumn(4);
+        stack->addWidget(column);
+        stack->addStretch(1);
+        const auto line = [column](const QString &text) {
+            auto *label = new QLabel(text, column);
+            label->setWordWrap(true);
+            column->addWidget(label);
+            return label;
+        };
+        QLabel *top = line(QStringLiteral("12 lines · captions 1.2 s"));
+        QLabel *middle = line(QStringLiteral("3 s of voice waiting"));
+        QLabel *bottom = line(QStringLiteral("1 sped up"));
+        window.resize(200, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int lineHeight = top->heightForWidth(200);
+        const auto placed = [&](std::initializer_list<QLabel *> shown) {
+            int y = 0;
+            for (QLabel *label : shown) {
+                if (label->geometry() != QRect(0, y, 200, label->heightForWidth(200)))
+                    return false;
+                y += label->height() + 4;
+            }
+            return column->height() == y - 4;
+        };
+        QTRY_VERIFY(placed({top, middle, bottom}));
+
+        EventCount layouts(&window, QEvent::LayoutRequest);
+        for (const QString &text : {QStringLiteral("13 lines · captions 1.3 s"), QStringLiteral("14 lines · captions 1.1 s")}) {
+            top->setText(text);
+            QApplication::processEvents();
+        }
+        QCOMPARE(layouts.count, 0);
+        QVERIFY(placed({top, middle, bottom}));
+
+        top->setText(QStringLiteral("15 lines · captions 1.2 s (95%: 3.4 s) · voice 2.0 s (95%: 4.1 s)"));
+        QTRY_VERIFY(placed({top, middle, bottom}));
+        QVERIFY(top->height() >= 2 * lineHeight);
+        QVERIFY(layouts.count > 0);
+
+        middle->hide();
+        QTRY_VERIFY(placed({top, bottom}));
+        middle->show();
+        QTRY_VERIFY(placed({top, middle, bottom}));
+        delete top;
+        QTRY_VERIFY(placed({middle, bottom}));
+
+        // Changed while hidden: placed when shown.
+        column->hide();
+        middle->setText(QStringLiteral("4 s of voice waiting · voice 1.25× · shortening · 3 lines queued"));
+        column->show();
+        QTRY_VERIFY(placed({middle, bottom}));
+        QVERIFY(middle->height() >= 2 * lineHeight);
     }
 
     // A flag is drawn once per font: a cell laid out or repainted again reuses the picture.
