@@ -377,6 +377,50 @@ private Q_SLOTS:
         console.grab("mainview-after-meeting");
     }
 
+    // Closed to the tray, the console does no view work while statuses keep coming: the figures
+    // and the meeting clock stay as they were. Shown again, every view shows the latest at once.
+    void closedWindowWaitsUntilShown()
+    {
+        seedMeeting();
+        ModelRig rig;
+        ConsoleWindow console(rig.model());
+        MainView &view = *console.view;
+        rig.model().launch();
+        WAIT_ENGINE_READY(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(startButton(view)->isEnabled(), 20000);
+        QTest::mouseClick(startButton(view), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(view), conditionDeadline);
+
+        const QWidget *heardLine = view.sidebar()->findChild<QWidget *>(QStringLiteral("statsLine:Heard"));
+        const auto *listening = view.topBar()->findChild<SymbolLabel *>(QStringLiteral("listenerCount"));
+        const QLabel *clock = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("clock"));
+        const auto linesHeard = [&rig] {
+            const std::optional<EngineStatus> &status = rig.engine().status();
+            return status && status->pipeline.meeting_stats ? status->pipeline.meeting_stats->lines : 0;
+        };
+        const auto heardShows = [&](qint64 lines) {
+            return heardLine && heardLine->isVisible()
+                && labelText(heardLine, QStringLiteral("value")).startsWith(QString::number(lines) + QStringLiteral(" lines"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= 1 && heardShows(linesHeard()), conditionDeadline);
+
+        console.window.hide();
+        const qint64 linesThen = linesHeard();
+        const QStringList shownThen{labelText(heardLine, QStringLiteral("value")), listening->text(), clock->text()};
+        const QDateTime started = *rig.model().meetingStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= linesThen + 2 && MeetingState::elapsed(started, QDateTime::currentDateTime()) != shownThen.last(),
+                                 conditionDeadline);
+        QApplication::processEvents();
+        QCOMPARE(QStringList({labelText(heardLine, QStringLiteral("value")), listening->text(), clock->text()}),
+                 shownThen);
+
+        console.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console.window));
+        QTRY_VERIFY(heardShows(linesHeard()));
+        QTRY_COMPARE(listening->text(), QString::number(rig.model().listeners()) + QStringLiteral(" listening"));
+        QTRY_COMPARE(clock->text(), MeetingState::elapsed(started, QDateTime::currentDateTime()));
+    }
+
     // The engine keeps exiting: the failure banner, "Starting…" and Start disabled. "Show log"
     // reaches the file manager; "Restart engine" brings the engine back.
     void failureBanner()
