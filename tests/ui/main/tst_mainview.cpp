@@ -377,8 +377,8 @@ private Q_SLOTS:
         console.grab("mainview-after-meeting");
     }
 
-    // Closed to the tray, the console does no view work while statuses keep coming: the figures
-    // and the meeting clock stay as they were. Shown again, every view shows the latest at once.
+    // Closed to the tray, the console does no view work while statuses and lines keep coming: the
+    // figures, the transcript and the meeting clock stay as they were. Shown again, every view shows the latest at once.
     void closedWindowWaitsUntilShown()
     {
         seedMeeting();
@@ -394,6 +394,10 @@ private Q_SLOTS:
         const QWidget *heardLine = view.sidebar()->findChild<QWidget *>(QStringLiteral("statsLine:Heard"));
         const auto *listening = view.topBar()->findChild<SymbolLabel *>(QStringLiteral("listenerCount"));
         const QLabel *clock = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("clock"));
+        const QLabel *sentences = view.transcript()->findChild<QLabel *>(QStringLiteral("summary"));
+        const auto sentencesShown = [&] {
+            return sentences->text().startsWith(QString::number(rig.engine().chunks().size()) + QStringLiteral(" sentences"));
+        };
         const auto linesHeard = [&rig] {
             const std::optional<EngineStatus> &status = rig.engine().status();
             return status && status->pipeline.meeting_stats ? status->pipeline.meeting_stats->lines : 0;
@@ -402,21 +406,27 @@ private Q_SLOTS:
             return heardLine && heardLine->isVisible()
                 && labelText(heardLine, QStringLiteral("value")).startsWith(QString::number(lines) + QStringLiteral(" lines"));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= 1 && heardShows(linesHeard()), conditionDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= 1 && heardShows(linesHeard()) && sentencesShown(), conditionDeadline);
 
         console.window.hide();
         const qint64 linesThen = linesHeard();
-        const QStringList shownThen{labelText(heardLine, QStringLiteral("value")), listening->text(), clock->text()};
+        const qsizetype chunksThen = rig.engine().chunks().size();
+        const auto shown = [&] {
+            return QStringList{labelText(heardLine, QStringLiteral("value")), listening->text(), sentences->text(),
+                               clock->text()};
+        };
+        const QStringList shownThen = shown();
         const QDateTime started = *rig.model().meetingStarted();
-        QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= linesThen + 2 && MeetingState::elapsed(started, QDateTime::currentDateTime()) != shownThen.last(),
+        QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= linesThen + 2 && rig.engine().chunks().size() > chunksThen
+                                     && MeetingState::elapsed(started, QDateTime::currentDateTime()) != shownThen.last(),
                                  conditionDeadline);
         QApplication::processEvents();
-        QCOMPARE(QStringList({labelText(heardLine, QStringLiteral("value")), listening->text(), clock->text()}),
-                 shownThen);
+        QCOMPARE(shown(), shownThen);
 
         console.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&console.window));
         QTRY_VERIFY(heardShows(linesHeard()));
+        QTRY_VERIFY(sentencesShown());
         QTRY_COMPARE(listening->text(), QString::number(rig.model().listeners()) + QStringLiteral(" listening"));
         QTRY_COMPARE(clock->text(), MeetingState::elapsed(started, QDateTime::currentDateTime()));
     }

@@ -11,7 +11,7 @@ ActivityLog::ActivityLog(MeetingData *data, QWidget *parent)
     : QListView(parent)
     , m_data(data)
     , m_model(new ActivityLogModel(this))
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
 {
     setObjectName(QStringLiteral("activityLog"));
     setModel(m_model);

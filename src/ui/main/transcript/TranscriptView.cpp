@@ -26,7 +26,7 @@ const QString TranscriptView::idleText = QStringLiteral("Press Start meeting. Wh
 TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget *parent)
     : QWidget(parent)
     , m_data(data)
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_title(new QLabel(title, this))
     , m_summary(new QLabel(this))
     , m_activity(new QToolButton(this))
