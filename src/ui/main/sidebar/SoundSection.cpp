@@ -95,7 +95,10 @@ SoundSection::SoundSection(AppModel *model, QWidget *parent)
     connect(m_inputChange, &ViewOperation::busyChanged, this, &SoundSection::refresh);
     connect(m_channelChange, &ViewOperation::busyChanged, this, &SoundSection::refresh);
     connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &Engine::statusChanged, this, [this] {
+        if (m_model->meetingRunning() != m_meetingShown)
+            m_refresh->schedule();
+    });
     refresh();
 }
 
@@ -177,6 +180,7 @@ void SoundSection::refresh()
     showInput();
     showChannel();
     const bool meeting = m_model->meetingRunning();
+    m_meetingShown = meeting;
     const bool inputEnabled = !meeting && !m_inputChange->busy();
     if (m_input->isEnabled() != inputEnabled)
         m_input->setEnabled(inputEnabled);

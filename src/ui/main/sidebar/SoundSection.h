@@ -50,4 +50,6 @@ private:
     ViewOperation *m_inputChange;
     ViewOperation *m_channelChange;
     SettingSlider *m_gain = nullptr;
+    // Of the status only whether a meeting runs shows here: the pickers are locked during one.
+    bool m_meetingShown = false;
 };

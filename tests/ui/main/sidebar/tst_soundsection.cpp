@@ -317,7 +317,8 @@ private Q_SLOTS:
         QCOMPARE(input->currentText(), QStringLiteral("Built-in Microphone"));
     }
 
-    // While a meeting runs the pickers are locked; the gain stays adjustable.
+    // While a meeting runs the pickers are locked; the gain stays adjustable. The meeting over,
+    // they unlock.
     void pickersLockedDuringAMeeting()
     {
         seedEngine(audio("USB Audio CODEC"), {"speech", "en", "fr"});
@@ -332,6 +333,11 @@ private Q_SLOTS:
         QVERIFY(!picker(&card, "channelPicker")->isEnabled());
         QVERIFY(slider(&card)->isEnabled());
         window.grab("soundsection-meeting");
+
+        patchStatus({{"pipeline", QJsonObject{{"running", false}}}});
+        QTRY_VERIFY(!rig.model().meetingRunning());
+        QTRY_VERIFY(picker(&card, "inputPicker")->isEnabled());
+        QVERIFY(picker(&card, "channelPicker")->isEnabled());
     }
 };
 
