@@ -53,9 +53,11 @@ void measure(const char *what, qint64 minimal, int seconds, int rounds)
 
 int main(int argc, char **argv)
 {
+    // The test isolation drops the desktop's display; a run on xcb (under xvfb-run) keeps its own.
+    const QByteArray display = qgetenv("DISPLAY");
     TestEnvironment::isolate();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb")
+        qputenv("DISPLAY", display);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QCommandLineParser parser;
