@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QScreen>
 
 ElidedLabel::ElidedLabel(QWidget *parent)
     : QLabel(parent)
@@ -23,7 +22,9 @@ void ElidedLabel::setFullText(const QString &text)
     m_fullWidth.reset();
     m_elidedWidth = -1;
     updateGeometry();
-    elide();
+    // A label not laid out yet is shortened when its layout gives it its width.
+    if (testAttribute(Qt::WA_Resized))
+        elide();
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -69,8 +70,7 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::elide()
 {
-    // Until its layout gives it a width, the label holds as much as a screen could show.
-    const int width = testAttribute(Qt::WA_Resized) ? contentsRect().width() : screen()->availableGeometry().width();
+    const int width = contentsRect().width();
     // Shortening measures the whole text: it is done once a width, and only when the text is wider.
     if (width == m_elidedWidth)
         return;

@@ -61,6 +61,9 @@ void FormSection::setRows(const QList<QWidget *> &rows)
     // Each row shown would lay the whole form out again at once: the panel is laid out once, at
     // the next turn, with all of them.
     m_rows->setEnabled(false);
+    // A row shown for the first time starts as wide as the rows are, so that what it holds
+    // (shortened or wrapped texts) is laid out once, at its width.
+    const int rowWidth = m_rows->contentsRect().width();
     for (QWidget *row : this->rows()) {
         if (!rows.contains(row)) {
             m_rows->removeWidget(row);
@@ -73,6 +76,8 @@ void FormSection::setRows(const QList<QWidget *> &rows)
             m_rows->removeWidget(row);
             m_rows->insertWidget(i, row);
         }
+        if (row->isHidden() && rowWidth > 0)
+            row->resize(rowWidth, row->sizeHint().height());
         row->show();
     }
     m_rows->setEnabled(true);
