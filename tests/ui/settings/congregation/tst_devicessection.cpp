@@ -186,14 +186,18 @@ private Q_SLOTS:
         auto pane = openPane(rig);
         addDevice(pane.get())->click();
         QTRY_VERIFY(shown(pane.get(), QStringLiteral("pairingNote")));
+        const auto nextTick = [&] {
+            const QString before = labelText(pane.get(), QStringLiteral("pairingNote"));
+            QTRY_VERIFY_WITH_TIMEOUT(labelText(pane.get(), QStringLiteral("pairingNote")) != before, 20000);
+        };
+        // The pane has settled after showing the code by the first tick.
+        nextTick();
         QApplication::processEvents();
 
         // Two ticks of the countdown, and whatever they post, ask no widget for a layout.
         LayoutRequests requests;
-        const QString first = labelText(pane.get(), QStringLiteral("pairingNote"));
-        QTRY_VERIFY_WITH_TIMEOUT(labelText(pane.get(), QStringLiteral("pairingNote")) != first, 20000);
-        const QString second = labelText(pane.get(), QStringLiteral("pairingNote"));
-        QTRY_VERIFY_WITH_TIMEOUT(labelText(pane.get(), QStringLiteral("pairingNote")) != second, 20000);
+        nextTick();
+        nextTick();
         QApplication::processEvents();
         QCOMPARE(requests.count, 0);
     }
