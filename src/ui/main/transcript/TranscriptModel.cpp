@@ -93,7 +93,7 @@ TranscriptModel::Row TranscriptModel::row(const Chunk &chunk)
     return Row{chunk, std::move(cells), std::move(revisions), RowHeight()};
 }
 
-bool TranscriptModel::showCells(int row, QList<TranscriptCell> &&cells)
+void TranscriptModel::showCells(int row, QList<TranscriptCell> &&cells)
 {
     Row &held = m_rows[row];
     int first = -1;
@@ -108,12 +108,11 @@ bool TranscriptModel::showCells(int row, QList<TranscriptCell> &&cells)
         last = column;
     }
     if (first < 0)
-        return false;
+        return;
     // Measured again from its cells, of which only the changed ones are laid out anew; until then
     // it keeps its height, so that a row in view is resized at most once.
     held.height.exact = false;
     Q_EMIT dataChanged(index(row, first), index(row, last));
-    return true;
 }
 
 void TranscriptModel::showChunks(const QList<Chunk> &given)

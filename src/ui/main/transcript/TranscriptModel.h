@@ -78,8 +78,8 @@ private:
     void showBehind(const QMap<QString, double> &behind);
     void showChunks(const QList<Chunk> &chunks);
     Row row(const Chunk &chunk);
-    // Shows these cells in the row, bumping the revision of each that changed; false if none did.
-    bool showCells(int row, QList<TranscriptCell> &&cells);
+    // Shows these cells in the row, bumping the revision of each that changed.
+    void showCells(int row, QList<TranscriptCell> &&cells);
     QList<quint64> newRevisions(qsizetype count);
 
     QList<Row> m_rows;
