@@ -2,6 +2,7 @@
 
 #include "core/Check.h"
 #include "core/KeyState.h"
+#include "core/Problem.h"
 #include "core/Profile.h"
 #include "core/SettingsPage.h"
 #include "engine/Engine.h"
@@ -176,7 +177,7 @@ public:
     // Whether the congregation pays the AI vendor with its own key; computed on every read.
     bool ownKeyBilling() const;
     // Changes the listener page address at the hub; returns the error to show.
-    QCoro::Task<std::optional<QString>> changeSlug(QString slug);
+    QCoro::Task<std::optional<Problem>> changeSlug(QString slug);
 
     // Records the consent to share the engine's logs and tells the running engine.
     void setShareLogs(bool on);

@@ -125,7 +125,7 @@ bool AppModel::ownKeyBilling() const
     return m_keyState.kind() == KeyState::Ok || m_keyState.kind() == KeyState::Bad;
 }
 
-QCoro::Task<std::optional<QString>> AppModel::changeSlug(QString slug)
+QCoro::Task<std::optional<Problem>> AppModel::changeSlug(QString slug)
 {
     const QPointer<AppModel> self(this);
     const HubAttempt<QString> answer = co_await m_hub->changeSlug(slug);
@@ -133,7 +133,7 @@ QCoro::Task<std::optional<QString>> AppModel::changeSlug(QString slug)
     if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
         co_return std::nullopt;
     if (answer.problem)
-        co_return answer.problem->text;
+        co_return answer.problem->shown();
     Profile profile = m_profile;
     // The slug becomes a path of the listener link and of the engine's environment: an answer
     // that is no slug is not taken, the one sent is kept.

@@ -63,6 +63,7 @@ void HubAccount::forget()
     setAccount(std::nullopt);
     setAccountProblem(std::nullopt);
     setBilling(std::nullopt);
+    setBillingReadFailed(false);
     Preferences::hubBilling.remove();
     if (!m_meetings.isEmpty() || !m_charges.isEmpty() || m_historyProblem || m_historyLoaded) {
         m_meetings.clear();
@@ -137,15 +138,15 @@ QCoro::Task<bool> HubAccount::changeAccount(QCoro::Task<HubClient::Account> chan
         setAccountProblem(std::nullopt);
         co_return true;
     }
-    if (answer.problem && answer.problem->kind != HubProblem::Kind::SignedOut)
-        setAccountProblem(answer.problem->text);
+    if (const std::optional<Problem> problem = HubAttempts::shown(answer.problem))
+        setAccountProblem(problem);
     co_return false;
 }
 
 namespace {
-QString notConnected()
+Problem notConnected()
 {
-    return QStringLiteral("This Mac isn't connected to a congregation.");
+    return {QStringLiteral("This Mac isn't connected to a congregation.")};
 }
 }
 
@@ -194,8 +195,8 @@ QCoro::Task<std::optional<HubClient::PairingCode>> HubAccount::pairingCode()
     const HubAttempt<HubClient::PairingCode> answer = co_await send(HubClient::pairingCode(*m_token));
     if (answer.value)
         setAccountProblem(std::nullopt);
-    else if (answer.problem && answer.problem->kind != HubProblem::Kind::SignedOut)
-        setAccountProblem(answer.problem->text);
+    else if (const std::optional<Problem> problem = HubAttempts::shown(answer.problem))
+        setAccountProblem(problem);
     co_return answer.value;
 }
 
@@ -216,7 +217,7 @@ void HubAccount::setAccount(const std::optional<HubClient::Account> &account)
     Q_EMIT accountChanged();
 }
 
-void HubAccount::setAccountProblem(const std::optional<QString> &problem)
+void HubAccount::setAccountProblem(const std::optional<Problem> &problem)
 {
     if (problem == m_accountProblem)
         return;
@@ -229,7 +230,7 @@ void HubAccount::setAccountProblem(const std::optional<QString> &problem)
 QCoro::Task<HubAttempt<QString>> HubAccount::changeSlug(QString slug)
 {
     if (!m_token)
-        co_return HubAttempt<QString>{std::nullopt, HubProblem{HubProblem::Kind::Failure, notConnected(), false}};
+        co_return HubAttempt<QString>{std::nullopt, HubProblem{HubProblem::Kind::Failure, notConnected().text, false}};
     const QPointer<HubAccount> self(this);
     const quint64 era = m_era;
     setChangingSlug(true);
@@ -266,7 +267,11 @@ QCoro::Task<> HubAccount::refreshBilling()
     const QPointer<HubAccount> self(this);
     const std::optional<QString> unsettled = m_topUps.unsettled();
     const HubAttempt<HubClient::Billing> answer = co_await send(HubClient::billing(*m_token));
-    if (!self || !answer.value)
+    // A refused token has signed this computer out, and billing went with it.
+    if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
+        co_return;
+    setBillingReadFailed(!answer.value);
+    if (!answer.value)
         co_return;
     m_topUps.settledBy(unsettled);
     setBilling(*answer.value);
@@ -298,6 +303,14 @@ void HubAccount::setBilling(const std::optional<HubClient::Billing> &billing)
     if (billing == m_billing)
         return;
     m_billing = billing;
+    Q_EMIT billingChanged();
+}
+
+void HubAccount::setBillingReadFailed(bool failed)
+{
+    if (failed == m_billingReadFailed)
+        return;
+    m_billingReadFailed = failed;
     Q_EMIT billingChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HubAttempt.h"
+#include "core/Problem.h"
 #include "core/TopUpRequest.h"
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
@@ -60,7 +61,7 @@ public:
     // --- the account ---
     const std::optional<HubClient::Account> &account() const { return m_account; }
     // The one problem line of the account's requests.
-    const std::optional<QString> &accountProblem() const { return m_accountProblem; }
+    const std::optional<Problem> &accountProblem() const { return m_accountProblem; }
     // Loads may overlap: loading lasts until the last ends.
     bool accountLoading() const { return m_accountLoads > 0; }
     QCoro::Task<> loadAccount();
@@ -87,6 +88,8 @@ public:
     // Re-reads billing; the answer is kept with its mode as the "HubBilling" preference. Errors
     // leave the last answer.
     QCoro::Task<> refreshBilling();
+    // The last billing read ended without an answer, and none came since.
+    bool billingReadFailed() const { return m_billingReadFailed; }
     // The meeting and payment history as last loaded, and the problem of the last load.
     const QList<HubClient::Meeting> &meetings() const { return m_meetings; }
     const QList<HubClient::Charge> &charges() const { return m_charges; }
@@ -131,8 +134,9 @@ private:
     QCoro::Task<std::optional<HubProblem>> changeBilling(QCoro::Task<> change);
     QCoro::Task<Purchase> runPurchase(int usd, bool saveCard);
     void setAccount(const std::optional<HubClient::Account> &account);
-    void setAccountProblem(const std::optional<QString> &problem);
+    void setAccountProblem(const std::optional<Problem> &problem);
     void setBilling(const std::optional<HubClient::Billing> &billing);
+    void setBillingReadFailed(bool failed);
     void setChangingSlug(bool changing);
     void setBuying(std::optional<int> usd);
 
@@ -148,11 +152,12 @@ private:
     std::optional<Redeemed> m_redeemed;
 
     std::optional<HubClient::Account> m_account;
-    std::optional<QString> m_accountProblem;
+    std::optional<Problem> m_accountProblem;
     int m_accountLoads = 0;
     bool m_changingSlug = false;
 
     std::optional<HubClient::Billing> m_billing;
+    bool m_billingReadFailed = false;
     QList<HubClient::Meeting> m_meetings;
     QList<HubClient::Charge> m_charges;
     std::optional<HubProblem> m_historyProblem;

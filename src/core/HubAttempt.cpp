@@ -26,3 +26,10 @@ QCoro::Task<std::optional<HubProblem>> HubAttempts::attempt(QCoro::Task<> reques
     }
     co_return std::nullopt;
 }
+
+std::optional<Problem> HubAttempts::shown(const std::optional<HubProblem> &problem)
+{
+    if (!problem || problem->kind == HubProblem::Kind::SignedOut)
+        return std::nullopt;
+    return problem->shown();
+}

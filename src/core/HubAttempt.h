@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Problem.h"
 #include "hub/HubErrors.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ struct HubProblem {
     QString text;
     // The hub may have carried the request out although no outcome came back.
     bool outcomeUnknown = false;
+
+    // As the operator is told it: a route the hub lacks is a notice, the rest failures.
+    Problem shown() const { return {text, kind == Kind::NotAvailable ? Problem::Kind::Notice : Problem::Kind::Failure}; }
 };
 
 // The value of a hub request, or its problem; neither when the answer is stale.
@@ -30,6 +34,8 @@ struct HubAttempt {
 
 namespace HubAttempts {
 HubProblem problem(std::exception_ptr error);
+// The problem to show, if any: a refused token has signed this computer out, which tells enough.
+std::optional<Problem> shown(const std::optional<HubProblem> &problem);
 
 template <typename T>
 QCoro::Task<HubAttempt<T>> attempt(QCoro::Task<T> request)

@@ -502,7 +502,7 @@ private Q_SLOTS:
 
         // A refusal is shown and changes nothing.
         outcome = runTask(model.changeSlug(QStringLiteral("admin")));
-        QVERIFY(outcome.value->has_value() && !(*outcome.value)->isEmpty());
+        QVERIFY(outcome.value->has_value() && !(*outcome.value)->text.isEmpty());
         QCOMPARE(model.profile().slug, QStringLiteral("hillside-2"));
 
         // During a meeting the slug is saved, but the engine keeps running.
@@ -522,7 +522,7 @@ private Q_SLOTS:
         model.signOut();
         hub.clearRequests();
         outcome = runTask(model.changeSlug(QStringLiteral("other")));
-        QCOMPARE(*outcome.value, std::optional<QString>(QStringLiteral("This Mac isn't connected to a congregation.")));
+        QCOMPARE(*outcome.value, std::optional<Problem>(Problem{QStringLiteral("This Mac isn't connected to a congregation.")}));
         QVERIFY(hub.requests(QStringLiteral("POST /api/vl/slug")).isEmpty());
     }
 

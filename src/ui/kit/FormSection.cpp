@@ -64,22 +64,11 @@ void FormSection::setRows(const QList<QWidget *> &rows)
     // A row shown for the first time starts as wide as the rows are, so that what it holds
     // (shortened or wrapped texts) is laid out once, at its width.
     const int rowWidth = m_rows->contentsRect().width();
-    for (QWidget *row : this->rows()) {
-        if (!rows.contains(row)) {
-            m_rows->removeWidget(row);
-            row->hide();
-        }
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        QWidget *row = rows.at(i);
-        if (m_rows->indexOf(row) != i) {
-            m_rows->removeWidget(row);
-            m_rows->insertWidget(i, row);
-        }
+    for (QWidget *row : rows) {
         if (row->isHidden() && rowWidth > 0)
             row->resize(rowWidth, row->sizeHint().height());
-        row->show();
     }
+    WidgetSync::setWidgets(m_rows, rows);
     m_rows->setEnabled(true);
     m_rows->invalidate();
     m_panel->setVisible(!rows.isEmpty());

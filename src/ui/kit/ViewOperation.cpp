@@ -1,5 +1,6 @@
 #include "ui/kit/ViewOperation.h"
 
+#include "core/HubAttempt.h"
 #include "hub/HubErrors.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/ScrollReveal.h"
@@ -32,19 +33,21 @@ bool ViewOperation::start(Work work)
 {
     if (m_busy)
         return false;
-    setBusy(true);
-    run(std::move(work));
+    perform(std::move(work));
     return true;
 }
 
-QCoro::Task<> ViewOperation::run(Work work)
+QCoro::Task<> ViewOperation::perform(Work work)
 {
+    if (m_busy)
+        co_return;
+    setBusy(true);
     const QPointer<ViewOperation> self(this);
-    std::optional<QString> error;
+    std::optional<Problem> error;
     try {
         error = co_await work();
-    } catch (const HubClient::Error &failure) {
-        error = failure.text();
+    } catch (const HubClient::Error &) {
+        error = HubAttempts::problem(std::current_exception()).shown();
     }
     if (!self)
         co_return;
@@ -63,21 +66,16 @@ void ViewOperation::setBusy(bool busy)
     Q_EMIT busyChanged(busy);
 }
 
-void ViewOperation::showError(const std::optional<QString> &error)
+void ViewOperation::showError(const std::optional<Problem> &error)
 {
     m_error = error;
     if (!m_errorLabel)
         return;
     if (error) {
-        WidgetSync::setText(m_errorLabel, *error);
-        ColorRoles::apply(m_errorLabel, isNotice(*error) ? ColorRole::Secondary : ColorRole::Red);
+        WidgetSync::setText(m_errorLabel, error->text);
+        ColorRoles::apply(m_errorLabel, error->notice() ? ColorRole::Secondary : ColorRole::Red);
     }
     WidgetSync::setVisible(m_errorLabel, error.has_value());
     if (error)
         ScrollReveal::reveal(m_errorLabel);
-}
-
-bool ViewOperation::isNotice(const QString &error)
-{
-    return error == HubClient::NotAvailable().text();
 }

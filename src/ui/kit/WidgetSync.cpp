@@ -2,6 +2,7 @@
 
 #include "base/InputLimits.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QWidget>
 
@@ -46,4 +47,23 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<qt>")
         + InputLimits::readable(text).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))
         + QStringLiteral("</qt>");
+}
+
+void WidgetSync::setWidgets(QBoxLayout *layout, const QList<QWidget *> &widgets, int stretch)
+{
+    for (int i = layout->count() - 1; i >= 0; --i) {
+        QWidget *held = layout->itemAt(i)->widget();
+        if (held && !widgets.contains(held)) {
+            layout->removeWidget(held);
+            held->hide();
+        }
+    }
+    for (int i = 0; i < widgets.size(); ++i) {
+        QWidget *widget = widgets.at(i);
+        if (layout->indexOf(widget) != i) {
+            layout->removeWidget(widget);
+            layout->insertWidget(i, widget, stretch);
+        }
+        widget->show();
+    }
 }

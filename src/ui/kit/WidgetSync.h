@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+class QBoxLayout;
 class QLabel;
 class QWidget;
 
@@ -16,6 +18,9 @@ void setSteadyText(QLabel *label, const QString &text);
 // The text is shown as it is, never as markup.
 void setToolTip(QWidget *widget, const QString &plainText);
 void setVisible(QWidget *widget, bool visible);
+// The layout holds exactly these widgets, shown, in this order (each placed anew with this
+// stretch); widgets it held before and not listed are taken out and hidden, never deleted.
+void setWidgets(QBoxLayout *layout, const QList<QWidget *> &widgets, int stretch = 0);
 }
 
 // A tooltip that shows the text literally: tooltips guess rich text, so text from the engine

@@ -209,7 +209,7 @@ void SignInStep::send()
     clearProblem();
     const QPointer<SignInStep> self(this);
     const QPointer<HubAccount> account(m_model->hubAccount());
-    m_sending->start([self, account, address]() -> QCoro::Task<std::optional<QString>> {
+    m_sending->start([self, account, address]() -> QCoro::Task<std::optional<Problem>> {
         if (!account)
             co_return std::nullopt;
         const QString confirmation = co_await account->emailCode(address);
@@ -228,7 +228,7 @@ void SignInStep::signIn()
     const QPointer<AppModel> model(m_model);
     const QString code = m_code->text();
     const HubAccount::CodeWay way = m_way == Way::email ? HubAccount::CodeWay::email : HubAccount::CodeWay::otherMac;
-    m_signingIn->start([self, model, code, way]() -> QCoro::Task<std::optional<QString>> {
+    m_signingIn->start([self, model, code, way]() -> QCoro::Task<std::optional<Problem>> {
         if (!model)
             co_return std::nullopt;
         // A code whose token the Keychain refused is spent: the account keeps its answer for a
@@ -236,7 +236,7 @@ void SignInStep::signIn()
         const HubClient::Joined joined = co_await model->hubAccount()->redeem(code, way, deviceName());
         // The code is spent now: the answer is stored even when this step has gone meanwhile.
         if (!model || !model->join(joined))
-            co_return keychainRefused;
+            co_return Problem{keychainRefused};
         if (self) {
             self->m_code->clear();
             Q_EMIT self->signedIn(joined.billing == QLatin1String("own_key"));

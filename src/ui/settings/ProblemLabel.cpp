@@ -2,7 +2,6 @@
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/ScrollReveal.h"
-#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 
 ProblemLabel::ProblemLabel(QWidget *parent)
@@ -14,14 +13,14 @@ ProblemLabel::ProblemLabel(QWidget *parent)
     hide();
 }
 
-void ProblemLabel::setProblem(const std::optional<QString> &problem)
+void ProblemLabel::setProblem(const std::optional<Problem> &problem)
 {
     // A new problem below the fold of a scrolling pane is brought into view.
-    if (problem && (isHidden() || text() != *problem))
+    if (problem && (isHidden() || text() != problem->text))
         ScrollReveal::reveal(this);
     WidgetSync::setVisible(this, problem.has_value());
     if (!problem)
         return;
-    WidgetSync::setText(this, *problem);
-    ColorRoles::apply(this, ViewOperation::isNotice(*problem) ? ColorRole::Secondary : ColorRole::Red);
+    WidgetSync::setText(this, problem->text);
+    ColorRoles::apply(this, problem->notice() ? ColorRole::Secondary : ColorRole::Red);
 }

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(pane.show());
         QCOMPARE(pane.scrolled(), 0);
 
-        problem->setProblem(QStringLiteral("That address is already on the account."));
+        problem->setProblem(Problem{QStringLiteral("That address is already on the account.")});
         QTRY_VERIFY(!problem->visibleRegion().isEmpty());
         QVERIFY(pane.scrolled() > 0);
     }

@@ -18,11 +18,11 @@ namespace {
 class Gate : public QObject {
     Q_OBJECT
 public:
-    enum class End { Success, Refusal, Notice, HubFailure };
+    enum class End { Success, Refusal, OlderHub, NoticeTextRefused, HubFailure };
 
     ViewOperation::Work work(int *started)
     {
-        return [this, started]() -> QCoro::Task<std::optional<QString>> {
+        return [this, started]() -> QCoro::Task<std::optional<Problem>> {
             ++*started;
             const QPointer<Gate> self(this);
             co_await qCoro(this, &Gate::opened);
@@ -30,9 +30,12 @@ public:
             case End::Success:
                 co_return std::nullopt;
             case End::Refusal:
-                co_return QStringLiteral("The engine refused it.");
-            case End::Notice:
-                co_return HubClient::NotAvailable().text();
+                co_return Problem{QStringLiteral("The engine refused it.")};
+            case End::OlderHub:
+                throw HubClient::NotAvailable();
+            case End::NoticeTextRefused:
+                // A refusal that happens to read like the older hub's notice is still a refusal.
+                co_return Problem{HubClient::NotAvailable().text()};
             case End::HubFailure:
                 throw HubClient::Failure(QStringLiteral("Cannot reach vorlune.church. <b>Check</b> the network."));
             }
@@ -94,8 +97,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("colorRole");
         QTest::newRow("refusal") << int(Gate::End::Refusal) << "The engine refused it."
                                  << "red";
-        QTest::newRow("not offered yet") << int(Gate::End::Notice) << "Available after the next update."
-                                         << "secondary";
+        QTest::newRow("older hub lacks the route") << int(Gate::End::OlderHub) << "Available after the next update."
+                                                   << "secondary";
+        QTest::newRow("refusal worded as the notice") << int(Gate::End::NoticeTextRefused)
+                                                      << "Available after the next update."
+                                                      << "red";
         QTest::newRow("hub error thrown") << int(Gate::End::HubFailure)
                                           << "Cannot reach vorlune.church. <b>Check</b> the network."
                                           << "red";
@@ -111,15 +117,17 @@ private Q_SLOTS:
         auto *op = new ViewOperation(&view);
         op->setErrorLabel(label);
         QVERIFY(label->isHidden());
-        std::optional<QString> finished;
-        connect(op, &ViewOperation::finished, &view, [&](const std::optional<QString> &error) { finished = error; });
+        std::optional<Problem> finished;
+        connect(op, &ViewOperation::finished, &view, [&](const std::optional<Problem> &error) { finished = error; });
         Gate gate;
         int started = 0;
 
         op->start(gate.work(&started));
         gate.open(Gate::End(end));
         QTRY_VERIFY_WITH_TIMEOUT(!op->busy(), 10000);
-        QCOMPARE(finished, std::optional<QString>(text));
+        QVERIFY(finished);
+        QCOMPARE(finished->text, text);
+        QCOMPARE(finished->notice(), colorRole == QLatin1String("secondary"));
         QCOMPARE(label->text(), text);
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY(!label->isHidden());
@@ -160,10 +168,10 @@ private Q_SLOTS:
         Gate gate;
         int started = 0;
         bool ended = false;
-        op->start([&]() -> QCoro::Task<std::optional<QString>> {
+        op->start([&]() -> QCoro::Task<std::optional<Problem>> {
             co_await gate.work (&started)();
             ended = true;
-            co_return QStringLiteral("Shown nowhere.");
+            co_return Problem{QStringLiteral("Shown nowhere.")};
         });
         view.reset();
         gate.open(Gate::End::Success);

@@ -205,7 +205,7 @@ void SoundSection::inputPicked(int index)
 {
     if (index < 0 || index >= m_inputEntries.size() || m_inputEntries.at(index).separator)
         return;
-    m_inputChange->start([model = m_model, name = m_inputEntries.at(index).value]() -> QCoro::Task<std::optional<QString>> {
+    m_inputChange->start([model = m_model, name = m_inputEntries.at(index).value]() -> QCoro::Task<std::optional<Problem>> {
         co_await model->chooseInput(name);
         co_return std::nullopt;
     });
@@ -216,7 +216,7 @@ void SoundSection::channelPicked(int index)
     if (index < 0)
         return;
     m_channelChange->start(
-        [model = m_model, channel = m_channel->itemData(index).toLongLong()]() -> QCoro::Task<std::optional<QString>> {
+        [model = m_model, channel = m_channel->itemData(index).toLongLong()]() -> QCoro::Task<std::optional<Problem>> {
             co_await model->engine()->set(EngineRequests::inputChannel(channel));
             co_return std::nullopt;
         });

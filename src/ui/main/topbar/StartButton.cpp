@@ -70,7 +70,7 @@ void StartButton::press()
         return;
     }
     // The engine's refusal is the model's message, shown in the sidebar.
-    m_start->start([model = m_model]() -> QCoro::Task<std::optional<QString>> {
+    m_start->start([model = m_model]() -> QCoro::Task<std::optional<Problem>> {
         co_await model->startMeeting();
         co_return std::nullopt;
     });

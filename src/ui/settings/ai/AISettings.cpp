@@ -182,12 +182,12 @@ void AISettings::save()
     if (m_key->text().isEmpty() || m_model->meetingRunning())
         return;
     const QPointer<AISettings> self(this);
-    m_saving->start([self, model = m_model, key = m_key->text()]() -> QCoro::Task<std::optional<QString>> {
+    m_saving->start([self, model = m_model, key = m_key->text()]() -> QCoro::Task<std::optional<Problem>> {
         const std::optional<QString> error = co_await model->saveKey(key);
         // Stored: the field is emptied; otherwise it keeps the text to correct.
         if (!error && self)
             self->m_key->clear();
-        co_return error;
+        co_return Problem::failure(error);
     });
 }
 
@@ -197,7 +197,7 @@ void AISettings::qualityChosen(int index)
     const std::optional<EngineSettings> &settings = m_model->engine()->settings();
     if (index < 0 || !settings || id == settings->settings.translate.claude_model)
         return;
-    m_qualityChange->start([model = m_model, id]() -> QCoro::Task<std::optional<QString>> {
+    m_qualityChange->start([model = m_model, id]() -> QCoro::Task<std::optional<Problem>> {
         // A refusal is silent: the reloaded settings decide what the picker shows.
         co_await model->engine()->set(EngineRequests::claudeModel(id));
         co_return std::nullopt;

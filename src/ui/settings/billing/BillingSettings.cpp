@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,20 @@
 #include <algorithm>
 
 namespace {
+// The keys of rows whose identity is `id`: an identity listed again gets a key of its own, so
+// that each entry has its row.
+template <typename Entry, typename Id>
+QList<QString> rowKeys(const QList<Entry> &entries, Id id)
+{
+    QList<QString> keys;
+    QHash<QString, int> seen;
+    for (const Entry &entry : entries) {
+        const QString identity = id(entry);
+        keys.append(identity + u'#' + QString::number(seen[identity]++));
+    }
+    return keys;
+}
+
 // A big hour figure above its caption.
 QVBoxLayout *figureColumn(QLabel *figure, QWidget *caption)
 {
@@ -51,14 +66,28 @@ BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_account(model->hubAccount())
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
+    , m_purchase(new ViewOperation(this))
+    , m_cardChange(new ViewOperation(this))
+    , m_autoChange(new ViewOperation(this))
+    , m_accountPage(new ViewOperation(this))
     , m_linked(linked())
+    , m_bundleButtons([this](int usd) { return makeBundleButton(usd); })
+    , m_meetingRows([this](const QString &) { return new MeetingRow(m_meetingsSection); })
+    , m_chargeRows([this](const QString &) { return new ChargeRow(m_paymentsSection); })
 {
     setObjectName(QStringLiteral("billingSettings"));
     build();
+    for (ViewOperation *operation : {m_purchase, m_cardChange, m_autoChange})
+        operation->setErrorLabel(m_problemLine);
+    for (QWidget *control : {m_replaceCard, m_removeCard, m_addCard})
+        m_cardChange->addControl(control);
+    m_accountPage->addControl(m_openAccount);
+    // The spinners show and the controls are disabled before an operation's first wait: a second
+    // click finds them so.
+    for (ViewOperation *operation : {m_purchase, m_cardChange, m_autoChange, m_accountPage})
+        connect(operation, &ViewOperation::busyChanged, this, &BillingSettings::refresh);
     connect(m_account, &HubAccount::billingChanged, this, &BillingSettings::billingChanged);
     connect(m_account, &HubAccount::historyChanged, m_refresh, &QueuedRefresh::schedule);
-    // The spinner shows and the buttons are disabled before a purchase's first wait: a second
-    // click finds them so.
     connect(m_account, &HubAccount::buyingChanged, this, &BillingSettings::refresh);
     connect(m_account, &HubAccount::checkoutInstead, this, [this](const QString &reason) {
         m_note = reason;
@@ -266,21 +295,15 @@ void BillingSettings::buildHistory(QVBoxLayout *stack)
     m_meetingsSection->setObjectName(QStringLiteral("meetingsSection"));
     m_meetingsNote = textLine(m_meetingsSection, QStringLiteral("meetingsNote"), TextStyle::Body, ColorRole::Secondary);
     m_meetingsSection->addRow(m_meetingsNote);
-    m_meetingRows = new QVBoxLayout;
-    m_meetingsSection->addRow(m_meetingRows);
     stack->addWidget(m_meetingsSection);
 
     m_paymentsSection = new FormSection(QStringLiteral("Payments"), QString(), this);
     m_paymentsSection->setObjectName(QStringLiteral("paymentsSection"));
-    m_chargeRows = new QVBoxLayout;
-    m_paymentsSection->addRow(m_chargeRows);
     stack->addWidget(m_paymentsSection);
 }
 
 void BillingSettings::billingChanged()
 {
-    if (m_account->billing() && m_problemUnreachable)
-        setProblem(std::nullopt);
     closeStaleConfirmation();
     m_refresh->schedule();
 }
@@ -295,19 +318,12 @@ void BillingSettings::linkChanged()
         // What was said belongs to the congregation left; its watch ends.
         ++m_watchGeneration;
         m_note.reset();
-        setProblem(std::nullopt);
+        m_purchase->showError(std::nullopt);
         return;
     }
     // Joined again while in view: the new link is loaded at once.
     if (isVisible())
         load();
-}
-
-void BillingSettings::setProblem(const std::optional<QString> &problem, bool unreachable)
-{
-    m_problem = problem;
-    m_problemUnreachable = problem && unreachable;
-    m_refresh->schedule();
 }
 
 void BillingSettings::refresh()
@@ -336,8 +352,7 @@ void BillingSettings::refresh()
         refreshCard(*billing);
         refreshAuto(*billing);
     }
-    m_openAccount->setEnabled(!m_opening);
-    WidgetSync::setVisible(m_openingSpinner, m_opening);
+    WidgetSync::setVisible(m_openingSpinner, m_accountPage->busy());
     if (setUp)
         refreshHistory();
 }
@@ -349,7 +364,8 @@ void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &bil
     WidgetSync::setVisible(m_freeLine, billing.has_value());
     WidgetSync::setVisible(m_outOfCredit, billing && billing->outOfCredit);
     if (!billing) {
-        WidgetSync::setText(m_creditStatus, m_problem.value_or(QStringLiteral("Loading…")));
+        WidgetSync::setText(m_creditStatus, m_account->billingReadFailed() ? BillingText::unreachable()
+                                                                           : QStringLiteral("Loading…"));
         return;
     }
     WidgetSync::setText(m_freeHours, BillingText::hours(billing->freeLeftHours));
@@ -371,20 +387,13 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
 
     WidgetSync::setVisible(m_bundleRow, billing.canBuy);
     // Buttons are kept in place and follow the bundles in the hub's order.
-    while (m_bundleButtons.size() > billing.bundles.size())
-        delete m_bundleButtons.takeLast();
-    while (m_bundleButtons.size() < billing.bundles.size()) {
-        auto *button = new BundleButton(m_bundleRow);
-        connect(button, &QPushButton::clicked, this, [this, button] { bundlePressed(button->bundle()); });
-        m_bundleLayout->addWidget(button, 1);
-        m_bundleButtons.append(button);
-    }
-    for (qsizetype i = 0; i < billing.bundles.size(); ++i) {
-        BundleButton *button = m_bundleButtons.at(i);
-        button->setObjectName(QStringLiteral("bundle%1").arg(billing.bundles.at(i).usd));
-        button->setBundle(billing.bundles.at(i), billing.discountPercent);
-        button->setEnabled(!buying);
-    }
+    QList<int> prices;
+    for (const HubClient::Bundle &bundle : billing.bundles)
+        prices.append(bundle.usd);
+    const QList<BundleButton *> buttons = m_bundleButtons.reconcile(prices);
+    for (const HubClient::Bundle &bundle : billing.bundles)
+        m_bundleButtons.find(bundle.usd)->setBundle(bundle, billing.discountPercent);
+    WidgetSync::setWidgets(m_bundleLayout, {buttons.cbegin(), buttons.cend()}, 1);
 
     WidgetSync::setVisible(m_saveCardToggle, billing.canBuy && !byCard && billing.canSaveCard);
     {
@@ -397,11 +406,6 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
     WidgetSync::setVisible(m_noteLine, billing.canBuy && m_note);
     WidgetSync::setText(m_noteLine, m_note.value_or(QString()));
     WidgetSync::setVisible(m_unavailable, !billing.canBuy);
-    WidgetSync::setVisible(m_problemLine, m_problem.has_value());
-    if (m_problem) {
-        WidgetSync::setText(m_problemLine, *m_problem);
-        ColorRoles::apply(m_problemLine, ViewOperation::isNotice(*m_problem) ? ColorRole::Secondary : ColorRole::Red);
-    }
     m_buy->setFooter(BillingText::buyFooter(billing));
 }
 
@@ -418,8 +422,6 @@ void BillingSettings::refreshCard(const HubClient::Billing &billing)
     if (saved)
         m_cardLabel->setText(billing.card->label());
     WidgetSync::setText(m_cardExpiry, expiry.value_or(QString()));
-    for (QPushButton *button : {m_replaceCard, m_removeCard, m_addCard})
-        button->setEnabled(!m_cardBusy);
 }
 
 void BillingSettings::refreshAuto(const HubClient::Billing &billing)
@@ -438,7 +440,7 @@ void BillingSettings::refreshAuto(const HubClient::Billing &billing)
             m_autoBundle->addItem(BillingText::bundleChoice(bundle), bundle.usd);
     }
     m_autoBundle->setCurrentIndex(m_autoBundle->findData(billing.autoTopUp.usd));
-    const bool usable = billing.card && !m_autoBusy;
+    const bool usable = billing.card && !m_autoChange->busy();
     m_autoToggle->setEnabled(usable);
     m_autoBundle->setEnabled(usable);
     m_auto->setFooter(BillingText::autoFooter(billing));
@@ -460,24 +462,33 @@ void BillingSettings::refreshHistory()
     WidgetSync::setVisible(m_meetingsNote, note.has_value());
     WidgetSync::setText(m_meetingsNote, note.value_or(QString()));
 
-    // Rows are kept in place: the hub's order, each row showing the entry at its place.
-    while (m_meetingRowWidgets.size() > meetings.size())
-        delete m_meetingRowWidgets.takeLast();
-    while (m_meetingRowWidgets.size() < meetings.size()) {
-        m_meetingRowWidgets.append(new MeetingRow(m_meetingsSection));
-        m_meetingRows->addWidget(m_meetingRowWidgets.last());
+    // Rows are kept in place by what they show, in the hub's order.
+    QList<QWidget *> meetingRows;
+    if (note)
+        meetingRows.append(m_meetingsNote);
+    const QList<MeetingRow *> shownMeetings = m_meetingRows.reconcile(rowKeys(meetings, [](const HubClient::Meeting &meeting) {
+        return QString::number(meeting.startedAt.toMSecsSinceEpoch());
+    }));
+    for (qsizetype i = 0; i < meetings.size(); ++i) {
+        shownMeetings.at(i)->setMeeting(meetings.at(i));
+        meetingRows.append(shownMeetings.at(i));
     }
-    for (qsizetype i = 0; i < meetings.size(); ++i)
-        m_meetingRowWidgets.at(i)->setMeeting(meetings.at(i));
+    m_meetingsSection->setRows(meetingRows);
 
-    while (m_chargeRowWidgets.size() > charges.size())
-        delete m_chargeRowWidgets.takeLast();
-    while (m_chargeRowWidgets.size() < charges.size()) {
-        m_chargeRowWidgets.append(new ChargeRow(m_paymentsSection));
-        m_chargeRows->addWidget(m_chargeRowWidgets.last());
-    }
+    const QList<ChargeRow *> shownCharges
+        = m_chargeRows.reconcile(rowKeys(charges, [](const HubClient::Charge &charge) { return charge.id(); }));
     for (qsizetype i = 0; i < charges.size(); ++i)
-        m_chargeRowWidgets.at(i)->setCharge(charges.at(i));
+        shownCharges.at(i)->setCharge(charges.at(i));
+    m_paymentsSection->setRows({shownCharges.cbegin(), shownCharges.cend()});
+}
+
+BundleButton *BillingSettings::makeBundleButton(int usd)
+{
+    auto *button = new BundleButton(m_bundleRow);
+    button->setObjectName(QStringLiteral("bundle%1").arg(usd));
+    connect(button, &QPushButton::clicked, this, [this, button] { bundlePressed(button->bundle()); });
+    m_purchase->addControl(button);
+    return button;
 }
 
 void BillingSettings::showEvent(QShowEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/HubAttempt.h"
 #include "hub/BillingRecords.h"
+#include "ui/kit/KeyedRows.h"
 
 #include <QList>
 #include <QPointer>
@@ -30,6 +31,7 @@ class QPushButton;
 class QVBoxLayout;
 class QueuedRefresh;
 class SymbolLabel;
+class ViewOperation;
 
 // The billing tab of the settings window: the congregation's credit, buying bundles of hours by
 // one click on the saved card or on the payment page in the browser, the payment watch that
@@ -50,11 +52,10 @@ public:
     // was at the start, then reloads the pane. Replaces a running watch; hiding the pane ends it.
     void watch();
     // Opens the card-setup page and watches for the new card.
-    QCoro::Task<> addCard();
-    QCoro::Task<> removeCard();
-    QCoro::Task<> setAuto(bool enabled, int usd);
+    void addCard();
+    void removeCard();
     // Opens the congregation's account page, signed in, and watches for what is done there.
-    QCoro::Task<> openAccount();
+    void openAccount();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,6 +76,7 @@ private:
     void refreshCard(const HubClient::Billing &billing);
     void refreshAuto(const HubClient::Billing &billing);
     void refreshHistory();
+    BundleButton *makeBundleButton(int usd);
 
     bool linked() const;
     void billingChanged();
@@ -88,27 +90,25 @@ private:
     void autoChosen(bool enabled, int usd);
 
     QCoro::Task<> runWatch(quint64 generation);
-    // A change at the hub under one busy flag, then a fresh billing answer once it is taken.
-    QCoro::Task<> changeAndReload(bool BillingSettings::*busy,
-                                  std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change);
-    // A failed request's text in the pane's error line; a disconnection shows none.
-    void report(const std::optional<HubProblem> &problem);
-    void setProblem(const std::optional<QString> &problem, bool unreachable = false);
+    // A change of billing at the hub, run by `operation`; the account re-reads billing once it is taken.
+    void changeBilling(ViewOperation *operation,
+                       std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change);
 
     AppModel *m_model;
     HubAccount *m_account;
     QueuedRefresh *m_refresh;
 
+    // The operations started here. All but the account page show their outcome in the one problem
+    // line of the pane.
+    ViewOperation *m_purchase;
+    ViewOperation *m_cardChange;
+    ViewOperation *m_autoChange;
+    ViewOperation *m_accountPage;
+
     // The pane's own state.
     bool m_linked = false;
-    std::optional<QString> m_problem;
-    // m_problem is the unreachable-hub line of load(), which goes once billing arrives.
-    bool m_problemUnreachable = false;
     std::optional<QString> m_note;
     bool m_saveCard = true;
-    bool m_cardBusy = false;
-    bool m_opening = false;
-    bool m_autoBusy = false;
     // Each watch runs while this still holds the number it started with.
     quint64 m_watchGeneration = 0;
     QPointer<QMessageBox> m_buyDialog;
@@ -140,7 +140,8 @@ private:
     SymbolLabel *m_discount = nullptr;
     QWidget *m_bundleRow = nullptr;
     QHBoxLayout *m_bundleLayout = nullptr;
-    QList<BundleButton *> m_bundleButtons;
+    // By price: the bundle's identity at the hub.
+    KeyedRows<int, BundleButton> m_bundleButtons;
     QCheckBox *m_saveCardToggle = nullptr;
     QWidget *m_buyingRow = nullptr;
     QLabel *m_buyingText = nullptr;
@@ -166,8 +167,7 @@ private:
 
     // History.
     QLabel *m_meetingsNote = nullptr;
-    QVBoxLayout *m_meetingRows = nullptr;
-    QList<MeetingRow *> m_meetingRowWidgets;
-    QVBoxLayout *m_chargeRows = nullptr;
-    QList<ChargeRow *> m_chargeRowWidgets;
+    // Meetings by their start, payments by their id (a repeat of either is a row of its own).
+    KeyedRows<QString, MeetingRow> m_meetingRows;
+    KeyedRows<QString, ChargeRow> m_chargeRows;
 };

@@ -8,6 +8,7 @@
 #include "core/HubAccount.h"
 #include "ui/kit/Confirmation.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/settings/billing/BillingText.h"
 
 #include <QPushButton>
@@ -20,12 +21,6 @@ namespace {
 constexpr std::array<int, 9> watchDelays{2, 3, 5, 5, 10, 15, 20, 30, 30};
 
 const QString enterCard = QStringLiteral("Enter the card on Stripe's page in your browser. It shows here within a minute.");
-}
-
-void BillingSettings::report(const std::optional<HubProblem> &problem)
-{
-    if (problem && problem->kind != HubProblem::Kind::SignedOut)
-        setProblem(problem->text);
 }
 
 bool BillingSettings::linked() const
@@ -41,8 +36,6 @@ QCoro::Task<> BillingSettings::load()
     co_await m_model->refreshBilling();
     if (!self || !linked())
         co_return;
-    if (!m_account->billing())
-        setProblem(BillingText::unreachable(), true);
     co_await m_account->loadHistory();
 }
 
@@ -95,19 +88,24 @@ void BillingSettings::closeStaleConfirmation()
 
 QCoro::Task<> BillingSettings::buy(int usd)
 {
-    if (!m_account->joined() || m_account->buying())
-        co_return;
-    m_note.reset();
-    setProblem(std::nullopt);
     const QPointer<BillingSettings> self(this);
-    const HubAccount::Purchase purchase = co_await m_account->buy(usd, m_saveCard);
-    if (!self || purchase.stale)
-        co_return;
-    m_note = purchase.note;
-    report(purchase.problem);
-    if (purchase.watch)
-        watch();
-    m_refresh->schedule();
+    // A plain function returning the work's task: g++ 12 may destroy a closure that is a temporary of
+    // a co_await twice.
+    return m_purchase->perform(
+        [self, account = m_account, usd, saveCard = m_saveCard]() -> QCoro::Task<std::optional<Problem>> {
+            if (!self || !account->joined())
+                co_return std::nullopt;
+            // What the last purchase said goes when the next one starts.
+            self->m_note.reset();
+            self->m_purchase->showError(std::nullopt);
+            const HubAccount::Purchase purchase = co_await account->buy(usd, saveCard);
+            if (!self || purchase.stale)
+                co_return std::nullopt;
+            self->m_note = purchase.note;
+            if (purchase.watch)
+                self->watch();
+            co_return HubAttempts::shown(purchase.problem);
+        });
 }
 
 void BillingSettings::watch()
@@ -147,73 +145,51 @@ void BillingSettings::confirmRemove()
     dialog->open();
 }
 
-QCoro::Task<> BillingSettings::addCard()
+void BillingSettings::addCard()
 {
-    if (!m_account->joined() || m_cardBusy)
-        co_return;
-    m_cardBusy = true;
-    refresh();
     const QPointer<BillingSettings> self(this);
-    const HubAttempt<QUrl> page = co_await m_account->cardSetup();
-    if (!self || page.stale)
-        co_return;
-    m_cardBusy = false;
-    report(page.problem);
-    if (page.value) {
-        m_note = enterCard;
-        setProblem(std::nullopt);
-        watch();
-    }
-    m_refresh->schedule();
+    m_cardChange->start([self, account = m_account]() -> QCoro::Task<std::optional<Problem>> {
+        const HubAttempt<QUrl> page = co_await account->cardSetup();
+        if (!self || page.stale)
+            co_return std::nullopt;
+        if (page.value) {
+            self->m_note = enterCard;
+            self->watch();
+        }
+        co_return HubAttempts::shown(page.problem);
+    });
 }
 
-QCoro::Task<> BillingSettings::removeCard()
+void BillingSettings::removeCard()
 {
-    co_await changeAndReload(&BillingSettings::m_cardBusy, [](HubAccount *account) { return account->removeCard(); });
+    changeBilling(m_cardChange, [](HubAccount *account) { return account->removeCard(); });
 }
 
 void BillingSettings::autoChosen(bool enabled, int usd)
 {
-    setAuto(enabled, usd);
+    changeBilling(m_autoChange, [enabled, usd](HubAccount *account) { return account->setAutoTopUp(enabled, usd); });
     // Until the hub has taken the change, the controls show the last billing answer.
     m_refresh->schedule();
 }
 
-QCoro::Task<> BillingSettings::setAuto(bool enabled, int usd)
+void BillingSettings::changeBilling(ViewOperation *operation,
+                                    std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change)
 {
-    co_await changeAndReload(&BillingSettings::m_autoBusy,
-                             [enabled, usd](HubAccount *account) { return account->setAutoTopUp(enabled, usd); });
+    // The account announces nothing when the answer is unchanged: the refresh at the operation's
+    // end shows the last one again either way.
+    operation->start([account = m_account, change = std::move(change)]() -> QCoro::Task<std::optional<Problem>> {
+        co_return HubAttempts::shown(co_await change(account));
+    });
 }
 
-QCoro::Task<> BillingSettings::changeAndReload(bool BillingSettings::*busy,
-                                               std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change)
+void BillingSettings::openAccount()
 {
-    if (!m_account->joined() || this->*busy)
-        co_return;
-    this->*busy = true;
-    refresh();
     const QPointer<BillingSettings> self(this);
-    const std::optional<HubProblem> problem = co_await change(m_account);
-    if (!self)
-        co_return;
-    this->*busy = false;
-    report(problem);
-    // The account announces nothing when the answer is unchanged: show the last one again either way.
-    m_refresh->schedule();
-}
-
-QCoro::Task<> BillingSettings::openAccount()
-{
-    if (!m_account->joined() || m_opening)
-        co_return;
-    m_opening = true;
-    refresh();
-    const QPointer<BillingSettings> self(this);
-    const std::optional<QUrl> page = co_await m_account->accountLink();
-    if (!self)
-        co_return;
-    m_opening = false;
-    if (page)
-        watch();
-    m_refresh->schedule();
+    m_accountPage->start([self, account = m_account]() -> QCoro::Task<std::optional<Problem>> {
+        // Without a signed-in link the plain page opens: nothing to tell either way.
+        const std::optional<QUrl> page = co_await account->accountLink();
+        if (self && page)
+            self->watch();
+        co_return std::nullopt;
+    });
 }

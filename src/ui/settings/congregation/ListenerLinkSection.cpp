@@ -100,7 +100,7 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, &ListenerLinkSection::save);
     connect(m_slug, &QLineEdit::returnPressed, this, &ListenerLinkSection::save);
     connect(m_saving, &ViewOperation::busyChanged, this, &ListenerLinkSection::refresh);
-    connect(m_saving, &ViewOperation::finished, this, [this](const std::optional<QString> &problem) {
+    connect(m_saving, &ViewOperation::finished, this, [this](const std::optional<Problem> &problem) {
         if (problem)
             return;
         m_editing = false;

@@ -145,7 +145,7 @@ void SendLogsSheet::send()
     if (m_reference)
         return;
     const QPointer<SendLogsSheet> self(this);
-    m_upload->start([self, model = m_model, note = m_note->toPlainText().trimmed()]() -> QCoro::Task<std::optional<QString>> {
+    m_upload->start([self, model = m_model, note = m_note->toPlainText().trimmed()]() -> QCoro::Task<std::optional<Problem>> {
         const qint64 reference = co_await model->sendLogsToSupport(note);
         if (self)
             self->m_reference = reference;

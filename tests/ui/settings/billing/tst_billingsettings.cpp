@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QUuid>
 
@@ -48,6 +49,16 @@ QStringList rowTexts(const QWidget *pane, const char *label)
         texts.append(part && !part->isHidden() ? part->text() : QString());
     }
     return texts;
+}
+
+// The rows of a kind, in their order in the pane, followed as they may go.
+template <typename Row>
+QList<QPointer<Row>> tracked(const QWidget *pane)
+{
+    QList<QPointer<Row>> rows;
+    for (Row *row : pane->findChildren<Row *>())
+        rows.append(row);
+    return rows;
 }
 
 bool shown(const QWidget *pane, const char *name)
@@ -130,10 +141,13 @@ class TestBillingSettings : public QObject {
     }
 
     // The hub's billing answer as it stands, to build answers that differ from it in one field.
-    QJsonObject billingAnswer()
+    QJsonObject billingAnswer() { return hubAnswer(QStringLiteral("/api/vl/billing")); }
+
+    // The hub's answer to a read of this computer's congregation.
+    QJsonObject hubAnswer(const QString &path)
     {
         QNetworkAccessManager network;
-        QNetworkRequest request(hub.url().resolved(QUrl(QStringLiteral("/api/vl/billing"))));
+        QNetworkRequest request(hub.url().resolved(QUrl(path)));
         request.setRawHeader("Authorization", "Bearer " + StandinHub::seededToken().toUtf8());
         std::unique_ptr<QNetworkReply> reply(network.get(request));
         QEventLoop loop;
@@ -368,6 +382,41 @@ private Q_SLOTS:
         QTRY_COMPARE(text("meetingsNote"), QStringLiteral("No meetings yet."));
         QVERIFY(pane->findChildren<MeetingRow *>().isEmpty());
         QVERIFY(!shown(pane.get(), "paymentsSection"));
+    }
+
+    // Bundle buttons and history rows are kept by what they show: a reload that lists the same
+    // bundle, meeting or payment keeps its widget; one no longer listed goes.
+    void rowsKeptByWhatTheyShow()
+    {
+        connectMac();
+        openPane();
+        QTRY_COMPARE(pane->findChildren<MeetingRow *>().size(), 7);
+        QTRY_COMPARE(pane->findChildren<ChargeRow *>().size(), 6);
+        const QList<QPointer<MeetingRow>> meetings = tracked<MeetingRow>(pane.get());
+        const QList<QPointer<ChargeRow>> charges = tracked<ChargeRow>(pane.get());
+        const QPointer<BundleButton> ten = bundle(10), twentyFive = bundle(25), fifty = bundle(50);
+        QVERIFY(ten && twentyFive && fifty);
+
+        // The newest meeting, the first payment and the middle bundle are gone at the hub.
+        QJsonObject usage = hubAnswer(QStringLiteral("/api/vl/usage"));
+        QJsonArray keptMeetings = usage.value("meetings").toArray();
+        keptMeetings.removeFirst();
+        QJsonArray keptCharges = usage.value("charges").toArray();
+        keptCharges.removeFirst();
+        QVERIFY(hub.patchState({{"meetings", keptMeetings},
+                                {"charges", keptCharges},
+                                {"billing", QJsonObject{{"bundles", QJsonArray{QJsonObject{{"usd", 10}, {"hours", 2.0}},
+                                                                             QJsonObject{{"usd", 50}, {"hours", 11.0}}}}}}}));
+        runTask(pane->load());
+        QTRY_VERIFY(!twentyFive);
+        QTRY_VERIFY(!meetings.first() && !charges.first());
+        QCOMPARE(bundle(10), ten.data());
+        QCOMPARE(bundle(50), fifty.data());
+        QCOMPARE(pane->findChildren<BundleButton *>().size(), 2);
+        QCOMPARE(tracked<MeetingRow>(pane.get()), meetings.mid(1));
+        QCOMPARE(tracked<ChargeRow>(pane.get()), charges.mid(1));
+        QCOMPARE(rowTexts<MeetingRow>(pane.get(), "languages"),
+                 (QStringList{"Spanish", "Russian", "Spanish, Portuguese", "French", "XX", ""}));
     }
 
     void historyDisconnectedSignsOut()
@@ -884,6 +933,30 @@ private Q_SLOTS:
         QCOMPARE(hub.requests(autoRoute).at(1).json.toObject(), (QJsonObject{{"enabled", false}, {"usd", 10}}));
         QTRY_VERIFY(picker->isEnabled());
         QCOMPARE(picker->currentText(), QStringLiteral("$25 · 5 hours"));
+    }
+
+    // The problem line is grey only for a route the hub lacks, whatever a refusal's words.
+    void problemColourFollowsItsKind_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("colorRole");
+        QTest::newRow("older hub without the route") << QJsonObject{{"status", 404}} << "secondary";
+        QTest::newRow("refusal in the notice's words")
+            << QJsonObject{{"status", 409}, {"json", QJsonObject{{"detail", "Available after the next update."}}}} << "red";
+    }
+    void problemColourFollowsItsKind()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, colorRole);
+        connectMac();
+        openPane();
+        saveCard();
+        hub.setAnswer(autoRoute, answer);
+        auto *toggle = pane->findChild<QCheckBox *>("autoTopUp");
+        QTRY_VERIFY(toggle->isEnabled());
+        toggle->click();
+        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Available after the next update."), 20000);
+        QCOMPARE(role(pane.get(), "problem"), colorRole);
     }
 
     // A stored bundle the hub no longer offers has no choice of its own.

@@ -358,7 +358,7 @@ private Q_SLOTS:
         auto pane = openPane(rig);
         hub.setAnswer(QStringLiteral("GET /api/vl/account"), answer(500));
         pane->load();
-        QTRY_COMPARE(rig.model().hubAccount()->accountProblem(), std::optional<QString>(QStringLiteral("Server error 500.")));
+        QTRY_COMPARE(rig.model().hubAccount()->accountProblem(), std::optional<Problem>(Problem{QStringLiteral("Server error 500.")}));
         hub.clearAnswers();
         pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();
         auto *box = pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation"));
