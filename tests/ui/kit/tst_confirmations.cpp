@@ -3,6 +3,8 @@
 #include "TestEnvironment.h"
 #include "core/HubAccount.h"
 #include "ui/main/topbar/StartButton.h"
+#include "ui/settings/billing/BillingSettings.h"
+#include "ui/settings/billing/BundleButton.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/languages/LanguageAction.h"
 #include "ui/settings/languages/LanguageSettings.h"
@@ -101,6 +103,45 @@ class TestConfirmations : public QObject {
                 [this](qsizetype) { return int(hub.requests("POST /api/vl/devices/revoke").size()); }};
     }
 
+    // Joined, with a card saved at the hub that billing already shows.
+    void joinedWithACard(AppModel *model)
+    {
+        joinedWithoutAMeeting(model);
+        QVERIFY(hub.patchState(
+            {{"billing", QJsonObject{{"card", QJsonObject{{"brand", "visa"}, {"last4", "4242"}, {"exp_month", 4}, {"exp_year", 2031}}}}}}));
+        runTask(model->refreshBilling());
+        QTRY_VERIFY_WITH_TIMEOUT(model->hubAccount()->oneClick(), 10000);
+    }
+
+    Asking removeCard()
+    {
+        return {[this](AppModel *model) { joinedWithACard(model); },
+                [](AppModel *model) { return new BillingSettings(model); },
+                [](QWidget *pane) {
+                    QPushButton *remove = nullptr;
+                    QTRY_VERIFY_WITH_TIMEOUT((remove = pane->findChild<QPushButton *>("removeCard")) && remove->isVisible()
+                                                 && remove->isEnabled(),
+                                             10000);
+                    click(remove);
+                },
+                [this](qsizetype) { return int(hub.requests("POST /api/vl/card/remove").size()); }};
+    }
+
+    // The one-click purchase on the saved card.
+    Asking buy()
+    {
+        return {[this](AppModel *model) { joinedWithACard(model); },
+                [](AppModel *model) { return new BillingSettings(model); },
+                [](QWidget *pane) {
+                    BundleButton *bundle = nullptr;
+                    QTRY_VERIFY_WITH_TIMEOUT((bundle = pane->findChild<BundleButton *>("bundle25")) && bundle->isVisible()
+                                                 && bundle->isEnabled(),
+                                             10000);
+                    click(bundle);
+                },
+                [this](qsizetype) { return int(hub.requests("POST /api/vl/topup").size()); }};
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -124,7 +165,9 @@ private Q_SLOTS:
         const QList<std::pair<const char *, Asking>> askings{{"stop meeting", stopMeeting()},
                                                              {"remove language", removeLanguage()},
                                                              {"sign out", signOut()},
-                                                             {"revoke", revoke()}};
+                                                             {"revoke", revoke()},
+                                                             {"remove card", removeCard()},
+                                                             {"buy on the saved card", buy()}};
         const QList<std::tuple<const char *, Answer, int>> answers{{"action", Answer::Action, 1},
                                                                    {"cancel", Answer::Cancel, 0},
                                                                    {"Return", Answer::Return, 0},
