@@ -33,16 +33,16 @@
 #include <algorithm>
 
 namespace {
-// The keys of rows whose identity is `id`: an identity listed again gets a key of its own, so
-// that each entry has its row.
+// The keys of rows whose identity is `id`, with how often it was listed before: each entry has its
+// row, also one listed twice.
 template <typename Entry, typename Id>
-QList<QString> rowKeys(const QList<Entry> &entries, Id id)
+QList<std::pair<QString, int>> rowKeys(const QList<Entry> &entries, Id id)
 {
-    QList<QString> keys;
-    QHash<QString, int> seen;
+    QList<std::pair<QString, int>> keys;
+    QHash<QString, int> repeats;
     for (const Entry &entry : entries) {
         const QString identity = id(entry);
-        keys.append(identity + u'#' + QString::number(seen[identity]++));
+        keys.append({identity, repeats[identity]++});
     }
     return keys;
 }
@@ -72,8 +72,8 @@ BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
     , m_accountPage(new ViewOperation(this))
     , m_linked(linked())
     , m_bundleButtons([this](int usd) { return makeBundleButton(usd); })
-    , m_meetingRows([this](const QString &) { return new MeetingRow(m_meetingsSection); })
-    , m_chargeRows([this](const QString &) { return new ChargeRow(m_paymentsSection); })
+    , m_meetingRows([this](const RowKey &) { return new MeetingRow(m_meetingsSection); })
+    , m_chargeRows([this](const RowKey &) { return new ChargeRow(m_paymentsSection); })
 {
     setObjectName(QStringLiteral("billingSettings"));
     build();
@@ -344,17 +344,25 @@ void BillingSettings::refresh()
     WidgetSync::setVisible(m_meetingsSection, setUp);
     WidgetSync::setVisible(m_paymentsSection, setUp && !m_account->charges().isEmpty());
 
+    // The rest of a long list comes in the next turns, from the answers as they are then.
+    bool more = false;
     if (credit)
         refreshCredit(billing);
-    if (credit && billing)
+    if (credit && billing) {
         refreshBuy(*billing);
+        more = !m_bundleButtons.complete();
+    }
     if (cardOffered) {
         refreshCard(*billing);
         refreshAuto(*billing);
     }
     WidgetSync::setVisible(m_openingSpinner, m_accountPage->busy());
-    if (setUp)
+    if (setUp) {
         refreshHistory();
+        more = more || !m_meetingRows.complete() || !m_chargeRows.complete();
+    }
+    if (more)
+        m_refresh->schedule();
 }
 
 void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &billing)
@@ -390,9 +398,11 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
     QList<int> prices;
     for (const HubClient::Bundle &bundle : billing.bundles)
         prices.append(bundle.usd);
-    const QList<BundleButton *> buttons = m_bundleButtons.reconcile(prices);
-    for (const HubClient::Bundle &bundle : billing.bundles)
-        m_bundleButtons.find(bundle.usd)->setBundle(bundle, billing.discountPercent);
+    const QList<BundleButton *> buttons = m_bundleButtons.reconcile(prices, m_bundleButtons.rowsPerTurn);
+    for (const HubClient::Bundle &bundle : billing.bundles) {
+        if (BundleButton *button = m_bundleButtons.find(bundle.usd))
+            button->setBundle(bundle, billing.discountPercent);
+    }
     WidgetSync::setWidgets(m_bundleLayout, {buttons.cbegin(), buttons.cend()}, 1);
 
     WidgetSync::setVisible(m_saveCardToggle, billing.canBuy && !byCard && billing.canSaveCard);
@@ -466,20 +476,24 @@ void BillingSettings::refreshHistory()
     QList<QWidget *> meetingRows;
     if (note)
         meetingRows.append(m_meetingsNote);
-    const QList<MeetingRow *> shownMeetings = m_meetingRows.reconcile(rowKeys(meetings, [](const HubClient::Meeting &meeting) {
+    const QList<RowKey> meetingKeys = rowKeys(meetings, [](const HubClient::Meeting &meeting) {
         return QString::number(meeting.startedAt.toMSecsSinceEpoch());
-    }));
+    });
+    for (MeetingRow *row : m_meetingRows.reconcile(meetingKeys, m_meetingRows.rowsPerTurn))
+        meetingRows.append(row);
     for (qsizetype i = 0; i < meetings.size(); ++i) {
-        shownMeetings.at(i)->setMeeting(meetings.at(i));
-        meetingRows.append(shownMeetings.at(i));
+        if (MeetingRow *row = m_meetingRows.find(meetingKeys.at(i)))
+            row->setMeeting(meetings.at(i));
     }
     m_meetingsSection->setRows(meetingRows);
 
-    const QList<ChargeRow *> shownCharges
-        = m_chargeRows.reconcile(rowKeys(charges, [](const HubClient::Charge &charge) { return charge.id(); }));
-    for (qsizetype i = 0; i < charges.size(); ++i)
-        shownCharges.at(i)->setCharge(charges.at(i));
-    m_paymentsSection->setRows({shownCharges.cbegin(), shownCharges.cend()});
+    const QList<RowKey> chargeKeys = rowKeys(charges, [](const HubClient::Charge &charge) { return charge.id(); });
+    const QList<ChargeRow *> chargeRows = m_chargeRows.reconcile(chargeKeys, m_chargeRows.rowsPerTurn);
+    for (qsizetype i = 0; i < charges.size(); ++i) {
+        if (ChargeRow *row = m_chargeRows.find(chargeKeys.at(i)))
+            row->setCharge(charges.at(i));
+    }
+    m_paymentsSection->setRows({chargeRows.cbegin(), chargeRows.cend()});
 }
 
 BundleButton *BillingSettings::makeBundleButton(int usd)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AppModel;
 class ActivitySpinner;
@@ -62,6 +63,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // A history row's key: what identifies its entry, and how often that was listed before.
+    using RowKey = std::pair<QString, int>;
+
     void build();
     void buildCredit(QVBoxLayout *stack);
     void buildBuy(QVBoxLayout *stack);
@@ -168,6 +172,6 @@ private:
     // History.
     QLabel *m_meetingsNote = nullptr;
     // Meetings by their start, payments by their id (a repeat of either is a row of its own).
-    KeyedRows<QString, MeetingRow> m_meetingRows;
-    KeyedRows<QString, ChargeRow> m_chargeRows;
+    KeyedRows<RowKey, MeetingRow> m_meetingRows;
+    KeyedRows<RowKey, ChargeRow> m_chargeRows;
 };
