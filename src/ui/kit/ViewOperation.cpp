@@ -16,6 +16,8 @@ ViewOperation::ViewOperation(QWidget *view)
 
 void ViewOperation::addControl(QWidget *control)
 {
+    // Rows made and deleted as a list changes leave no trace here.
+    m_controls.removeIf([](const QPointer<QWidget> &added) { return added.isNull(); });
     m_controls.append(control);
     if (m_busy)
         control->setEnabled(false);

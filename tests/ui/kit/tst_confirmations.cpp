@@ -20,6 +20,17 @@ using namespace ModelTesting;
 using namespace SettingsTesting;
 
 namespace {
+// Clicks the pane's button of this name once it shows and takes clicks.
+template <typename Button>
+void clickWhenReady(QWidget *pane, const char *name)
+{
+    Button *button = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((button = pane->findChild<Button *>(QString::fromLatin1(name))) && button->isVisible()
+                                 && button->isEnabled(),
+                             10000);
+    click(button);
+}
+
 // One confirmation: the view that asks, what the operator does to be asked, and how many times
 // the action was carried out since a mark.
 struct Asking {
@@ -117,13 +128,7 @@ class TestConfirmations : public QObject {
     {
         return {[this](AppModel *model) { joinedWithACard(model); },
                 [](AppModel *model) { return new BillingSettings(model); },
-                [](QWidget *pane) {
-                    QPushButton *remove = nullptr;
-                    QTRY_VERIFY_WITH_TIMEOUT((remove = pane->findChild<QPushButton *>("removeCard")) && remove->isVisible()
-                                                 && remove->isEnabled(),
-                                             10000);
-                    click(remove);
-                },
+                [](QWidget *pane) { clickWhenReady<QPushButton>(pane, "removeCard"); },
                 [this](qsizetype) { return int(hub.requests("POST /api/vl/card/remove").size()); }};
     }
 
@@ -132,13 +137,7 @@ class TestConfirmations : public QObject {
     {
         return {[this](AppModel *model) { joinedWithACard(model); },
                 [](AppModel *model) { return new BillingSettings(model); },
-                [](QWidget *pane) {
-                    BundleButton *bundle = nullptr;
-                    QTRY_VERIFY_WITH_TIMEOUT((bundle = pane->findChild<BundleButton *>("bundle25")) && bundle->isVisible()
-                                                 && bundle->isEnabled(),
-                                             10000);
-                    click(bundle);
-                },
+                [](QWidget *pane) { clickWhenReady<BundleButton>(pane, "bundle25"); },
                 [this](qsizetype) { return int(hub.requests("POST /api/vl/topup").size()); }};
     }
 
