@@ -610,6 +610,29 @@ private Q_SLOTS:
         QVERIFY(rig->model().billing().has_value());
     }
 
+    // A card page asked for before a sign-out and answered after it opens nothing, and leaves the
+    // card buttons usable once the computer has joined again.
+    void cardPageAnsweredAfterASignOut()
+    {
+        connectMac();
+        openPane();
+        hub.setAnswer(QStringLiteral("POST /api/vl/card/setup"), {{"hold", "card page"}});
+        button("addCard")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(QStringLiteral("POST /api/vl/card/setup")).size(), 1, 20000);
+        QVERIFY(!button("addCard")->isEnabled());
+        rig->model().signOut();
+        QVERIFY(hub.release("card page"));
+        // The operation has ended (its buttons take clicks again, hidden as they are) and opened nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(button("addCard")->isEnabled(), 20000);
+        QVERIFY(browser->opened.isEmpty());
+
+        hub.clearAnswers();
+        QVERIFY(ModelTesting::joinAsSeeded(rig->model()));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(pane.get(), "addCard"), 20000);
+        QTRY_VERIFY(button("addCard")->isEnabled());
+        QVERIFY(!shown(pane.get(), "note") && !shown(pane.get(), "problem"));
+    }
+
     // The spinner and the disabled buttons come before the first wait: a double click buys once.
     void doubleClickBuysOnce()
     {
