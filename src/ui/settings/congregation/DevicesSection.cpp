@@ -9,6 +9,7 @@
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/congregation/CountdownNote.h"
 #include "ui/settings/congregation/DeviceRow.h"
@@ -41,6 +42,7 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     , m_buttons(new QWidget(this))
     , m_rowIcon(Symbol::pixmap(QStringLiteral("laptopcomputer"), ColorRole::Secondary, 20, devicePixelRatioF()))
     , m_rows([this](qint64 id) { return makeRow(id); })
+    , m_request(new ViewOperation(this))
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     setObjectName(QStringLiteral("devicesSection"));
@@ -71,7 +73,9 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
 
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &DevicesSection::showCountdown);
-    connect(m_add, &QPushButton::clicked, this, [this] { addDevice(); });
+    connect(m_add, &QPushButton::clicked, this, &DevicesSection::addDevice);
+    m_request->addControl(m_add);
+    connect(m_request, &ViewOperation::busyChanged, this, &DevicesSection::refresh);
     connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
@@ -95,20 +99,22 @@ QString DevicesSection::detail(const HubClient::Device &device, const QDateTime 
     return parts.join(QStringLiteral(" · "));
 }
 
-QCoro::Task<> DevicesSection::addDevice()
+void DevicesSection::addDevice()
 {
     const QPointer<DevicesSection> self(this);
-    ++m_busy;
-    refresh();
-    const std::optional<HubClient::PairingCode> answer = co_await m_account->pairingCode();
-    if (!self)
-        co_return;
-    if (answer) {
-        m_pairingCode = answer->code;
-        m_expires = answer->expires;
-    }
-    --m_busy;
-    refresh();
+    m_request->start([self, account = m_account]() -> QCoro::Task<std::optional<Problem>> {
+        const std::optional<HubClient::PairingCode> answer = co_await account->pairingCode();
+        if (answer && self) {
+            self->m_pairingCode = answer->code;
+            self->m_expires = answer->expires;
+        }
+        co_return std::nullopt;
+    });
+}
+
+bool DevicesSection::busy() const
+{
+    return m_request->busy();
 }
 
 void DevicesSection::confirmRevoke(const HubClient::Device &device)
@@ -124,16 +130,12 @@ void DevicesSection::confirmRevoke(const HubClient::Device &device)
     box->open();
 }
 
-QCoro::Task<> DevicesSection::revoke(qint64 id)
+void DevicesSection::revoke(qint64 id)
 {
-    const QPointer<DevicesSection> self(this);
-    ++m_busy;
-    refresh();
-    co_await m_account->revokeDevice(id);
-    if (!self)
-        co_return;
-    --m_busy;
-    refresh();
+    m_request->start([account = m_account, id]() -> QCoro::Task<std::optional<Problem>> {
+        co_await account->revokeDevice(id);
+        co_return std::nullopt;
+    });
 }
 
 void DevicesSection::showEvent(QShowEvent *event)
@@ -153,8 +155,6 @@ void DevicesSection::refresh()
     showRows();
     showCountdown();
     WidgetSync::setVisible(m_spinner, busy());
-    if (m_add->isEnabled() == busy())
-        m_add->setEnabled(!busy());
 }
 
 void DevicesSection::showCountdown()

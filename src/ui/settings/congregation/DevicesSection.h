@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <optional>
 
@@ -21,6 +19,7 @@ class HubAccount;
 class QLabel;
 class QPushButton;
 class QueuedRefresh;
+class ViewOperation;
 
 // "Devices": the computers connected to the congregation, this one marked; any other can be
 // revoked after a confirmation. "Add device" asks the hub for a one-time pairing code that another
@@ -35,13 +34,15 @@ public:
     static QString detail(const HubClient::Device &device, const QDateTime &now);
 
     // Asks the hub for a pairing code; a refusal keeps the code shown before.
-    QCoro::Task<> addDevice();
+    void addDevice();
     // Revokes the computer with this id (captured when its "Revoke…" was pressed).
-    QCoro::Task<> revoke(qint64 id);
+    void revoke(qint64 id);
     // Asks to revoke `device`, with a confirmation.
     void confirmRevoke(const HubClient::Device &device);
 
-    bool busy() const { return m_busy > 0; }
+    // A code or a revocation waits for the hub: one at a time, the spinner turning meanwhile. A
+    // refusal is the account's problem, shown on the pane's problem line.
+    bool busy() const;
     const std::optional<QString> &code() const { return m_pairingCode; }
     // The time the countdown and the detail lines are told against; the system clock unless a test sets another.
     void setClock(std::function<QDateTime()> clock);
@@ -71,6 +72,6 @@ private:
     KeyedRows<qint64, DeviceRow> m_rows;
     std::optional<QString> m_pairingCode;
     QDateTime m_expires;
-    int m_busy = 0;
+    ViewOperation *m_request;
     std::function<QDateTime()> m_clock;
 };

@@ -6,6 +6,7 @@
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/settings/congregation/EmailRow.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
     , m_add(new QPushButton(QStringLiteral("Add"), m_addRow))
     , m_removeIcon(Symbol::icon(QStringLiteral("minus.circle"), ColorRole::Red, 16))
     , m_rows([this](const std::pair<QString, int> &key) { return makeRow(key.first); })
+    , m_changing(new ViewOperation(this))
 {
     setObjectName(QStringLiteral("emailsSection"));
     m_loading->setObjectName(QStringLiteral("emailsLoading"));
@@ -49,6 +51,7 @@ EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
     addRow(m_addRow);
     connect(m_newEmail, &QLineEdit::returnPressed, this, &EmailsSection::add);
     connect(m_add, &QPushButton::clicked, this, &EmailsSection::add);
+    connect(m_changing, &ViewOperation::busyChanged, this, &EmailsSection::refresh);
     connect(m_newEmail, &QLineEdit::textChanged, m_refresh, &QueuedRefresh::schedule);
     connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
     connect(m_account, &HubAccount::accountProblemChanged, m_refresh, &QueuedRefresh::schedule);
@@ -57,52 +60,40 @@ EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
 
 void EmailsSection::add()
 {
-    if (m_adding)
-        return;
     const QString address = OnboardingFlow::trimmedAddress(m_newEmail->text());
     if (!OnboardingFlow::isEmail(address))
         return;
-    addAddress(address);
+    run([address](HubAccount *account) { return account->addEmail(address); }, [this] { m_newEmail->clear(); });
 }
 
-QCoro::Task<> EmailsSection::addAddress(QString address)
+void EmailsSection::run(Change change, std::function<void()> then)
 {
     const QPointer<EmailsSection> self(this);
-    m_adding = true;
-    // Moved in from named values: GCC 12 freed temporaries made inside a co_await expression while the awaited call still used
-    // them.
-    Change operation = [address](HubAccount *account) { return account->addEmail(address); };
-    std::function<void()> emptyField = [this] { m_newEmail->clear(); };
-    co_await change(std::move(operation), std::move(emptyField));
-    if (self)
-        m_adding = false;
-}
-
-void EmailsSection::run(Change operation, std::function<void()> then)
-{
-    change(std::move(operation), std::move(then));
-}
-
-QCoro::Task<> EmailsSection::change(Change operation, std::function<void()> then)
-{
-    const QPointer<EmailsSection> self(this);
-    ++m_busy;
-    refresh();
-    const bool changed = co_await operation(m_account);
-    if (!self)
-        co_return;
-    if (changed) {
-        if (then)
-            then();
-        const std::optional<HubClient::Account> &account = m_account->account();
-        if (account && !account->mainEmail.isEmpty()) {
-            Profile profile = m_model->profile();
-            profile.email = account->mainEmail;
-            m_model->saveProfile(profile);
+    m_changing->start([self, account = m_account, change = std::move(change),
+                       then = std::move(then)]() -> QCoro::Task<std::optional<Problem>> {
+        const bool changed = co_await change(account);
+        if (changed && self) {
+            if (then)
+                then();
+            self->followMainAddress();
         }
+        co_return std::nullopt;
+    });
+}
+
+bool EmailsSection::busy() const
+{
+    return m_changing->busy();
+}
+
+void EmailsSection::followMainAddress()
+{
+    const std::optional<HubClient::Account> &account = m_account->account();
+    if (account && !account->mainEmail.isEmpty()) {
+        Profile profile = m_model->profile();
+        profile.email = account->mainEmail;
+        m_model->saveProfile(profile);
     }
-    --m_busy;
-    refresh();
 }
 
 void EmailsSection::refresh()

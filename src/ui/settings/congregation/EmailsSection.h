@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QueuedRefresh;
 class EmailRow;
+class ViewOperation;
 
 // "E-mails": the congregation's addresses with their main one, and a field to add one more (up to
 // ten). Each change goes to the hub; its answer becomes the pane's account, and the profile's main
@@ -30,17 +31,17 @@ public:
 
     EmailsSection(AppModel *model, QWidget *parent = nullptr);
 
-    // Adds the address typed in the field, unless it is no plausible address or an add is still
+    // Adds the address typed in the field, unless it is no plausible address or a change is still
     // waiting for the hub (Return can be pressed again meanwhile).
     void add();
-    // Starts `change`; after a success performs `then` and copies the hub's main address into the profile.
+    // Starts `change` unless one runs; after a success performs `then` and copies the hub's main
+    // address into the profile. A refusal is the account's problem, shown on the pane's problem line.
     void run(Change change, std::function<void()> then = {});
 
-    bool busy() const { return m_busy > 0; }
+    bool busy() const;
 
 private:
-    QCoro::Task<> change(Change change, std::function<void()> then);
-    QCoro::Task<> addAddress(QString address);
+    void followMainAddress();
     void refresh();
     // The rows of the account's entries (made a batch a turn), then the add row when there is room.
     void showRows();
@@ -56,6 +57,5 @@ private:
     QIcon m_removeIcon;
     // An entry's row is keyed by its address and how many entries before it have the same one.
     KeyedRows<std::pair<QString, int>, EmailRow> m_rows;
-    int m_busy = 0;
-    bool m_adding = false;
+    ViewOperation *m_changing;
 };

@@ -216,6 +216,29 @@ private Q_SLOTS:
         QVERIFY(row(pane.get(), music)->isEnabled());
     }
 
+    // One change of the addresses at a time: Return in the field while another change waits adds nothing.
+    void noAddWhileAChangeWaits()
+    {
+        hub.setAnswer(QStringLiteral("POST /api/vl/emails/main"), {{QStringLiteral("hold"), QStringLiteral("make main")}});
+        ModelRig rig;
+        auto pane = openPane(rig);
+        auto *field = pane->findChild<QLineEdit *>(QStringLiteral("newEmail"));
+        auto *add = pane->findChild<QPushButton *>(QStringLiteral("addEmail"));
+        field->setText(QStringLiteral("choir@riverside.example"));
+        QTRY_VERIFY(add->isEnabled());
+        row(pane.get(), music)->findChild<QPushButton *>(QStringLiteral("makeMain"))->click();
+        QVERIFY(!add->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/emails/main")).size(), 1);
+
+        QVERIFY(hub.release(QStringLiteral("make main")));
+        auto *section = pane->findChild<EmailsSection *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!section->busy(), 20000);
+        QVERIFY(hub.requests(QStringLiteral("POST /api/vl/emails")).isEmpty());
+        QCOMPARE(field->text(), QStringLiteral("choir@riverside.example"));
+        QVERIFY(add->isEnabled());
+    }
+
     void makeMainAndRemove()
     {
         ModelRig rig;

@@ -127,6 +127,41 @@ private Q_SLOTS:
         QVERIFY(!devices(pane.get())->busy());
     }
 
+    // A revocation waits for the hub alone: the buttons that would ask it for more are off and
+    // start nothing meanwhile; a refusal shows its problem and gives the buttons back.
+    void revokeWaitsAloneAndShowsItsRefusal()
+    {
+        QJsonObject refused = answer(500);
+        refused.insert(QStringLiteral("hold"), QStringLiteral("revoke"));
+        hub.setAnswer(QStringLiteral("POST /api/vl/devices/revoke"), refused);
+        ModelRig rig;
+        auto pane = openPane(rig);
+        DevicesSection *section = devices(pane.get());
+        const qint64 library = deviceId(hub, QStringLiteral("Library laptop"));
+        pressRevoke(pane.get(), library);
+        pane->findChild<QPushButton *>(QStringLiteral("confirmRevoke"))->click();
+        auto *revoke = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library))->findChild<QPushButton *>(
+            QStringLiteral("revoke"));
+        QVERIFY(section->busy());
+        QVERIFY(!revoke->isEnabled());
+        QVERIFY(!addDevice(pane.get())->isEnabled());
+        QVERIFY(shown(pane.get(), QStringLiteral("devicesSpinner")));
+        section->addDevice();
+        section->revoke(library);
+        QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/devices/revoke")).size(), 1);
+
+        QVERIFY(hub.release(QStringLiteral("revoke")));
+        QTRY_VERIFY_WITH_TIMEOUT(!section->busy(), 20000);
+        QTRY_VERIFY(!problem(pane.get())->isHidden());
+        QCOMPARE(problem(pane.get())->text(), QStringLiteral("Server error 500."));
+        QCOMPARE(problem(pane.get())->property("colorRole").toString(), QStringLiteral("red"));
+        QVERIFY(revoke->isEnabled());
+        QVERIFY(addDevice(pane.get())->isEnabled());
+        QVERIFY(!shown(pane.get(), QStringLiteral("devicesSpinner")));
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/devices/revoke")).size(), 1);
+        QVERIFY(hub.requests(QStringLiteral("POST /api/vl/pairing-code")).isEmpty());
+    }
+
     void revokeCancelledSendsNothing()
     {
         ModelRig rig;
