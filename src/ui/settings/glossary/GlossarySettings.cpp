@@ -6,6 +6,7 @@
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/glossary/GlossaryRow.h"
@@ -50,6 +51,7 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     , m_picker(languagePicker(this))
     , m_statusLine(textLine(this, QStringLiteral("status"), TextStyle::Callout, ColorRole::Secondary, LineWrap::OneLine))
     , m_save(new QPushButton(QStringLiteral("Save"), this))
+    , m_saving(new ViewOperation(this))
     , m_names(new QPlainTextEdit(this))
     , m_fixed(new QWidget(this))
     , m_add(new QToolButton(m_fixed))
@@ -125,7 +127,8 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
 
     WheelGuard::apply(m_picker);
     connect(m_picker, &QComboBox::activated, this, [this](int index) { selectLanguage(m_picker->itemData(index).toString()); });
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, &GlossarySettings::save);
+    connect(m_saving, &ViewOperation::busyChanged, this, &GlossarySettings::refresh);
     connect(m_names, &QPlainTextEdit::textChanged, this, &GlossarySettings::edited);
     connect(m_add, &QToolButton::clicked, this, &GlossarySettings::addPair);
     connect(model->engine(), &Engine::stateChanged, this, &GlossarySettings::engineStateChanged);
@@ -177,7 +180,7 @@ QCoro::Task<> GlossarySettings::load()
         co_return;
     // A save of this language runs: the answer may hold the document it replaces, and what the
     // pane shows is what that save posts.
-    if (m_saving == m_languageTicket)
+    if (m_saving->busy() && m_savingLanguage == m_languageTicket)
         co_return;
     if (answer && answer->isObject()) {
         apply(answer->toObject());
@@ -205,34 +208,40 @@ void GlossarySettings::apply(const QJsonObject &document)
     m_dirty = false;
 }
 
-QCoro::Task<> GlossarySettings::save()
+void GlossarySettings::save()
 {
-    if (!holding() || !m_dirty || m_saving)
-        co_return;
+    if (!holding() || !m_dirty || m_saving->busy())
+        return;
     const QPointer<GlossarySettings> self(this);
     const QString lang = m_lang;
     const quint64 language = m_languageTicket;
     const quint64 edits = m_edits;
     const QJsonObject document = GlossaryDocument::build(m_held->raw, lang, namesText(), m_pairs);
-    m_saving = language;
-    refresh();
-    const Engine::Answer answer = co_await m_model->engine()->send(GlossaryDocument::path(lang), document);
-    if (!self)
-        co_return;
-    m_saving.reset();
-    if (language == m_languageTicket && holding()) {
-        // A read started before this save landed may answer with the document the save replaced.
-        ++m_readTicket;
-        if (answer.ok) {
-            m_held->raw = document;
-            m_dirty = m_edits != edits;
-            m_status = QStringLiteral("Saved");
-        } else {
-            const std::optional<QString> detail = Engine::detail(answer.body);
-            m_status = detail && !detail->isEmpty() ? *detail : QStringLiteral("Could not save.");
-        }
+    m_savingLanguage = language;
+    m_saving->start(
+        [self, engine = m_model->engine(), lang, language, edits, document]() -> QCoro::Task<std::optional<Problem>> {
+            const Engine::Answer answer = co_await engine->send(GlossaryDocument::path(lang), document);
+            if (self)
+                self->saved(language, edits, document, answer);
+            // The outcome is told on the status line, with the reads' outcomes.
+            co_return std::nullopt;
+        });
+}
+
+void GlossarySettings::saved(quint64 language, quint64 edits, const QJsonObject &document, const Engine::Answer &answer)
+{
+    if (language != m_languageTicket || !holding())
+        return;
+    // A read started before this save landed may answer with the document the save replaced.
+    ++m_readTicket;
+    if (answer.ok) {
+        m_held->raw = document;
+        m_dirty = m_edits != edits;
+        m_status = QStringLiteral("Saved");
+    } else {
+        const std::optional<QString> detail = Engine::detail(answer.body);
+        m_status = detail && !detail->isEmpty() ? *detail : QStringLiteral("Could not save.");
     }
-    refresh();
 }
 
 QString GlossarySettings::namesText() const
@@ -329,7 +338,7 @@ void GlossarySettings::refresh()
     }
     WidgetSync::setText(m_statusLine, m_status.value_or(QString()));
     WidgetSync::setVisible(m_statusLine, m_status.has_value());
-    m_save->setEnabled(held && m_dirty && !m_saving);
+    m_save->setEnabled(held && m_dirty && !m_saving->busy());
 
     m_names->setEnabled(held && m_namesEditable);
     m_names->setFixedHeight(isEnglish ? 200 : 90);

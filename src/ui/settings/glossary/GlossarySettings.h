@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ViewOperation;
 
 // The glossary tab: one language's glossary at a time, as the engine stores it. The operator
 // edits the names of people in the congregation and, for languages other than English, the
@@ -48,7 +49,7 @@ public:
     QCoro::Task<> load();
     // Posts the document built from the one read and the edits. Does nothing unless there are
     // edits, the selected language's document is held and no save runs.
-    QCoro::Task<> save();
+    void save();
     // The fixed-translation rows shown, of all three lists.
     const QList<Pair> &pairs() const { return m_pairs; }
     bool dirty() const { return m_dirty; }
@@ -65,6 +66,8 @@ private:
     bool holding() const;
     QString namesText() const;
     void apply(const QJsonObject &document);
+    // The engine's answer to a save started under the language ticket `language` after `edits` edits.
+    void saved(quint64 language, quint64 edits, const QJsonObject &document, const Engine::Answer &answer);
     void clearWorkingCopy();
     void rebuildRows();
     GlossaryRow *addRowWidget(const Pair &pair);
@@ -79,6 +82,7 @@ private:
     QComboBox *m_picker;
     QLabel *m_statusLine;
     QPushButton *m_save;
+    ViewOperation *m_saving;
     QPlainTextEdit *m_names;
     QWidget *m_fixed;
     QToolButton *m_add;
@@ -94,7 +98,7 @@ private:
     std::optional<QString> m_status;
     bool m_dirty = false;
     // The language ticket of the save that runs.
-    std::optional<quint64> m_saving;
+    quint64 m_savingLanguage = 0;
     // Edits so far: a save that succeeds clears dirty only when none came in while it ran.
     quint64 m_edits = 0;
     // Move on at every change of language (and, for reads, at every read), so that late answers are dropped.
