@@ -378,7 +378,8 @@ private Q_SLOTS:
     }
 
     // Closed to the tray, the console does no view work while statuses and lines keep coming: the
-    // figures, the transcript and the meeting clock stay as they were. Shown again, every view shows the latest at once.
+    // figures, the transcript and the meeting clock stay as they were. Shown again, every view
+    // shows the latest at once.
     void closedWindowWaitsUntilShown()
     {
         seedMeeting();
