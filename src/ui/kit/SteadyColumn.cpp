@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace {
-// Both within the widget's minimum and maximum height.
+// The widget's height at that width, kept by the item within its minimum and maximum.
 int heightAt(const QWidgetItemV2 &item, int width)
 {
     return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();
