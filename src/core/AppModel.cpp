@@ -158,7 +158,9 @@ void AppModel::micWarningChanged(const std::optional<EngineStatus> &status)
 
 void AppModel::followEngineMeeting(const std::optional<EngineStatus> &status)
 {
-    if (!m_profile.setupDone || !status || !status->meeting)
+    // While a meeting of ours is on its way the engine still reports the one before it, which
+    // is no change of its own: taking it would undo the operator's choice.
+    if (!m_profile.setupDone || !status || !status->meeting || m_meetingPushes > 0)
         return;
     const EngineStatus::Meeting &meeting = *status->meeting;
     if (m_lastEngineMeeting == meeting)

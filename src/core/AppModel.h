@@ -237,6 +237,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_lastHubCheck; // none: never probed
     bool m_micWarningShown = false;
     std::optional<EngineStatus::Meeting> m_lastEngineMeeting;
+    int m_meetingPushes = 0;
     bool m_mainWindowVisible = false;
     int m_meterViews = 0;
     // Key saves and launch-time checks started so far; only the newest may set the key state.

@@ -128,9 +128,13 @@ QCoro::Task<> AppModel::runSetMeeting()
 QCoro::Task<> AppModel::pushMeeting()
 {
     const QPointer<AppModel> self(this);
+    ++m_meetingPushes;
     const std::optional<QString> refused = co_await m_engine->set(
         EngineRequests::meeting(m_profile.speakers, m_profile.targets));
-    if (self && refused && !refused->isEmpty())
+    if (!self)
+        co_return;
+    --m_meetingPushes;
+    if (refused && !refused->isEmpty())
         setMessage(*refused);
 }
 

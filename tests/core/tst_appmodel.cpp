@@ -88,6 +88,41 @@ private Q_SLOTS:
         QCOMPARE(saves, 1);
     }
 
+    // Two choices in a row: while the second is on its way, the engine reports the first, which
+    // is not a change of its own and must not replace the operator's latest choice.
+    void choiceNotUndoneByTheOneBeforeIt()
+    {
+        ModelTesting::setUpProfile();
+        ModelRig rig;
+        rig.model().launch();
+        WAIT_RUNNING(rig.engine());
+        QTRY_VERIFY(rig.engine().status() && rig.engine().status()->meeting
+                    && rig.engine().status()->meeting->speakers == rig.model().profile().speakers);
+        // Each meeting post lands late, so statuses showing the first choice come in while the
+        // second waits its turn.
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("routes"),
+              QJsonObject{{QStringLiteral("POST api/settings"), QJsonObject{{QStringLiteral("delay"), 1.5}}}}}});
+        QList<QStringList> chosen;
+        connect(&rig.model(), &AppModel::profileChanged, this, [&] { chosen.append(rig.model().profile().speakers); });
+
+        rig.model().setMeeting({QStringLiteral("es")}, {QStringLiteral("fr")});
+        rig.model().setMeeting({QStringLiteral("de")}, {QStringLiteral("fr")});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.engine().status()->meeting->speakers == QStringList{QStringLiteral("de")},
+                                 conditionDeadline);
+        // A few statuses more, each a chance to take the first choice back.
+        auto statuses = [] {
+            const QList<QJsonObject> all = StandinEngine::requests();
+            return std::count_if(all.begin(), all.end(), [](const QJsonObject &request) {
+                return request.value(QStringLiteral("path")).toString() == QStringLiteral("api/status");
+            });
+        };
+        const auto seen = statuses();
+        QTRY_VERIFY(statuses() >= seen + 3);
+        QCOMPARE(chosen, (QList<QStringList>{{QStringLiteral("es")}, {QStringLiteral("de")}}));
+        QCOMPARE(Profile::load().speakers, QStringList{QStringLiteral("de")});
+    }
+
     // The first meeting seen is only remembered, even when it differs from the profile.
     void firstEngineMeetingIsOnlyRemembered()
     {
