@@ -9,6 +9,7 @@
 // It uses the Qt platform of the environment (offscreen unless QT_QPA_PLATFORM says otherwise;
 // xcb under xvfb-run for a real X server).
 
+#include "LinkedToHub.h"
 #include "ModelRig.h"
 #include "ProcessFigures.h"
 #include "StandinHub.h"
@@ -16,7 +17,6 @@
 
 #include "core/HubAccount.h"
 #include "core/SettingsPage.h"
-#include "hub/Keychain.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/congregation/DevicesSection.h"
 
@@ -76,12 +76,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "needs a session bus of its own and the stand-in hub\n");
         return 1;
     }
-    hub.useAsHub();
-    if (!Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken())) {
-        std::fprintf(stderr, "the Secret Service is not available\n");
+    if (!linkToHub(hub))
         return 1;
-    }
-    ModelTesting::setUpProfile();
     ModelRig rig;
     SettingsView view(&rig.model());
     view.resize(600, 700);

@@ -8,6 +8,7 @@
 //
 //   tests/support/own-session.sh build/bench/hub_panes_bench [rounds]      (default 3)
 
+#include "LinkedToHub.h"
 #include "ModelRig.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
@@ -15,7 +16,6 @@
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "core/SettingsPage.h"
-#include "hub/Keychain.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/billing/MeetingRow.h"
 
@@ -198,13 +198,9 @@ int main(int argc, char **argv)
     std::printf("round  billing tab  congregation tab\n");
     for (int round = 1; round <= rounds; ++round) {
         ModelTesting::resetWorld();
-        hub.useAsHub();
         hub.clearRequests();
-        if (!Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken())) {
-            std::fprintf(stderr, "the Secret Service is not available\n");
+        if (!linkToHub(hub))
             return 1;
-        }
-        ModelTesting::setUpProfile();
         ModelRig rig;
         SettingsView view(&rig.model());
         view.resize(600, 520);
