@@ -76,6 +76,12 @@ void AppModel::subscribe()
     connect(m_hub, &HubAccount::billingChanged, this, &AppModel::billingChanged);
     connect(m_hub, &HubAccount::billingChanged, this, &AppModel::changed);
     connect(m_hub, &HubAccount::revoked, this, &AppModel::signOut);
+    // The profile keeps the congregation's main address as the last e-mail change left it.
+    connect(m_hub, &HubAccount::mainEmailTaken, this, [this](const QString &address) {
+        Profile profile = m_profile;
+        profile.email = address;
+        saveProfile(profile);
+    });
 
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(TimeScale::scaled(10s));

@@ -156,7 +156,7 @@ QCoro::Task<bool> HubAccount::addEmail(QString email)
         setAccountProblem(notConnected());
         co_return false;
     }
-    co_return co_await changeAccount(HubClient::addEmail(email, false, *m_token));
+    co_return co_await changeEmails(HubClient::addEmail(email, false, *m_token));
 }
 
 QCoro::Task<bool> HubAccount::setMainEmail(QString email)
@@ -165,7 +165,7 @@ QCoro::Task<bool> HubAccount::setMainEmail(QString email)
         setAccountProblem(notConnected());
         co_return false;
     }
-    co_return co_await changeAccount(HubClient::setMainEmail(email, *m_token));
+    co_return co_await changeEmails(HubClient::setMainEmail(email, *m_token));
 }
 
 QCoro::Task<bool> HubAccount::removeEmail(QString email)
@@ -174,7 +174,16 @@ QCoro::Task<bool> HubAccount::removeEmail(QString email)
         setAccountProblem(notConnected());
         co_return false;
     }
-    co_return co_await changeAccount(HubClient::removeEmail(email, *m_token));
+    co_return co_await changeEmails(HubClient::removeEmail(email, *m_token));
+}
+
+QCoro::Task<bool> HubAccount::changeEmails(QCoro::Task<HubClient::Account> change)
+{
+    const QPointer<HubAccount> self(this);
+    const bool changed = co_await changeAccount(std::move(change));
+    if (self && changed && m_account && !m_account->mainEmail.isEmpty())
+        Q_EMIT mainEmailTaken(m_account->mainEmail);
+    co_return changed;
 }
 
 QCoro::Task<bool> HubAccount::revokeDevice(qint64 id)

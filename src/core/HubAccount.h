@@ -125,12 +125,15 @@ Q_SIGNALS:
     void checkoutInstead(const QString &reason);
     // The hub no longer accepts the token of the present era.
     void revoked();
+    // An e-mail change was taken; this is the congregation's main address now.
+    void mainEmailTaken(const QString &address);
 
 private:
     template <typename T>
     QCoro::Task<HubAttempt<T>> send(QCoro::Task<T> request);
     QCoro::Task<HubAttempt<bool>> send(QCoro::Task<> request);
     QCoro::Task<bool> changeAccount(QCoro::Task<HubClient::Account> change);
+    QCoro::Task<bool> changeEmails(QCoro::Task<HubClient::Account> change);
     QCoro::Task<std::optional<HubProblem>> changeBilling(QCoro::Task<> change);
     QCoro::Task<Purchase> runPurchase(int usd, bool saveCard);
     void setAccount(const std::optional<HubClient::Account> &account);

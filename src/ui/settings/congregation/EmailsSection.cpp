@@ -25,7 +25,6 @@ EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
         QStringLiteral(
             "The main e-mail gets the receipts for credit. Any of these addresses can get a code to connect another Mac."),
         parent)
-    , m_model(model)
     , m_account(model->hubAccount())
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_loading(new QLabel(QStringLiteral("Loading…"), this))
@@ -72,11 +71,8 @@ void EmailsSection::run(Change change, std::function<void()> then)
     m_changing->start([self, account = m_account, change = std::move(change),
                        then = std::move(then)]() -> QCoro::Task<std::optional<Problem>> {
         const bool changed = co_await change(account);
-        if (changed && self) {
-            if (then)
-                then();
-            self->followMainAddress();
-        }
+        if (changed && self && then)
+            then();
         co_return std::nullopt;
     });
 }
@@ -84,16 +80,6 @@ void EmailsSection::run(Change change, std::function<void()> then)
 bool EmailsSection::busy() const
 {
     return m_changing->busy();
-}
-
-void EmailsSection::followMainAddress()
-{
-    const std::optional<HubClient::Account> &account = m_account->account();
-    if (account && !account->mainEmail.isEmpty()) {
-        Profile profile = m_model->profile();
-        profile.email = account->mainEmail;
-        m_model->saveProfile(profile);
-    }
 }
 
 void EmailsSection::refresh()

@@ -34,20 +34,18 @@ public:
     // Adds the address typed in the field, unless it is no plausible address or a change is still
     // waiting for the hub (Return can be pressed again meanwhile).
     void add();
-    // Starts `change` unless one runs; after a success performs `then` and copies the hub's main
-    // address into the profile. A refusal is the account's problem, shown on the pane's problem line.
+    // Starts `change` unless one runs; after a success performs `then` (the account keeps the
+    // profile's main address). A refusal is the account's problem, shown on the pane's problem line.
     void run(Change change, std::function<void()> then = {});
 
     bool busy() const;
 
 private:
-    void followMainAddress();
     void refresh();
     // The rows of the account's entries (made a batch a turn), then the add row when there is room.
     void showRows();
     EmailRow *makeRow(const QString &address);
 
-    AppModel *m_model;
     HubAccount *m_account;
     QueuedRefresh *m_refresh;
     QLabel *m_loading;

@@ -539,7 +539,8 @@ private Q_SLOTS:
         QTRY_VERIFY(signOut->isEnabled());
     }
 
-    // The pane closes while the hub is still answering: the late answer changes nothing.
+    // The pane closes while the hub is still answering: the change runs to its end all the same,
+    // and the profile follows the main address the hub now names.
     void paneGoneBeforeTheAnswer()
     {
         hub.setAnswer(QStringLiteral("POST /api/vl/emails/main"), {{QStringLiteral("delay"), 1.0}});
@@ -555,9 +556,8 @@ private Q_SLOTS:
                                      .toArray()
                                      .contains(QJsonObject{{QStringLiteral("email"), music}, {QStringLiteral("main"), true}}),
                                  20000);
-        QTest::qWait(500);
-        QCOMPARE(rig.model().profile().email, QString());
-        QCOMPARE(Profile::load().email, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().email, music, 20000);
+        QCOMPARE(Profile::load().email, music);
         QVERIFY(rig.model().profile().setupDone);
     }
 };
