@@ -45,7 +45,6 @@ void CountdownNote::setText(const QString &text)
     if (measure != m_measure) {
         m_measure = measure;
         m_heights.clear();
-        ++m_layoutRequests;
         updateGeometry();
     }
     WidgetSync::setText(m_label, text);

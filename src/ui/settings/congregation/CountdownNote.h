@@ -22,9 +22,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // How many times the sentence's measure changed and the pane was asked for a layout.
-    int layoutRequests() const { return m_layoutRequests; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -35,5 +32,4 @@ private:
     QChar m_widestDigit;
     QString m_measure;
     mutable QHash<int, int> m_heights;
-    int m_layoutRequests = 0;
 };
