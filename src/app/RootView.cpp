@@ -1,11 +1,11 @@
 #include "app/RootView.h"
 
 #include "core/AppModel.h"
-#include "ui/kit/DownloadBar.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WindowVisibility.h"
 #include "ui/main/MainView.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/shared/DownloadBar.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>

@@ -3,14 +3,14 @@
 #include "core/AppModel.h"
 #include "system/MicMonitor.h"
 #include "ui/kit/Banner.h"
-#include "ui/kit/DownloadBar.h"
-#include "ui/kit/EngineFailedBanner.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/main/meeting/ModelMeetingData.h"
 #include "ui/main/sidebar/IdlePane.h"
 #include "ui/main/sidebar/Sidebar.h"
 #include "ui/main/topbar/TopBar.h"
 #include "ui/main/transcript/TranscriptView.h"
+#include "ui/shared/DownloadBar.h"
+#include "ui/shared/EngineFailedBanner.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

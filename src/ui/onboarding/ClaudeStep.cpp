@@ -2,13 +2,13 @@
 
 #include "base/Deployment.h"
 #include "core/AppModel.h"
-#include "ui/kit/APIKeyGuide.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/StepTitle.h"
+#include "ui/shared/APIKeyGuide.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

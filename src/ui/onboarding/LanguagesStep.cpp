@@ -1,9 +1,9 @@
 #include "ui/onboarding/LanguagesStep.h"
 
 #include "ui/kit/Divider.h"
-#include "ui/kit/LanguageSelector.h"
-#include "ui/kit/SpeechPackageRow.h"
 #include "ui/onboarding/StepTitle.h"
+#include "ui/shared/LanguageSelector.h"
+#include "ui/shared/SpeechPackageRow.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

@@ -4,7 +4,6 @@
 #include "system/MicMonitor.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Divider.h"
-#include "ui/kit/MicMeter.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/SymbolLabel.h"
@@ -12,6 +11,7 @@
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/StepTitle.h"
+#include "ui/shared/MicMeter.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -2,10 +2,10 @@
 
 #include "core/AppModel.h"
 #include "ui/kit/Format.h"
-#include "ui/kit/HelpLinks.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/shared/HelpLinks.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

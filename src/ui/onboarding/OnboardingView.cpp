@@ -7,13 +7,13 @@
 #include "system/LoginItem.h"
 #include "system/MicMonitor.h"
 #include "ui/kit/Divider.h"
-#include "ui/kit/EngineFailedBanner.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/OnboardingFooter.h"
 #include "ui/onboarding/OnboardingSteps.h"
 #include "ui/onboarding/ReturnKeyButton.h"
 #include "ui/onboarding/SignInStep.h"
+#include "ui/shared/EngineFailedBanner.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

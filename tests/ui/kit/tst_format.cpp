@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "ui/kit/Format.h"
-#include "ui/kit/TranslationQuality.h"
+#include "ui/shared/TranslationQuality.h"
 
 #include <QApplication>
 #include <QLocale>

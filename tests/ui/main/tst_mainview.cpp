@@ -3,7 +3,6 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "ui/kit/EngineFailedBanner.h"
 #include "ui/kit/LevelMeter.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/main/MainView.h"
@@ -14,6 +13,7 @@
 #include "ui/main/topbar/StartButton.h"
 #include "ui/main/topbar/TopBar.h"
 #include "ui/main/transcript/TranscriptView.h"
+#include "ui/shared/EngineFailedBanner.h"
 
 #include <QDBusConnection>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
 #include "ui/main/sidebar/BeforeMeeting.h"
 
 #include "core/AppModel.h"
-#include "ui/kit/CheckRow.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/shared/CheckRow.h"
 
 #include <QLabel>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "ui/main/sidebar/IdlePane.h"
 
 #include "core/AppModel.h"
-#include "ui/kit/LanguageSelector.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/main/meeting/MeetingData.h"
 #include "ui/main/transcript/TranscriptView.h"
+#include "ui/shared/LanguageSelector.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

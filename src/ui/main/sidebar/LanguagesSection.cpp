@@ -3,13 +3,13 @@
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/LanguageSelector.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/shared/LanguageSelector.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

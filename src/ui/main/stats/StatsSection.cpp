@@ -8,12 +8,12 @@
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/SteadyColumn.h"
 #include "ui/kit/Symbol.h"
-#include "ui/kit/TranslationQuality.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/main/meeting/MeetingData.h"
 #include "ui/main/stats/LanguageStats.h"
 #include "ui/main/stats/StatsLine.h"
+#include "ui/shared/TranslationQuality.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

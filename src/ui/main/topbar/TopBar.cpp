@@ -3,7 +3,6 @@
 #include "core/AppModel.h"
 #include "system/MicMonitor.h"
 #include "ui/kit/ElidedLabel.h"
-#include "ui/kit/MicMeter.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/SymbolLabel.h"
@@ -11,6 +10,7 @@
 #include "ui/main/topbar/ConnectionBadge.h"
 #include "ui/main/topbar/MeetingState.h"
 #include "ui/main/topbar/StartButton.h"
+#include "ui/shared/MicMeter.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

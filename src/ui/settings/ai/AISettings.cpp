@@ -3,17 +3,17 @@
 #include "base/Deployment.h"
 #include "core/AppModel.h"
 #include "engine/EngineRequests.h"
-#include "ui/kit/APIKeyGuide.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/SymbolLabel.h"
-#include "ui/kit/TranslationQuality.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/shared/APIKeyGuide.h"
+#include "ui/shared/TranslationQuality.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -5,13 +5,13 @@
 #include "system/LoginItem.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
-#include "ui/kit/HelpLinks.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/general/SendLogsSheet.h"
+#include "ui/shared/HelpLinks.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,7 +5,6 @@
 #include "engine/EngineRequests.h"
 #include "system/SamplePlayer.h"
 #include "ui/kit/FormSection.h"
-#include "ui/kit/PackageBadge.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/Symbol.h"
@@ -13,6 +12,7 @@
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/languages/LanguageAction.h"
 #include "ui/settings/languages/VoiceRow.h"
+#include "ui/shared/PackageBadge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

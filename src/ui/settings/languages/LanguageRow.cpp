@@ -1,10 +1,10 @@
 #include "ui/settings/languages/LanguageRow.h"
 
 #include "core/AppModel.h"
-#include "ui/kit/PackageBadge.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
 #include "ui/settings/languages/LanguageAction.h"
+#include "ui/shared/PackageBadge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,13 +6,13 @@
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingsForm.h"
-#include "ui/kit/SpeechPackageRow.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/languages/LanguageAction.h"
 #include "ui/settings/languages/LanguageDetail.h"
 #include "ui/settings/languages/LanguageRow.h"
+#include "ui/shared/SpeechPackageRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

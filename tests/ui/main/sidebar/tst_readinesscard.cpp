@@ -3,8 +3,8 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/kit/CheckRow.h"
 #include "ui/main/sidebar/BeforeMeeting.h"
+#include "ui/shared/CheckRow.h"
 
 #include <QPushButton>
 #include <QSettings>

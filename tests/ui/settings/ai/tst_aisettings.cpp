@@ -6,10 +6,10 @@
 #include "WidgetGrab.h"
 #include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
-#include "ui/kit/APIKeyGuide.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/ai/AISettings.h"
+#include "ui/shared/APIKeyGuide.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -7,10 +7,10 @@
 #include "base/Preferences.h"
 #include "hub/Keychain.h"
 #include "system/LoginItem.h"
-#include "ui/kit/HelpLinks.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/general/GeneralSettings.h"
 #include "ui/settings/general/SendLogsSheet.h"
+#include "ui/shared/HelpLinks.h"
 
 #include <QApplication>
 #include <QCheckBox>

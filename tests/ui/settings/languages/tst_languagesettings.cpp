@@ -1,9 +1,9 @@
 #include "SettingsTesting.h"
 #include "TestEnvironment.h"
-#include "ui/kit/PackageBadge.h"
 #include "ui/settings/languages/LanguageAction.h"
 #include "ui/settings/languages/LanguageDetail.h"
 #include "ui/settings/languages/LanguageSettings.h"
+#include "ui/shared/PackageBadge.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ui/kit/EngineFailedBanner.h"
+#include "ui/shared/EngineFailedBanner.h"
 
 #include "core/AppModel.h"
 

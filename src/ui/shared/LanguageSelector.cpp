@@ -1,12 +1,12 @@
-#include "ui/kit/LanguageSelector.h"
+#include "ui/shared/LanguageSelector.h"
 
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/LanguageSection.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/shared/LanguageSection.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

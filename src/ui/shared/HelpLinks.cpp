@@ -1,4 +1,4 @@
-#include "ui/kit/HelpLinks.h"
+#include "ui/shared/HelpLinks.h"
 
 #include "base/AppPaths.h"
 #include "base/Deployment.h"

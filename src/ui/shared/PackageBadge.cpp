@@ -1,4 +1,4 @@
-#include "ui/kit/PackageBadge.h"
+#include "ui/shared/PackageBadge.h"
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Format.h"

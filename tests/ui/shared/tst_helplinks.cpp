@@ -4,8 +4,8 @@
 #include "FakeFileManager.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "ui/kit/HelpLinks.h"
 #include "ui/kit/LinkButton.h"
+#include "ui/shared/HelpLinks.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "ui/kit/CheckRow.h"
+#include "ui/shared/CheckRow.h"
 
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"

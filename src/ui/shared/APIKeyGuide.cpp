@@ -1,4 +1,4 @@
-#include "ui/kit/APIKeyGuide.h"
+#include "ui/shared/APIKeyGuide.h"
 
 #include "base/Deployment.h"
 #include "ui/kit/LinkButton.h"

@@ -1,10 +1,10 @@
-#include "ui/kit/LanguageSection.h"
+#include "ui/shared/LanguageSection.h"
 
 #include "ui/kit/CenteredGrid.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/LanguageCell.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/shared/LanguageCell.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "ui/kit/SpeechPackageRow.h"
+#include "ui/shared/SpeechPackageRow.h"
 
 #include "core/AppModel.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/PackageBadge.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Typography.h"
+#include "ui/shared/PackageBadge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/kit/DownloadBar.h"
+#include "ui/shared/DownloadBar.h"
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Format.h"

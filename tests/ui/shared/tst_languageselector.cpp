@@ -3,13 +3,13 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "ui/kit/LanguageCell.h"
-#include "ui/kit/LanguageSection.h"
-#include "ui/kit/LanguageSelector.h"
 #include "ui/kit/LinkButton.h"
-#include "ui/kit/SpeechPackageRow.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/main/sidebar/LanguagesSection.h"
+#include "ui/shared/LanguageCell.h"
+#include "ui/shared/LanguageSection.h"
+#include "ui/shared/LanguageSelector.h"
+#include "ui/shared/SpeechPackageRow.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/MicMeter.h"
+#include "ui/shared/MicMeter.h"
 
 #include "system/MicLevel.h"
 

@@ -1,13 +1,13 @@
-#include "ui/kit/LanguageCell.h"
+#include "ui/shared/LanguageCell.h"
 
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FlagImage.h"
 #include "ui/kit/Format.h"
-#include "ui/kit/PackageBadge.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
+#include "ui/shared/PackageBadge.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/kit/TranslationQuality.h"
+#include "ui/shared/TranslationQuality.h"
 
 const QList<TranslationQuality::Choice> &TranslationQuality::choices()
 {
