@@ -31,31 +31,20 @@ void ViewOperation::setErrorLabel(QLabel *label)
     showError(m_error);
 }
 
-bool ViewOperation::start(Work work)
+QCoro::Task<> ViewOperation::ended()
 {
-    if (m_busy)
-        return false;
-    perform(std::move(work));
-    return true;
+    co_return;
 }
 
-QCoro::Task<> ViewOperation::perform(Work work)
+QCoro::Task<Outcome<>> ViewOperation::settled(std::function<QCoro::Task<std::optional<Problem>>()> work)
 {
-    if (m_busy)
-        co_return;
-    setBusy(true);
-    const QPointer<ViewOperation> self(this);
-    std::optional<Problem> error;
+    std::optional<Problem> problem;
     try {
-        error = co_await work();
+        problem = co_await work();
     } catch (const HubClient::Error &) {
-        error = HubAttempts::problem(std::current_exception()).shown();
+        problem = HubAttempts::problem(std::current_exception()).shown();
     }
-    if (!self)
-        co_return;
-    setBusy(false);
-    showError(error);
-    Q_EMIT finished(error);
+    co_return problem ? Outcome<>::refused(*problem) : Outcome<>::done();
 }
 
 void ViewOperation::setBusy(bool busy)
@@ -66,6 +55,12 @@ void ViewOperation::setBusy(bool busy)
             control->setEnabled(!busy);
     }
     Q_EMIT busyChanged(busy);
+}
+
+void ViewOperation::end(const Outcome<> &outcome)
+{
+    showError(outcome.problem());
+    Q_EMIT finished(outcome);
 }
 
 void ViewOperation::showError(const std::optional<Problem> &error)

@@ -100,8 +100,8 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, &ListenerLinkSection::save);
     connect(m_slug, &QLineEdit::returnPressed, this, &ListenerLinkSection::save);
     connect(m_saving, &ViewOperation::busyChanged, this, &ListenerLinkSection::refresh);
-    connect(m_saving, &ViewOperation::finished, this, [this](const std::optional<Problem> &problem) {
-        if (problem)
+    connect(m_saving, &ViewOperation::finished, this, [this](const Outcome<> &outcome) {
+        if (!outcome.isDone())
             return;
         m_editing = false;
         m_savedNote = true;

@@ -1,0 +1,6 @@
+#include "ui/kit/KeyedOperation.h"
+
+KeyedOperation::KeyedOperation(QObject *view)
+    : QObject(view)
+{
+}
