@@ -6,7 +6,7 @@
 // Run from the build tree (bin/feed_burst); it uses a throw-away home folder.
 #include "StandinFeed.h"
 
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

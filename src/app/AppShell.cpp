@@ -9,7 +9,7 @@
 #include "app/TrayMenu.h"
 #include "app/shell/TerminationSignals.h"
 #include "core/AppModel.h"
-#include "engine/Engine.h"
+#include "engine/EngineFiles.h"
 #include "system/Updater.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     connect(m_quitGuard, &QuitGuard::quitConfirmed, this, &AppShell::terminate);
     connect(m_signals, &TerminationSignals::terminationRequested, this, &AppShell::terminate);
     // Should the main thread be stuck when a signal asks to quit, the engine is still ended.
-    m_signals->watchQuit(Engine::pidURL());
+    m_signals->watchQuit(EngineFiles::pid());
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         m_model.engine()->stop();
         m_signals->quitFinished();

@@ -30,7 +30,7 @@ RootView::RootView(AppModel &model, QWidget *parent)
     connect(m_downloads, &DownloadBar::retryRequested, this, [this] { m_model.engine()->download(m_model.neededDownloads()); });
     connect(&m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
     connect(&m_model, &AppModel::signedOut, this, &RootView::restartFirstRun);
-    connect(m_model.engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_model.engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
 
     auto *visibility = new WindowVisibility(this);
     connect(visibility, &WindowVisibility::changed, this, [this](bool visible) { m_model.setMainWindowVisible(visible); });

@@ -13,7 +13,7 @@ TrayIcon::TrayIcon(AppModel &model, QMenu *menu, QObject *parent)
 {
     setContextMenu(menu);
     setToolTip(QStringLiteral("Vorlune"));
-    connect(model.engine(), &Engine::statusChanged, this, &TrayIcon::refresh);
+    connect(model.engine(), &PublishedEngine::statusChanged, this, &TrayIcon::refresh);
     connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason reason) {
         if (reason == Trigger && !m_menu->isVisible())
             m_menu->popup(QCursor::pos());

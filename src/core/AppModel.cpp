@@ -4,7 +4,7 @@
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/OutputLanguage.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 #include "hub/HubAddress.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"
@@ -68,7 +68,8 @@ void AppModel::subscribe()
 {
     // What the readiness list and the console's summary read. The transcript and the log are
     // left out: they change with every line, and only the views showing them follow them.
-    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged})
+    for (auto signal : {&PublishedEngine::stateChanged, &PublishedEngine::statusChanged, &PublishedEngine::packagesChanged,
+                        &PublishedEngine::settingsChanged})
         connect(m_engine, signal, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::permissionChanged, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::heardSoundChanged, this, &AppModel::changed);
@@ -94,7 +95,7 @@ void AppModel::subscribe()
         micWarningChanged(status);
         followEngineMeeting(status);
     };
-    connect(m_engine, &Engine::statusChanged, this, followStatus);
+    connect(m_engine, &PublishedEngine::statusChanged, this, followStatus);
     followStatus();
 
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -116,7 +117,7 @@ void AppModel::tick()
 {
     readPower();
     // The status followers ignore an absent status: an engine gone during a meeting is noticed here.
-    if (!m_engine->status() && m_engine->state().kind() != Engine::State::Running)
+    if (!m_engine->status() && m_engine->state().kind() != PublishedEngine::State::Running)
         m_keepAwake->set(false);
     const auto threshold = TimeScale::scaled(m_hubReachable == true ? 59s : 9s);
     if (!m_lastHubCheck || std::chrono::steady_clock::now() - *m_lastHubCheck > threshold)

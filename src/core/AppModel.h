@@ -5,7 +5,7 @@
 #include "core/Problem.h"
 #include "core/Profile.h"
 #include "core/SettingsPage.h"
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
 

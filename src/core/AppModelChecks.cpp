@@ -63,7 +63,7 @@ QList<Check> AppModel::checks() const
 
 bool AppModel::canStart() const
 {
-    if (m_engine->state().kind() != Engine::State::Running)
+    if (m_engine->state().kind() != PublishedEngine::State::Running)
         return false;
     for (const Check &check : checks()) {
         if (check.state == Check::State::Bad)

@@ -6,7 +6,7 @@
 #include "base/Preferences.h"
 #include "base/WholeFile.h"
 #include "core/OutputLanguage.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 #include "system/MicMonitor.h"
 
 #include <QFile>
@@ -129,13 +129,13 @@ QCoro::Task<> AppModel::pushMeeting()
 {
     const QPointer<AppModel> self(this);
     ++m_meetingPushes;
-    const std::optional<QString> refused = co_await m_engine->set(
-        EngineRequests::meeting(m_profile.speakers, m_profile.targets));
+    const Outcome<> outcome = co_await m_engine->set(EngineRequests::meeting(m_profile.speakers, m_profile.targets));
     if (!self)
         co_return;
     --m_meetingPushes;
-    if (refused && !refused->isEmpty())
-        setMessage(*refused);
+    // The engine's own text only: a refusal without one is not told.
+    if (outcome.problem() && !outcome.problem()->text.isEmpty())
+        setMessage(outcome.problem()->text);
 }
 
 QCoro::Task<> AppModel::pushChurch()

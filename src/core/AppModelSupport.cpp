@@ -4,7 +4,7 @@
 #include "core/DiagnosticLog.h"
 #include "core/HubAccount.h"
 #include "core/SupportFacts.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 #include "hub/HubErrors.h"
 
 #include <QPointer>

@@ -78,13 +78,13 @@ Check translation(const Readiness::Inputs &in, const Readiness::Actions &actions
 std::optional<Check> engineOrModels(const Readiness::Inputs &in, const Readiness::Actions &actions)
 {
     switch (in.engine.kind()) {
-    case Engine::State::Stopped:
-    case Engine::State::Starting:
+    case PublishedEngine::State::Stopped:
+    case PublishedEngine::State::Starting:
         return row(QStringLiteral("engine"), QStringLiteral("Starting the translation engine…"), State::Pending);
-    case Engine::State::Failed:
+    case PublishedEngine::State::Failed:
         return row(QStringLiteral("engine"), QStringLiteral("Translation engine stopped"), State::Bad, in.engine.message(),
                    Check::Action{QStringLiteral("Try again"), actions.restartEngine});
-    case Engine::State::Running:
+    case PublishedEngine::State::Running:
         break;
     }
     QList<PackageStatus> relevant;

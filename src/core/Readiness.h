@@ -2,8 +2,8 @@
 
 #include "core/Check.h"
 #include "core/KeyState.h"
-#include "engine/Engine.h"
 #include "engine/PackageStatus.h"
+#include "engine/PublishedEngine.h"
 #include "system/MicMonitor.h"
 
 #include <QList>
@@ -30,7 +30,7 @@ struct Inputs {
     bool setupDone = false;
     QStringList speakers;
     QStringList targets;
-    Engine::State engine = Engine::State::stopped();
+    PublishedEngine::State engine = PublishedEngine::State::stopped();
     bool hasStatus = false;
     bool meetingRunning = false;
     std::optional<QString> claudeAccess; // the status's claude_access

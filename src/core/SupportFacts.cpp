@@ -8,24 +8,24 @@ QString orQuestionMark(const QString &text)
     return text.isEmpty() ? QStringLiteral("?") : text;
 }
 
-QString engineWords(Engine::State::Kind kind)
+QString engineWords(PublishedEngine::State::Kind kind)
 {
     switch (kind) {
-    case Engine::State::Stopped:
+    case PublishedEngine::State::Stopped:
         return QStringLiteral(", engine stopped");
-    case Engine::State::Starting:
+    case PublishedEngine::State::Starting:
         return QStringLiteral(", engine starting");
-    case Engine::State::Running:
+    case PublishedEngine::State::Running:
         return QStringLiteral(", engine running");
-    case Engine::State::Failed:
+    case PublishedEngine::State::Failed:
         return QStringLiteral(", engine failed to start");
     }
     return {};
 }
 }
 
-QString SupportFacts::line(const QString &version, const QString &build, const QString &system, const Engine::State &engine,
-                           bool meetingRuns)
+QString SupportFacts::line(const QString &version, const QString &build, const QString &system,
+                           const PublishedEngine::State &engine, bool meetingRuns)
 {
     return QStringLiteral("Vorlune ") + orQuestionMark(version) + QStringLiteral(" (") + orQuestionMark(build)
         + QStringLiteral("), ") + system + engineWords(engine.kind())
@@ -50,7 +50,7 @@ QString SupportFacts::build()
 #endif
 }
 
-QString SupportFacts::line(const Engine::State &engine, bool meetingRuns)
+QString SupportFacts::line(const PublishedEngine::State &engine, bool meetingRuns)
 {
     return line(version(), build(), QSysInfo::prettyProductName(), engine, meetingRuns);
 }

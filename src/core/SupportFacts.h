@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Engine.h"
+#include "engine/PublishedEngine.h"
 
 #include <QString>
 
@@ -8,10 +8,10 @@
 // "Vorlune 0.1.0 (0), Debian GNU/Linux 12 (bookworm), engine running, meeting running".
 namespace SupportFacts {
 // An empty version or build reads as "?".
-QString line(const QString &version, const QString &build, const QString &system, const Engine::State &engine,
+QString line(const QString &version, const QString &build, const QString &system, const PublishedEngine::State &engine,
              bool meetingRuns);
 // This build's version and build number and the name of the system it runs on.
-QString line(const Engine::State &engine, bool meetingRuns);
+QString line(const PublishedEngine::State &engine, bool meetingRuns);
 // This build's version ("0.1.0") and build number; empty when the build did not say.
 QString version();
 QString build();

@@ -57,7 +57,7 @@ Readiness::Inputs readyBase()
     in.setupDone = true;
     in.speakers = {QStringLiteral("en")};
     in.targets = {QStringLiteral("fr")};
-    in.engine = Engine::State::running();
+    in.engine = PublishedEngine::State::running();
     in.neededDownloads = {QStringLiteral("en"), QStringLiteral("fr")};
     in.packages = {package(QStringLiteral("speech"), QStringLiteral("Speech recognition"), QStringLiteral("ready")),
                    package(QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("ready")),
@@ -90,17 +90,17 @@ private Q_SLOTS:
             in.hasStatus = false;
             in.claudeAccess.reset();
             in.hubReachable.reset();
-            in.engine = Engine::State::starting();
+            in.engine = PublishedEngine::State::starting();
         }) << QStringList{micOk,     noSound,
                           pluggedIn, QStringLiteral("net | pending | Internet connected |  | "),
                           credit,    QStringLiteral("engine | pending | Starting the translation engine… |  | ")};
         QTest::newRow("engine stopped")
-            << Change([](Readiness::Inputs &in) { in.engine = Engine::State::stopped(); })
+            << Change([](Readiness::Inputs &in) { in.engine = PublishedEngine::State::stopped(); })
             << QStringList{micOk, noSound, pluggedIn,
                            netOk, credit,  QStringLiteral("engine | pending | Starting the translation engine… |  | ")};
         QTest::newRow("engine failed")
             << Change([](Readiness::Inputs &in) {
-                   in.engine = Engine::State::failed(QStringLiteral("The translation engine keeps stopping."));
+                   in.engine = PublishedEngine::State::failed(QStringLiteral("The translation engine keeps stopping."));
                })
             << QStringList{
                    micOk,
@@ -313,7 +313,7 @@ private Q_SLOTS:
         in = readyBase();
         in.claudeAccess = QStringLiteral("key");
         press(in, QStringLiteral("key"));
-        in.engine = Engine::State::failed(QStringLiteral("x"));
+        in.engine = PublishedEngine::State::failed(QStringLiteral("x"));
         press(in, QStringLiteral("engine"));
         in = readyBase();
         in.packages[1].state = QStringLiteral("failed");

@@ -1,13 +1,20 @@
 // Showing the engine's output log through the file manager's D-Bus interface.
 
-#include "EngineTesting.h"
 #include "FakeFileManager.h"
 #include "TestEnvironment.h"
+
+#include "base/AppPaths.h"
+#include "engine/EngineFiles.h"
 
 #include <QDir>
 #include <QtTest>
 
-using namespace EngineTesting;
+namespace {
+QString logFile()
+{
+    return AppPaths::logs() + QStringLiteral("/engine-output.log");
+}
+}
 
 class EngineRevealTest : public QObject {
     Q_OBJECT
@@ -38,7 +45,7 @@ void EngineRevealTest::revealLog()
         QFile::remove(logFile());
     }
 
-    Engine::revealLog();
+    EngineFiles::revealOutputLog();
     QTRY_VERIFY(!fileManager.method.isEmpty());
     QCOMPARE(fileManager.method, logExists ? QStringLiteral("ShowItems") : QStringLiteral("ShowFolders"));
     QCOMPARE(fileManager.uris, QStringList{QUrl::fromLocalFile(logExists ? logFile() : AppPaths::logs()).toString()});

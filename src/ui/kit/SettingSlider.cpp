@@ -1,6 +1,6 @@
 #include "ui/kit/SettingSlider.h"
 
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 

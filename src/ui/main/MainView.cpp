@@ -63,7 +63,7 @@ MainView::MainView(AppModel *model, QWidget *parent)
     m_failure->follow(model);
     connect(m_downloads, &DownloadBar::retryRequested, this,
             [this] { m_model->engine()->download(m_model->neededDownloads()); });
-    for (auto signal : {&Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged})
+    for (auto signal : {&PublishedEngine::statusChanged, &PublishedEngine::packagesChanged, &PublishedEngine::settingsChanged})
         connect(model->engine(), signal, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }

@@ -56,7 +56,7 @@ OnboardingFooter::OnboardingFooter(AppModel *model, QWidget *parent)
     column->addLayout(row);
     column->addWidget(new HelpLinks(this), 0, Qt::AlignHCenter);
 
-    connect(m_model->engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_model->engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

@@ -61,7 +61,7 @@ SettingsView::SettingsView(AppModel *model, QWidget *parent)
     });
     connect(m_model, &AppModel::billingChanged, m_refresh, &QueuedRefresh::schedule);
     connect(m_model, &AppModel::keyStateChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     // At once, so the window opens on the tab asked for.
     connect(m_model, &AppModel::settingsRequested, this, &SettingsView::refresh);
     refresh();

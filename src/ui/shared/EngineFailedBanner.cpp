@@ -1,6 +1,7 @@
 #include "ui/shared/EngineFailedBanner.h"
 
 #include "core/AppModel.h"
+#include "engine/EngineFiles.h"
 
 #include <QPushButton>
 
@@ -17,11 +18,11 @@ EngineFailedBanner::EngineFailedBanner(QWidget *parent)
 void EngineFailedBanner::follow(AppModel *model)
 {
     const auto show = [this, model] {
-        const Engine::State &state = model->engine()->state();
-        setText(state.kind() == Engine::State::Failed ? std::optional<QString>(state.message()) : std::nullopt);
+        const PublishedEngine::State &state = model->engine()->state();
+        setText(state.kind() == PublishedEngine::State::Failed ? std::optional<QString>(state.message()) : std::nullopt);
     };
-    connect(model->engine(), &Engine::stateChanged, this, show);
+    connect(model->engine(), &PublishedEngine::stateChanged, this, show);
     connect(this, &EngineFailedBanner::restartRequested, model, &AppModel::restartEngine);
-    connect(this, &EngineFailedBanner::showLogRequested, this, [] { Engine::revealLog(); });
+    connect(this, &EngineFailedBanner::showLogRequested, this, [] { EngineFiles::revealOutputLog(); });
     show();
 }

@@ -80,7 +80,7 @@ LanguageSelector::LanguageSelector(AppModel *model, Form form, QWidget *parent)
     connect(m_speakerSection, &LanguageSection::clicked, this, [this](const QString &code) { click(code, Role::Speaker); });
     connect(m_targetSection, &LanguageSection::clicked, this, [this](const QString &code) { click(code, Role::Target); });
     connect(model, &AppModel::profileChanged, this, &LanguageSelector::profileChanged);
-    connect(model->engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

@@ -58,7 +58,7 @@ SpeechPackageRow::SpeechPackageRow(AppModel *model, Layout layout, QWidget *pare
     : SpeechPackageRow(parent, layout)
 {
     auto *refresh = new QueuedRefresh([this, model] { setPackage(model->package(QStringLiteral("speech"))); }, this);
-    connect(model->engine(), &Engine::packagesChanged, refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::packagesChanged, refresh, &QueuedRefresh::schedule);
     setPackage(model->package(QStringLiteral("speech")));
 }
 

@@ -7,10 +7,10 @@ ModelMeetingData::ModelMeetingData(AppModel *model, QObject *parent)
     , m_model(model)
 {
     Engine *engine = model->engine();
-    connect(engine, &Engine::statusChanged, this, &MeetingData::statusChanged);
-    connect(engine, &Engine::chunksChanged, this, &MeetingData::chunksChanged);
-    connect(engine, &Engine::logChanged, this, &MeetingData::logChanged);
-    connect(engine, &Engine::meetingTargetsChanged, this, &MeetingData::meetingTargetsChanged);
+    connect(engine, &PublishedEngine::statusChanged, this, &MeetingData::statusChanged);
+    connect(engine, &PublishedEngine::chunksChanged, this, &MeetingData::chunksChanged);
+    connect(engine, &PublishedEngine::logChanged, this, &MeetingData::logChanged);
+    connect(engine, &PublishedEngine::meetingTargetsChanged, this, &MeetingData::meetingTargetsChanged);
     connect(model, &AppModel::profileChanged, this, &MeetingData::targetsChanged);
 }
 

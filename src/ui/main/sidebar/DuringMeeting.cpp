@@ -75,7 +75,7 @@ DuringMeeting::DuringMeeting(AppModel *model, QWidget *parent)
     addWidget(lid);
 
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

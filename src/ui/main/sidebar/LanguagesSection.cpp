@@ -36,8 +36,8 @@ LanguagesSection::LanguagesSection(AppModel *model, QWidget *parent)
     addWidget(m_failure);
 
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

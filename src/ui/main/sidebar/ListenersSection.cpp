@@ -133,8 +133,8 @@ ListenersSection::ListenersSection(AppModel *model, QWidget *parent)
     });
 
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     m_url = model->listenerURL();
     refresh();
 }

@@ -78,7 +78,7 @@ Sidebar::Sidebar(AppModel *model, MeetingData *data, QWidget *parent)
 
     connect(model, &AppModel::messageChanged, m_refresh, &QueuedRefresh::schedule);
     // Of the status only whether a meeting runs shows here: which cards the column holds.
-    connect(model->engine(), &Engine::statusChanged, this, [this] {
+    connect(model->engine(), &PublishedEngine::statusChanged, this, [this] {
         if (m_model->meetingRunning() == m_during.isNull())
             m_refresh->schedule();
     });

@@ -2,7 +2,7 @@
 
 #include "base/InputLimits.h"
 #include "core/AppModel.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -94,8 +94,8 @@ SoundSection::SoundSection(AppModel *model, QWidget *parent)
     // engine kept: the pick, or the earlier choice when the engine refused it.
     connect(m_inputChange, &ViewOperation::busyChanged, this, &SoundSection::refresh);
     connect(m_channelChange, &ViewOperation::busyChanged, this, &SoundSection::refresh);
-    connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, this, [this] {
+    connect(model->engine(), &PublishedEngine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, this, [this] {
         if (m_model->meetingRunning() != m_meetingShown)
             m_refresh->schedule();
     });

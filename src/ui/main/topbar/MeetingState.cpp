@@ -94,7 +94,7 @@ void MeetingState::refresh()
         WidgetSync::setVisible(m_clock, started.has_value());
     } else {
         m_started.reset();
-        if (m_model->engine()->state().kind() == Engine::State::Running) {
+        if (m_model->engine()->state().kind() == PublishedEngine::State::Running) {
             // With the engine running, a start is possible exactly when nothing blocks it.
             const int problems = m_model->problems();
             if (problems == 0) {

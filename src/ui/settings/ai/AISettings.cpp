@@ -2,7 +2,7 @@
 
 #include "base/Deployment.h"
 #include "core/AppModel.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
@@ -117,8 +117,8 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     connect(m_saving, &ViewOperation::busyChanged, this, &AISettings::refresh);
     connect(m_qualityChange, &ViewOperation::busyChanged, this, &AISettings::refresh);
     connect(model, &AppModel::keyStateChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

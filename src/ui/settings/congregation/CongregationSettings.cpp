@@ -79,7 +79,7 @@ CongregationSettings::CongregationSettings(AppModel *model, QWidget *parent)
 
     connect(m_signOut, &QPushButton::clicked, this, &CongregationSettings::confirmSignOut);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     for (auto signal : {&HubAccount::accountProblemChanged, &HubAccount::accountChanged, &HubAccount::accountLoadingChanged,
                         &HubAccount::changingSlugChanged})
         connect(m_account, signal, m_refresh, &QueuedRefresh::schedule);

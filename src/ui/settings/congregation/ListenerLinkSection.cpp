@@ -109,7 +109,7 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     });
     connect(m_slug, &QLineEdit::textChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

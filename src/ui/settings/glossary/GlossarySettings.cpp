@@ -131,7 +131,7 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     connect(m_saving, &ViewOperation::busyChanged, this, &GlossarySettings::refresh);
     connect(m_names, &QPlainTextEdit::textChanged, this, &GlossarySettings::edited);
     connect(m_add, &QToolButton::clicked, this, &GlossarySettings::addPair);
-    connect(model->engine(), &Engine::stateChanged, this, &GlossarySettings::engineStateChanged);
+    connect(model->engine(), &PublishedEngine::stateChanged, this, &GlossarySettings::engineStateChanged);
     refresh();
 }
 
@@ -185,8 +185,9 @@ QCoro::Task<> GlossarySettings::load()
     if (answer && answer->isObject()) {
         apply(answer->toObject());
     } else {
-        m_status = m_model->engine()->state().kind() == Engine::State::Running ? QStringLiteral("Could not load the glossary.")
-                                                                               : QStringLiteral("Waiting for the engine…");
+        m_status = m_model->engine()->state().kind() == PublishedEngine::State::Running
+            ? QStringLiteral("Could not load the glossary.")
+            : QStringLiteral("Waiting for the engine…");
     }
     refresh();
 }
@@ -309,7 +310,7 @@ void GlossarySettings::edited()
 
 void GlossarySettings::engineStateChanged()
 {
-    const Engine::State state = m_model->engine()->state();
+    const PublishedEngine::State state = m_model->engine()->state();
     if (state == m_engineState)
         return;
     m_engineState = state;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/GlossaryDocument.h"
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -104,5 +104,5 @@ private:
     // Move on at every change of language (and, for reads, at every read), so that late answers are dropped.
     quint64 m_languageTicket = 0;
     quint64 m_readTicket = 0;
-    Engine::State m_engineState = Engine::State::stopped();
+    PublishedEngine::State m_engineState = PublishedEngine::State::stopped();
 };

@@ -36,7 +36,7 @@ LanguageAction::LanguageAction(AppModel *model, const OutputLanguage &language, 
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_button);
     auto *queued = new QueuedRefresh([this] { refresh(); }, this);
-    connect(model->engine(), &Engine::packagesChanged, queued, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::packagesChanged, queued, &QueuedRefresh::schedule);
     connect(m_button, &QPushButton::clicked, this, &LanguageAction::clicked);
     refresh();
 }

@@ -2,7 +2,7 @@
 
 #include "core/AppModel.h"
 #include "core/SampleFile.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 #include "system/SamplePlayer.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -106,8 +106,8 @@ LanguageDetail::LanguageDetail(AppModel *model, const OutputLanguage &language, 
     stack->addLayout(backRow);
     stack->addWidget(form, 1);
 
-    connect(model->engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

@@ -122,7 +122,7 @@ LanguageSettings::LanguageSettings(AppModel *model, QWidget *parent)
         m_refresh->schedule();
     });
     connect(m_clear, &QToolButton::clicked, m_searchField, &QLineEdit::clear);
-    connect(model->engine(), &Engine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -108,8 +108,8 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     m_stack->addWidget(m_form);
 
     connect(m_test, &QPushButton::clicked, this, [model] { playTestSentence(model->engine()); });
-    connect(model->engine(), &Engine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(model->engine(), &Engine::statusChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }

@@ -76,7 +76,7 @@ class TestVoiceSettings : public QObject {
     }
 
     // Stores settings in the stand-in (under its own checks) and reads them back.
-    void store(const QJsonObject &patch) { QVERIFY(!runTask(rig->engine().set(patch)).value->has_value()); }
+    void store(const QJsonObject &patch) { QVERIFY(runTask(rig->engine().set(patch)).value->isDone()); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -6,7 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "base/TimeScale.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -206,7 +206,7 @@ private Q_SLOTS:
         // machine): a refresh after every answer.
         StandinEngine::setBehaviour({{"download_mb_per_s", 25}});
         const int answersBefore = requestsTo("GET", "api/status").size();
-        run(engine.download({"fr"}));
+        QVERIFY(run(engine.download({"fr"})).isDone());
         QTRY_VERIFY_WITH_TIMEOUT(engine.packages().value(1).state == "ready", conditionDeadline);
         QList<int> during;
         for (int point : refreshPoints()) {
@@ -295,7 +295,7 @@ private Q_SLOTS:
         Engine &engine = make();
         engine.start({});
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
-        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);
+        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))).isDone());
         QVERIFY(feedConnected(engine));
         QVERIFY(push(engine, {chunk(1, QString())}));
         QTRY_COMPARE(engine.chunks().size(), 1);
@@ -326,8 +326,8 @@ private Q_SLOTS:
                       {"VORLUNE_DEVICE_TOKEN", "token"},
                       {"ANTHROPIC_API_KEY", "key"}});
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
-        QVERIFY(run(engine.set(EngineRequests::sharing(true))) == std::nullopt);
-        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);
+        QVERIFY(run(engine.set(EngineRequests::sharing(true))).isDone());
+        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))).isDone());
         QVERIFY(startMeeting(engine).ok);
         QTRY_VERIFY(meetingRunning(engine) && engine.status()->pipeline.meeting_stats
                     && engine.status()->pipeline.meeting_stats->lines >= 2);

@@ -4,7 +4,7 @@
 
 #include "ProcessTesting.h"
 #include "base/AppPaths.h"
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include <QFile>
 #include <QJsonObject>

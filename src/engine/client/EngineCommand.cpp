@@ -1,4 +1,4 @@
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include "base/Preferences.h"
 #include <QDir>

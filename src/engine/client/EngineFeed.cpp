@@ -1,8 +1,8 @@
 // The operator feed: transcript lines, meeting changes and log lines pushed by
 // the engine, collected into the published chunks, meetingID, meetingTargets and log.
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
-#include "engine/OperatorFeed.h"
+#include "engine/client/OperatorFeed.h"
 
 void Engine::follow()
 {

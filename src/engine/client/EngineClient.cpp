@@ -1,11 +1,11 @@
 // The engine's local HTTP interface: GET of records and JSON, POST of JSON
 // bodies, the settings change and load, and the package list and downloads.
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include "base/BoundedRead.h"
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
@@ -88,14 +88,28 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
     const std::shared_ptr<QByteArray> answer = BoundedRead::start(reply, InputLimits::engineAnswerBytes);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
-        co_return Answer{notAnswering, false};
+        co_return Answer{notAnswering, false, true};
     ++m_postsEnded;
     reply->deleteLater();
     if (!BoundedRead::finish(*reply, *answer, InputLimits::engineAnswerBytes))
-        co_return Answer{tooLarge, false};
+        co_return Answer{tooLarge, false, true};
     if (transportFailed(*reply))
-        co_return Answer{notAnswering, false};
+        co_return Answer{notAnswering, false, true};
     co_return Answer{*answer, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200};
+}
+
+QCoro::Task<Outcome<QByteArray>> Engine::post(QString path, QJsonObject body, QString refusal)
+{
+    const Era::Mark launch = m_launch.mark();
+    const Answer answer = co_await send(path, body);
+    if (!launch.current())
+        co_return Outcome<QByteArray>::stale();
+    if (answer.ok)
+        co_return Outcome<QByteArray>::done(answer.body);
+    const QString text = detail(answer.body).value_or(QString());
+    if (answer.unanswered)
+        co_return Outcome<QByteArray>::unknown({text});
+    co_return Outcome<QByteArray>::refused({text.isEmpty() ? refusal : text});
 }
 
 std::optional<QString> Engine::detail(const QByteArray &body)
@@ -111,26 +125,25 @@ std::optional<QString> Engine::detail(const QByteArray &body)
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> Engine::set(QJsonObject patch)
+QCoro::Task<Outcome<>> Engine::set(QJsonObject patch, QString refusal)
 {
-    const QPointer<Engine> self(this);
+    const Era::Mark alive = m_alive.mark();
     co_await m_settingsWrites.enter();
-    const Answer reply = co_await send(QStringLiteral("api/settings"), patch);
-    if (!self)
-        co_return std::nullopt;
+    const Outcome<QByteArray> answer = co_await post(QStringLiteral("api/settings"), patch, refusal);
+    if (!alive.current())
+        co_return Outcome<>::stale();
     m_settingsWrites.leave();
     // Whatever the answer, the published settings show what the engine now holds.
     co_await loadSettings();
-    co_return reply.ok ? std::nullopt : detail(reply.body);
+    co_return answer.withoutValue();
 }
 
 QCoro::Task<> Engine::loadSettings()
 {
-    const QPointer<Engine> self(this);
-    const quint64 generation = m_generation;
-    const quint64 asked = m_settingsOrder.ask();
+    const Era::Mark launch = m_launch.mark();
+    const Reads::Asked asked = m_settingsReads.ask();
     const std::optional<EngineSettings> answer = co_await get<EngineSettings>(QStringLiteral("api/state"));
-    if (!self || generation != m_generation || !answer || !m_settingsOrder.take(asked) || answer == m_settings)
+    if (!launch.current() || !answer || !m_settingsReads.take(asked) || answer == m_settings)
         co_return;
     m_settings = answer;
     Q_EMIT settingsChanged();
@@ -140,12 +153,11 @@ QCoro::Task<> Engine::refreshPackages()
 {
     if (m_state.kind() != State::Running)
         co_return;
-    const QPointer<Engine> self(this);
-    const quint64 generation = m_generation;
-    const quint64 asked = m_packagesOrder.ask();
+    const Era::Mark launch = m_launch.mark();
+    const Reads::Asked asked = m_packageReads.ask();
     const std::optional<PackageList> answer = co_await get<PackageList>(QStringLiteral("api/packages?languages=")
                                                                         + m_packageLanguages.join(QLatin1Char(',')));
-    if (!self || generation != m_generation || !answer || !m_packagesOrder.take(asked) || answer->packages == m_packages)
+    if (!launch.current() || !answer || !m_packageReads.take(asked) || answer->packages == m_packages)
         co_return;
     m_packages = answer->packages;
     Q_EMIT packagesChanged();
@@ -159,10 +171,11 @@ void Engine::setPackageLanguages(const QStringList &codes)
     refreshPackages();
 }
 
-QCoro::Task<> Engine::download(const QStringList &codes)
+QCoro::Task<Outcome<>> Engine::download(QStringList codes)
 {
-    const QPointer<Engine> self(this);
-    const Answer reply = co_await send(QStringLiteral("api/packages/download"), EngineRequests::download(codes));
-    if (self && reply.ok)
+    const Outcome<QByteArray> answer = co_await post(QStringLiteral("api/packages/download"), EngineRequests::download(codes));
+    // Done: the engine of this launch answered, so it is still there.
+    if (answer.isDone())
         co_await refreshPackages();
+    co_return answer.withoutValue();
 }

@@ -1,4 +1,4 @@
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 
 #include <QJsonArray>
 

@@ -1,12 +1,12 @@
 // Clearing an engine left over by a console that ended without stopping it.
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include "base/TimeScale.h"
+#include "engine/EngineFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -121,17 +121,12 @@ QCoro::Task<bool> waitForEnd(pid_t pid, std::chrono::milliseconds limit)
 }
 }
 
-QString Engine::pidURL()
-{
-    return AppPaths::support() + QStringLiteral("/engine.pid");
-}
-
 // The engine that engine.pid names, when it still runs and is this console's
 // own. The file is removed either way.
 std::optional<qint64> Engine::findOrphan(const QString &engineFolder)
 {
     std::optional<qint64> orphan;
-    QFile pidFile(pidURL());
+    QFile pidFile(EngineFiles::pid());
     if (pidFile.open(QIODevice::ReadOnly)) {
         bool ok = false;
         const pid_t pid = QString::fromUtf8(pidFile.read(32)).trimmed().toInt(&ok, 10);
@@ -142,7 +137,7 @@ std::optional<qint64> Engine::findOrphan(const QString &engineFolder)
                 orphan = pid;
         }
     }
-    QFile::remove(pidURL());
+    QFile::remove(EngineFiles::pid());
     return orphan;
 }
 

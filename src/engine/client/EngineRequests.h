@@ -1,5 +1,10 @@
 #pragma once
 
+#ifndef VORLUNE_ENGINE_CLIENT
+#error \
+    "The engine's client belongs to core: a view reads engine/PublishedEngine.h through AppModel::engine() and starts engine work through core's methods."
+#endif
+
 #include "engine/EngineSettings.h"
 
 #include <QJsonObject>

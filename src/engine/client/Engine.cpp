@@ -1,14 +1,14 @@
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include "base/TimeScale.h"
 #include "base/WholeFile.h"
-#include "engine/OperatorFeed.h"
+#include "engine/EngineFiles.h"
+#include "engine/client/OperatorFeed.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
@@ -35,7 +35,7 @@ QString logFolderForPeople()
 }
 
 Engine::Engine(const QString &resources, QObject *parent)
-    : QObject(parent)
+    : PublishedEngine(parent)
     , m_resources(resources)
 {
 }
@@ -43,8 +43,10 @@ Engine::Engine(const QString &resources, QObject *parent)
 Engine::~Engine()
 {
     m_ending = true;
-    ++m_generation;
-    cancel(m_pollTask);
+    // Work that resumes from here on (the requests aborted below) finds its world gone.
+    m_alive.advance();
+    m_launch.advance();
+    m_poll.advance();
     m_feed.reset();
     // Requests still waiting finish now, while everything their tasks may touch still exists.
     const QList<QNetworkReply *> pending = m_network.findChildren<QNetworkReply *>();
@@ -62,13 +64,6 @@ void Engine::setStatus(const std::optional<EngineStatus> &status)
 {
     m_status = status;
     Q_EMIT statusChanged();
-}
-
-void Engine::cancel(TaskToken &task)
-{
-    if (task)
-        *task = true;
-    task.reset();
 }
 
 // The process is killed if it still runs after the delay. The timer dies with
@@ -94,6 +89,8 @@ void Engine::restart(const QMap<QString, QString> &environment)
     m_environment = environment;
     m_wantRunning = true;
     m_restarts = 0;
+    // The engine asked until now is on its way out: its answers change nothing any more.
+    m_launch.advance();
     if (m_process && m_process->state() != QProcess::NotRunning) {
         // The exit handling relaunches it. An engine that ignores the request
         // would otherwise never be relaunched.
@@ -107,8 +104,8 @@ void Engine::restart(const QMap<QString, QString> &environment)
 void Engine::stop()
 {
     m_wantRunning = false;
-    QFile::remove(pidURL());
-    cancel(m_pollTask);
+    QFile::remove(EngineFiles::pid());
+    m_poll.advance();
     m_feed.reset();
     QProcess *process = m_process;
     if (!process || process->state() == QProcess::NotRunning)
@@ -141,12 +138,12 @@ void Engine::launch()
 // new one needs); the console stays responsive while it ends.
 QCoro::Task<> Engine::launchAfterOrphan(qint64 pid, Command command)
 {
-    const QPointer<Engine> self(this);
+    const Era::Mark alive = m_alive.mark();
     m_clearingOrphan = true;
     if (m_state.kind() != State::Starting)
         setState(State::starting());
     co_await endOrphan(pid);
-    if (!self)
+    if (!alive.current())
         co_return;
     m_clearingOrphan = false;
     if (m_wantRunning && !m_process)
@@ -173,7 +170,7 @@ void Engine::run(const Command &command)
 
     QDir().mkpath(AppPaths::logs());
     ++m_launchCount;
-    const QString logPath = AppPaths::logs() + QStringLiteral("/engine-output.log");
+    const QString logPath = EngineFiles::outputLog();
     trimLog(logPath);
     QFile log(logPath);
     if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -201,7 +198,7 @@ void Engine::run(const Command &command)
     }
 
     m_process = process;
-    WholeFile::write(pidURL(), QByteArray::number(process->processId()));
+    WholeFile::write(EngineFiles::pid(), QByteArray::number(process->processId()));
     m_launchedAt = std::chrono::steady_clock::now();
     setState(State::starting());
     poll();
@@ -213,11 +210,12 @@ void Engine::exited(QProcess *process)
         return; // an older process, replaced by a newer launch
     m_process = nullptr;
     // An answer the process gave just before it went must not count as the
-    // first answer of the next launch.
-    cancel(m_pollTask);
+    // first answer of the next launch, nor any other answer it gave.
+    m_poll.advance();
+    m_launch.advance();
     setStatus(std::nullopt);
     m_feed.reset();
-    QFile::remove(pidURL());
+    QFile::remove(EngineFiles::pid());
 
     if (!m_wantRunning) {
         if (m_state.kind() != State::Failed)

@@ -1,4 +1,4 @@
-#include "engine/OperatorFeed.h"
+#include "engine/client/OperatorFeed.h"
 
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"

@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "base/TimeScale.h"
-#include "engine/OperatorFeed.h"
+#include "engine/client/OperatorFeed.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

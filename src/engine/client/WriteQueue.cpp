@@ -1,4 +1,4 @@
-#include "engine/WriteQueue.h"
+#include "engine/client/WriteQueue.h"
 
 #include <QMetaObject>
 

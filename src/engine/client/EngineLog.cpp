@@ -1,6 +1,5 @@
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
-#include "base/FileManager.h"
 #include "base/WholeFile.h"
 
 #include <QFile>
@@ -24,14 +23,4 @@ void Engine::trimLog(const QString &path)
     const QByteArray tail = file.readAll();
     file.close();
     WholeFile::write(path, tail);
-}
-
-void Engine::revealLog()
-{
-    const QString folder = AppPaths::logs();
-    const QString log = folder + QStringLiteral("/engine-output.log");
-    if (QFileInfo::exists(log))
-        FileManager::showItem(log);
-    else
-        FileManager::showFolder(folder);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#ifndef VORLUNE_ENGINE_CLIENT
+#error \
+    "The engine's client belongs to core: a view reads engine/PublishedEngine.h through AppModel::engine() and starts engine work through core's methods."
+#endif
+
 #include "base/AppPaths.h"
-#include "engine/AnswerOrder.h"
-#include "engine/Chunk.h"
-#include "engine/EngineSettings.h"
-#include "engine/EngineStatus.h"
-#include "engine/LogLine.h"
-#include "engine/PackageStatus.h"
-#include "engine/Transcript.h"
-#include "engine/WriteQueue.h"
+#include "base/Era.h"
+#include "core/Outcome.h"
+#include "engine/PublishedEngine.h"
+#include "engine/client/WriteQueue.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -16,7 +17,6 @@
 #include <QList>
 #include <QMap>
 #include <QNetworkAccessManager>
-#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -36,54 +36,18 @@ class QProcess;
 // unexpectedly, gives up after repeated exits or a start that never answers,
 // and stops it when the console quits. It is also the engine's only client:
 // it polls the status, posts settings and commands, and follows the operator
-// feed. One object lives for the whole run, on the main thread.
-class Engine final : public QObject {
+// feed, and publishes what it learns (PublishedEngine). One object lives for the
+// whole run, on the main thread.
+class Engine final : public PublishedEngine {
     Q_OBJECT
 
 public:
-    // The supervisor's state. Two states are equal when they are the same case
-    // and, for failed, carry the same text.
-    class State {
-    public:
-        enum Kind { Stopped, Starting, Running, Failed };
-
-        static State stopped() { return State(Stopped, {}); }
-        static State starting() { return State(Starting, {}); }
-        static State running() { return State(Running, {}); }
-        static State failed(const QString &message) { return State(Failed, message); }
-
-        Kind kind() const { return m_kind; }
-        // The text to show; empty unless failed.
-        const QString &message() const { return m_message; }
-
-        bool operator==(const State &) const = default;
-
-    private:
-        State(Kind kind, const QString &message)
-            : m_kind(kind)
-            , m_message(message)
-        {
-        }
-        Kind m_kind;
-        QString m_message;
-    };
-
     // resources: the folder holding python/bin/python3, engine/ and bin/; empty
     // or missing means there is none. The product passes AppPaths::resources().
     explicit Engine(const QString &resources = AppPaths::resources(), QObject *parent = nullptr);
     // Ends the poll and feed tasks. The child process is a QProcess owned by
     // this object, so a process still running is killed with it.
     ~Engine() override;
-
-    // Published fields; each assignment emits its change signal, also when the value is unchanged.
-    const State &state() const { return m_state; }
-    const std::optional<EngineStatus> &status() const { return m_status; }
-    const QList<PackageStatus> &packages() const { return m_packages; }
-    const std::optional<EngineSettings> &settings() const { return m_settings; }
-    const QList<Chunk> &chunks() const { return m_transcript.chunks(); } // newest first, bounded (Transcript)
-    const std::optional<QString> &meetingID() const { return m_transcript.meetingID(); }
-    const QStringList &meetingTargets() const { return m_transcript.meetingTargets(); }
-    const QList<LogLine> &log() const { return m_transcript.log(); } // newest first, bounded (Transcript)
 
     // The loopback port of the current launch; 0 means no port yet.
     int port() const { return m_port; }
@@ -100,11 +64,6 @@ public:
     // The quit path: returns only after a running engine has exited.
     void stop();
 
-    // Shows engine-output.log in the file browser, or the log folder when there is no log yet.
-    static void revealLog();
-    // The file holding the running engine's process id ("engine.pid" in the support folder).
-    static QString pidURL();
-
     // The engine's local HTTP interface. No request is retried; every failure
     // comes back as a value. Paths are relative to baseURL(), query included
     // ("api/packages?languages=fr,es").
@@ -113,6 +72,9 @@ public:
     struct Answer {
         QByteArray body;
         bool ok = false;
+        // No answer that could be read came back (no connection, time-out, too large): the engine
+        // may have acted on the request.
+        bool unanswered = false;
     };
 
     // "http://127.0.0.1:" and the port.
@@ -133,42 +95,60 @@ public:
     // too large to read."} and failure; otherwise the answer's body, a success
     // exactly when the status is 200.
     QCoro::Task<Answer> send(const QString &path, const QJsonObject &body);
+    // send() as an outcome: done with the body when the engine answered 200; refused with the
+    // engine's error text (detail()), or `refusal` when it gave none, for any other answer and when
+    // there is no port to send to; unknown with the engine's text when no answer could be read;
+    // stale when the engine it went to exited or was restarted (or this object is being destroyed)
+    // before the answer came.
+    // An empty `refusal` is for callers that show no refusal of their own.
+    QCoro::Task<Outcome<QByteArray>> post(QString path, QJsonObject body, QString refusal = {});
     // The engine's error text in an answer: its "detail", else its "message", when that is text.
     static std::optional<QString> detail(const QByteArray &body);
     // Posts a partial settings object (EngineRequests) to api/settings once every
-    // earlier one has been answered, then reloads the settings whatever the answer.
-    // Nothing on success, else the engine's error text (which may be nothing too).
-    // The patch is taken by value: the write may wait for its turn.
-    QCoro::Task<std::optional<QString>> set(QJsonObject patch);
+    // earlier one has been answered, then reloads the settings whatever the answer, and ends as
+    // post() does. The patch is taken by value: the write may wait for its turn.
+    QCoro::Task<Outcome<>> set(QJsonObject patch, QString refusal = {});
     // Reads api/state and publishes the snapshot when it reads and differs;
     // otherwise the settings keep their value.
     QCoro::Task<> loadSettings();
     // Only while running: reads the packages of packageLanguages() and publishes them when they differ.
     QCoro::Task<> refreshPackages();
     // Asks the engine to download the languages' packages; on success refreshes the package list.
-    QCoro::Task<> download(const QStringList &codes);
+    QCoro::Task<Outcome<>> download(QStringList codes);
     // A list that differs (order included) starts a package refresh.
     void setPackageLanguages(const QStringList &codes);
 
-Q_SIGNALS:
-    void stateChanged();
-    void statusChanged();
-    void packagesChanged();
-    void settingsChanged();
-    void chunksChanged();
-    void meetingIDChanged();
-    void meetingTargetsChanged();
-    void logChanged();
-
 private:
+    // The reads of one record (the package list, the settings). They overlap (the poll's, a
+    // change's own) and their answers may come back in another order: the newest read's answer
+    // counts, and an older one's while no answer was taken since it was asked, so that an answer
+    // never replaces a newer one and a caller that awaits its read finds its answer taken.
+    struct Reads {
+        struct Asked {
+            Era::Mark newest;
+            Era::Mark untaken;
+        };
+        Asked ask() { return {m_asked.next(), m_taken.mark()}; }
+        // Whether the answer counts; it is then the one taken.
+        bool take(const Asked &asked)
+        {
+            if (!asked.newest.current() && !asked.untaken.current())
+                return false;
+            m_taken.advance();
+            return true;
+        }
+
+    private:
+        Era m_asked;
+        Era m_taken;
+    };
+
     // How to run the engine: program, arguments before "-m app ...", working folder.
     struct Command {
         QString program;
         QStringList arguments;
         QString folder;
     };
-    // Cancels a fire-and-forget task: the task holds a copy and ends at its next check.
-    using TaskToken = std::shared_ptr<bool>;
 
     void launch();
     void run(const Command &command);
@@ -181,7 +161,7 @@ private:
     void exited(QProcess *process);
     void giveUpStarting();
     void poll();
-    QCoro::Task<> runPoll(TaskToken token);
+    QCoro::Task<> runPoll(Era::Mark polling);
     void publish(const EngineStatus &answer);
 
     QUrl address(const QString &path) const;
@@ -195,18 +175,10 @@ private:
     void setState(const State &state);
     void setStatus(const std::optional<EngineStatus> &status);
     QProcessEnvironment childEnvironment() const;
-    static void cancel(TaskToken &task);
     static void killLater(QProcess *process, int milliseconds);
 
-    State m_state = State::stopped();
-    std::optional<EngineStatus> m_status;
-    QList<PackageStatus> m_packages;
-    AnswerOrder m_packagesOrder;
-    std::optional<EngineSettings> m_settings;
-    AnswerOrder m_settingsOrder;
     WriteQueue m_settingsWrites;
     quint64 m_postsEnded = 0;
-    Transcript m_transcript;
     QStringList m_packageLanguages;
     std::function<void()> m_onRunning;
     int m_port = 0;
@@ -215,15 +187,21 @@ private:
     // A launch waits for a left-over engine to end.
     bool m_clearingOrphan = false;
     int m_restarts = 0;
-    TaskToken m_pollTask;
     std::unique_ptr<OperatorFeed> m_feed;
-    // Moves on at every launch (and at destruction): answers to requests made
-    // before are not published.
-    quint64 m_generation = 0;
     bool m_ending = false;
     QMap<QString, QString> m_environment;
     int m_launchCount = 0;
     std::chrono::steady_clock::time_point m_launchedAt = std::chrono::steady_clock::now();
+
+    // Ends with this object: work resumed after it is gone touches nothing of it.
+    Era m_alive;
+    // A new era at every launch, restart and exit of the engine (and at destruction): answers to
+    // requests made before are not published, and a POST answered after it is stale.
+    Era m_launch;
+    // The status poll that runs; a new one (or none) ends the one before.
+    Era m_poll;
+    Reads m_settingsReads;
+    Reads m_packageReads;
 
     const QString m_resources;
     QNetworkAccessManager m_network;

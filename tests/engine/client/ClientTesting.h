@@ -6,8 +6,8 @@
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
 
-#include "engine/Engine.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/Engine.h"
+#include "engine/client/EngineRequests.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -15,13 +15,22 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <optional>
+#include <type_traits>
+
 namespace ClientTesting {
 
 // Runs a task of the engine to its end (the event loop keeps running meanwhile).
 template <class T>
 T run(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    if constexpr (std::is_void_v<T> || std::is_default_constructible_v<T>) {
+        return QCoro::waitFor(std::move(task));
+    } else {
+        // An outcome has no empty state to wait in.
+        auto held = [](QCoro::Task<T> running) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(running); };
+        return *QCoro::waitFor(held(std::move(task)));
+    }
 }
 
 // A record file of the stand-in ("feeds.jsonl", ...) in this test's control folder.

@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 
 #include "base/TimeScale.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         TimeScale::setFactor(0.1);
         Engine &engine = running({{"installed", QJsonArray{"speech", "en", "fr", "es"}}, {"speed", 8}});
-        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))) == std::nullopt);
+        QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))).isDone());
 
         // Follow one line's French output through its states.
         QStringList seen;

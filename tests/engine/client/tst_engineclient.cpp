@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 
 #include "base/TimeScale.h"
-#include "engine/EngineRequests.h"
+#include "engine/client/EngineRequests.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -32,15 +32,22 @@ struct Sent {
     std::function<bool(const EngineSettings &)> stored;
 };
 
-QCoro::Task<std::optional<QString>> setting(Engine &engine, QJsonObject patch)
+// The text of an outcome that did not end done ("stale" for a stale one), or nothing when it did.
+std::optional<QString> refusal(const Outcome<> &outcome)
 {
-    co_return co_await engine.set(patch);
+    if (outcome.isDone())
+        return std::nullopt;
+    return outcome.problem() ? outcome.problem()->text : QStringLiteral("stale");
 }
 
-QCoro::Task<std::optional<QString>> done(QCoro::Task<> task)
+QCoro::Task<std::optional<QString>> setting(Engine &engine, QJsonObject patch)
 {
-    co_await std::move(task);
-    co_return std::nullopt;
+    co_return refusal(co_await engine.set(patch));
+}
+
+QCoro::Task<std::optional<QString>> done(QCoro::Task<Outcome<>> task)
+{
+    co_return refusal(co_await std::move(task));
 }
 
 // A POST whose refusal is the engine's text (or "refused" when it gave none).
@@ -264,7 +271,10 @@ private Q_SLOTS:
         QVERIFY(!reply.ok);
         QVERIFY(reply.body.isEmpty());
         QVERIFY(!Engine::detail(reply.body));
-        QVERIFY(!run(engine.set(EngineRequests::volume(0.5))));
+        // Nothing was sent: refused, in the caller's words.
+        const Outcome<> unsent = run(engine.set(EngineRequests::volume(0.5), QStringLiteral("Not now.")));
+        QVERIFY(unsent.isRefused());
+        QCOMPARE(unsent.problem()->text, QStringLiteral("Not now."));
     }
 
     void failureWhenNothingAnswers()
@@ -278,8 +288,10 @@ private Q_SLOTS:
         const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
         QVERIFY(!reply.ok);
         QCOMPARE(reply.body, notAnswering);
-        QCOMPARE(run(engine.set(EngineRequests::volume(0.5))),
-                 std::optional<QString>("The translation engine is not answering."));
+        // It may have been taken before the engine went: not known, never refused.
+        const Outcome<> lost = run(engine.set(EngineRequests::volume(0.5)));
+        QVERIFY(lost.isUnknown());
+        QCOMPARE(lost.problem()->text, QStringLiteral("The translation engine is not answering."));
         QCOMPARE(engine.settings(), before); // the reload found nothing and kept the old snapshot
         QCOMPARE(run(engine.send(QStringLiteral("api/start"), EngineRequests::start(engine.settings()))).body, notAnswering);
         QVERIFY(!run(engine.get<EngineSettings>(QStringLiteral("api/state"))));
@@ -328,6 +340,56 @@ private Q_SLOTS:
         QVERIFY(!run(engine.get<EngineSettings>(QStringLiteral("api/state"))));
     }
 
+    // A POST as an outcome: what the engine answered, the caller's words when it gave none, not
+    // known when no answer came, and stale once the engine was launched again meanwhile.
+    void postOutcomes_data()
+    {
+        QTest::addColumn<QJsonObject>("route");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("done") << QJsonObject{{"status", 200}, {"body", QJsonObject{{"played", true}}}}
+                              << int(Outcome<>::Kind::Done) << "";
+        QTest::newRow("the engine's text")
+            << QJsonObject{{"status", 409}, {"body", QJsonObject{{"detail", "Start the meeting first."}}}}
+            << int(Outcome<>::Kind::Refused) << "Start the meeting first.";
+        QTest::newRow("no text: the caller's")
+            << QJsonObject{{"status", 500}, {"body", ""}} << int(Outcome<>::Kind::Refused) << "Could not play it.";
+        // Held past the request's time limit (3 s at this time scale).
+        QTest::newRow("no answer") << QJsonObject{{"delay", 6}} << int(Outcome<>::Kind::Unknown)
+                                   << "The translation engine is not answering.";
+    }
+    void postOutcomes()
+    {
+        QFETCH(QJsonObject, route);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Engine &engine = running();
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/test-voice", route}}}});
+        const Outcome<QByteArray> outcome = run(
+            engine.post(QStringLiteral("api/test-voice"), {}, QStringLiteral("Could not play it.")));
+        QCOMPARE(int(outcome.kind()), kind);
+        if (outcome.isDone())
+            QCOMPARE(QJsonDocument::fromJson(outcome.value()).object(), route.value("body").toObject());
+        else
+            QCOMPARE(outcome.problem()->text, text);
+    }
+
+    void aPostAnsweredAfterARelaunchIsStale()
+    {
+        Engine &engine = running();
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/test-voice", QJsonObject{{"delay", 2}}}}}});
+        QCoro::Task<Outcome<QByteArray>> held = engine.post(QStringLiteral("api/test-voice"), {}, QStringLiteral("No."));
+        QTRY_COMPARE(requestsTo("POST", "api/test-voice").size(), 1);
+        engine.restart({});
+        const Outcome<QByteArray> outcome = run(std::move(held));
+        QVERIFY(outcome.isStale());
+        QVERIFY(!outcome.problem());
+        // The settings of the new launch still come through a change.
+        QTRY_VERIFY(engine.state() == Engine::State::running());
+        QVERIFY(run(engine.set(EngineRequests::inputGain(2))).isDone());
+        QTRY_COMPARE(engine.settings()->settings.audio.input_gain, 2.0);
+    }
+
     void detailText_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -361,7 +423,7 @@ private Q_SLOTS:
 
         StandinEngine::setBehaviour({{"speed", 10}});
         engine.setPackageLanguages({"fr"});
-        run(engine.download({"fr"}));
+        QVERIFY(run(engine.download({"fr"})).isDone());
         QTRY_COMPARE(engine.packages().value(1).state, QString("ready"));
         QVERIFY(startMeeting(engine).ok);
         QTRY_VERIFY(engine.status() && engine.status()->pipeline.running);
@@ -379,19 +441,23 @@ private Q_SLOTS:
         QSignalSpy changed(&engine, &Engine::settingsChanged);
 
         // Refused: the engine's text comes back, and the settings are read again all the same.
-        QCOMPARE(run(engine.set(EngineRequests::inputGain(99))),
-                 std::optional<QString>("The setting audio.input_gain must be a number above 0 and at most 8."));
+        const Outcome<> refused = run(engine.set(EngineRequests::inputGain(99), QStringLiteral("Not kept.")));
+        QVERIFY(refused.isRefused());
+        QCOMPARE(refused.problem()->text,
+                 QStringLiteral("The setting audio.input_gain must be a number above 0 and at most 8."));
         QCOMPARE(requestsTo("GET", "api/state").size(), loads + 1);
         QCOMPARE(changed.size(), 0); // nothing changed, nothing republished
 
-        QCOMPARE(run(engine.set(EngineRequests::inputGain(3))), std::nullopt);
+        QVERIFY(run(engine.set(EngineRequests::inputGain(3))).isDone());
         QCOMPARE(requestsTo("GET", "api/state").size(), loads + 2);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(engine.settings()->settings.audio.input_gain, 3.0);
 
-        // A refusal without any text gives no text.
+        // A refusal without any text is refused all the same, in the caller's words.
         StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/settings", QJsonObject{{"status", 400}, {"body", "no"}}}}}});
-        QCOMPARE(run(engine.set(EngineRequests::inputGain(2))), std::nullopt);
+        const Outcome<> textless = run(engine.set(EngineRequests::inputGain(2), QStringLiteral("Not kept.")));
+        QVERIFY(textless.isRefused());
+        QCOMPARE(textless.problem()->text, QStringLiteral("Not kept."));
         QCOMPARE(requestsTo("GET", "api/state").size(), loads + 3);
     }
 
@@ -404,10 +470,10 @@ private Q_SLOTS:
         constexpr double held = 1.0;
         StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/settings", QJsonObject{{"delay", held}}}}}});
 
-        QCoro::Task<std::optional<QString>> older = engine.set(EngineRequests::inputGain(2));
-        QCoro::Task<std::optional<QString>> newer = engine.set(EngineRequests::inputGain(3));
-        QCOMPARE(run(std::move(older)), std::nullopt);
-        QCOMPARE(run(std::move(newer)), std::nullopt);
+        QCoro::Task<Outcome<>> older = engine.set(EngineRequests::inputGain(2));
+        QCoro::Task<Outcome<>> newer = engine.set(EngineRequests::inputGain(3));
+        QVERIFY(run(std::move(older)).isDone());
+        QVERIFY(run(std::move(newer)).isDone());
 
         const QList<QJsonObject> posts = requestsTo("POST", "api/settings").mid(before);
         QCOMPARE(posts.size(), 2);
@@ -429,12 +495,12 @@ private Q_SLOTS:
         QTRY_COMPARE(engine.packages().size(), 2);
         const qsizetype refreshes = requestsTo("GET", "api/packages").size();
 
-        run(engine.download({"es"}));
+        QVERIFY(run(engine.download({"es"})).isDone());
         QCOMPARE(requestsTo("GET", "api/packages").size(), refreshes + 1);
 
         StandinEngine::setBehaviour(
             {{"routes", QJsonObject{{"api/packages/download", QJsonObject{{"status", 503}, {"body", ""}}}}}});
-        run(engine.download({"pt"}));
+        QVERIFY(run(engine.download({"pt"})).isRefused());
         QCOMPARE(requestsTo("GET", "api/packages").size(), refreshes + 1);
     }
 
@@ -590,7 +656,7 @@ private Q_SLOTS:
     void printPage()
     {
         Engine &engine = running();
-        run(engine.set(*EngineRequests::church("Riverside Ward")));
+        QVERIFY(run(engine.set(*EngineRequests::church("Riverside Ward"))).isDone());
         const QUrl page = engine.baseURL().resolved(QUrl(QStringLiteral("print")));
         QCOMPARE(engine.baseURL(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(engine.port())));
         QCOMPARE(page, QUrl(QStringLiteral("http://127.0.0.1:%1/print").arg(engine.port())));

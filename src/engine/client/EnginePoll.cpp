@@ -1,10 +1,9 @@
 // The status poll: it decides when the engine counts as running and keeps the
 // published status, settings and packages up to date.
-#include "engine/Engine.h"
+#include "engine/client/Engine.h"
 
 #include "base/TimeScale.h"
 
-#include <QPointer>
 #include <QProcess>
 
 #include <algorithm>
@@ -25,21 +24,18 @@ bool downloading(const QList<PackageStatus> &packages)
 
 void Engine::poll()
 {
-    cancel(m_pollTask);
-    m_pollTask = std::make_shared<bool>(false);
     // Answers to requests made for an earlier launch are not published from now on.
-    ++m_generation;
-    runPoll(m_pollTask);
+    m_launch.advance();
+    runPoll(m_poll.next());
 }
 
-QCoro::Task<> Engine::runPoll(TaskToken token)
+QCoro::Task<> Engine::runPoll(Era::Mark polling)
 {
-    const QPointer<Engine> self(this);
     int tick = 0;
-    while (!*token) {
+    while (polling.current()) {
         const quint64 postsBefore = m_postsEnded;
         const std::optional<EngineStatus> answer = co_await get<EngineStatus>(QStringLiteral("api/status"));
-        if (!self || *token)
+        if (!polling.current())
             co_return;
         if (!answer) {
             if (m_state.kind() == State::Running) {
@@ -56,14 +52,14 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
             m_restarts = 0;
             follow();
             co_await loadSettings();
-            if (!self || *token)
+            if (!polling.current())
                 co_return;
             if (m_onRunning)
                 m_onRunning();
             tick = 0;
             publish(*answer);
             co_await refreshPackages();
-            if (!self || *token)
+            if (!polling.current())
                 co_return;
             ++tick;
         } else {
@@ -73,7 +69,7 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
                 publish(*answer);
             if (tick % packageRefreshEvery == 0 || downloading(m_packages)) {
                 co_await refreshPackages();
-                if (!self || *token)
+                if (!polling.current())
                     co_return;
             }
             ++tick;
@@ -82,8 +78,6 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
         if (m_state.kind() == State::Running)
             wait = EngineStatus::meetingRunning(m_status) ? 1000ms : 2000ms;
         co_await TimeScale::sleep(wait);
-        if (!self)
-            co_return;
     }
 }
 
