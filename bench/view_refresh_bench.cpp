@@ -17,6 +17,7 @@
 #include "base/TimeScale.h"
 #include "core/AppModel.h"
 #include "core/Profile.h"
+#include "engine/client/Engine.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/main/MainView.h"
 
@@ -70,7 +71,11 @@ int main(int argc, char **argv)
     profile.setupDone = true;
     profile.save();
 
-    AppModel model;
+    // The engine's client stays at hand: the bench drives its feed and stops it.
+    auto *engine = new Engine;
+    AppModel::Parts parts;
+    parts.engine = engine;
+    AppModel model(parts);
     MainView view(&model);
     view.resize(1280, 800);
     view.show();
@@ -78,16 +83,16 @@ int main(int argc, char **argv)
     TrayMenu menu(model, &checkForUpdates);
 
     model.launch();
-    if (!waitUntil([&] { return model.engine()->state() == Engine::State::running() && model.engine()->settings(); }, 30000)) {
+    if (!waitUntil([&] { return engine->state() == Engine::State::running() && engine->settings(); }, 30000)) {
         std::fprintf(stderr, "the stand-in engine did not get ready (run the program from the build tree)\n");
         return 1;
     }
     model.startMeeting();
-    if (!waitUntil([&] { return model.meetingRunning() && view.transcript() && model.engine()->meetingID(); }, 15000)) {
+    if (!waitUntil([&] { return model.meetingRunning() && view.transcript() && engine->meetingID(); }, 15000)) {
         std::fprintf(stderr, "the meeting did not start\n");
         return 1;
     }
-    if (!waitUntil([&] { return push(model.engine()->port(), {}) > 0; }, 10000)) {
+    if (!waitUntil([&] { return push(engine->port(), {}) > 0; }, 10000)) {
         std::fprintf(stderr, "the operator feed did not connect\n");
         return 1;
     }
@@ -96,18 +101,18 @@ int main(int argc, char **argv)
     waitUntil([] { return false; }, 2500);
 
     int statusChanges = 0;
-    QObject::connect(model.engine(), &Engine::statusChanged, [&] { ++statusChanges; });
+    QObject::connect(engine, &Engine::statusChanged, [&] { ++statusChanges; });
     RefreshCounter counter;
     app.installEventFilter(&counter);
     counter.counting = true;
 
     // One message at a time, as the engine sends them, each merged before the next is sent.
     int merged = 0;
-    QObject::connect(model.engine(), &Engine::chunksChanged, [&] { ++merged; });
-    QObject::connect(model.engine(), &Engine::logChanged, [&] { ++merged; });
+    QObject::connect(engine, &Engine::chunksChanged, [&] { ++merged; });
+    QObject::connect(engine, &Engine::logChanged, [&] { ++merged; });
     const auto send = [&](const QJsonObject &message) {
         const int before = merged;
-        return push(model.engine()->port(), {message}) > 0 && waitUntil([&] { return merged > before; }, 10000);
+        return push(engine->port(), {message}) > 0 && waitUntil([&] { return merged > before; }, 10000);
     };
     Meeting meeting;
     int chunkMessages = 0;
@@ -115,7 +120,7 @@ int main(int argc, char **argv)
         const QList<QJsonObject> messages = meeting.line(seq);
         for (int i = 0; i < messages.size(); ++i) {
             QJsonObject message = messages[i];
-            message.insert(QStringLiteral("meeting"), *model.engine()->meetingID());
+            message.insert(QStringLiteral("meeting"), *engine->meetingID());
             bool sent = send(message);
             ++chunkMessages;
             if (i == 0)
@@ -146,6 +151,6 @@ int main(int argc, char **argv)
     std::printf("refreshes of views that show no line: %d, %.3f per chunk\n", others, double(others) / chunkMessages);
 
     TimeScale::setFactor(1);
-    model.engine()->stop();
+    engine->stop();
     return 0;
 }

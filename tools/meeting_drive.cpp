@@ -12,6 +12,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "core/AppModel.h"
+#include "engine/client/Engine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -137,8 +138,12 @@ int drive(int seconds, double speed)
         {{QStringLiteral("installed"), QJsonArray{QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr")}},
          {QStringLiteral("speed"), speed}});
 
-    AppModel model;
-    Engine &engine = *model.engine();
+    // The engine's client stays at hand: the drive follows it and starts it.
+    auto *client = new Engine;
+    AppModel::Parts parts;
+    parts.engine = client;
+    AppModel model(parts);
+    Engine &engine = *client;
     QObject::connect(&engine, &Engine::stateChanged, &model,
                      [&] { say(QStringLiteral("engine ") + engineStateName(engine.state())); });
     TranscriptPrinter transcript;

@@ -39,7 +39,7 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     // Should the main thread be stuck when a signal asks to quit, the engine is still ended.
     m_signals->watchQuit(EngineFiles::pid());
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        m_model.engine()->stop();
+        m_model.stopEngine();
         m_signals->quitFinished();
     });
 

@@ -27,7 +27,7 @@ RootView::RootView(AppModel &model, QWidget *parent)
     m_stack->addWidget(m_firstRunPage);
     setConsole(new MainView(&m_model));
 
-    connect(m_downloads, &DownloadBar::retryRequested, this, [this] { m_model.engine()->download(m_model.neededDownloads()); });
+    connect(m_downloads, &DownloadBar::retryRequested, this, [this] { m_model.downloadNeeded(); });
     connect(&m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
     connect(&m_model, &AppModel::signedOut, this, &RootView::restartFirstRun);
     connect(m_model.engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);

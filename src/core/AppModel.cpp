@@ -4,6 +4,8 @@
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/OutputLanguage.h"
+#include "core/glossary/Glossaries.h"
+#include "engine/client/Engine.h"
 #include "engine/client/EngineRequests.h"
 #include "hub/HubAddress.h"
 #include "system/KeepAwake.h"
@@ -15,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include <cmath>
 
@@ -36,6 +37,7 @@ AppModel::AppModel(Parts parts, QObject *parent)
     , m_profile(Profile::load())
     , m_engine(own(parts.engine, this))
     , m_hub(new HubAccount(this))
+    , m_glossaries(new Glossaries(m_engine, this))
     , m_mic(own(parts.mic, this))
     , m_network(own(parts.network, this))
     , m_keepAwake(own(parts.keepAwake, this))
@@ -56,6 +58,11 @@ AppModel::~AppModel()
 {
     // The engine outlives nothing of ours: its callback must not reach a half-destroyed model.
     m_engine->setOnRunning({});
+}
+
+const PublishedEngine *AppModel::engine() const
+{
+    return m_engine;
 }
 
 AppModel &AppModel::shared()
@@ -105,9 +112,9 @@ void AppModel::subscribe()
     connect(m_screens, &ScreenWatch::sessionResigned, this, [this] { setScreensAsleep(true); });
     connect(m_screens, &ScreenWatch::sessionActivated, this, [this] { setScreensAsleep(false); });
 
-    m_engine->setOnRunning([self = QPointer<AppModel>(this)] {
-        if (self)
-            self->engineStarted();
+    m_engine->setOnRunning([this, alive = m_alive.mark()] {
+        if (alive.current())
+            engineStarted();
     });
     connect(m_mic, &MicMonitor::devicesChanged, this, [this] { m_engine->loadSettings(); });
     connect(m_power, &Power::onBatteryChanged, this, &AppModel::readPower);
@@ -199,6 +206,11 @@ void AppModel::launch()
 void AppModel::restartEngine()
 {
     m_engine->restart(engineEnvironment());
+}
+
+void AppModel::stopEngine()
+{
+    m_engine->stop();
 }
 
 // --- published values ---------------------------------------------------------
@@ -351,15 +363,16 @@ std::optional<qint64> AppModel::listeners(const QString &code) const
     return std::nullopt;
 }
 
-QCoro::Task<> AppModel::setSharing(bool local)
+QCoro::Task<Outcome<>> AppModel::setSharing(bool local)
 {
-    const QPointer<AppModel> self(this);
-    co_await m_engine->set(EngineRequests::sharing(local));
-    if (!self)
-        co_return;
+    const Era::Mark alive = m_alive.mark();
+    const Outcome<> outcome = co_await m_engine->set(EngineRequests::sharing(local));
+    if (!alive.current())
+        co_return Outcome<>::stale();
     // During a meeting the engine keeps its listener address until it restarts anyway.
     if (!meetingRunning())
         restartEngine();
+    co_return outcome;
 }
 
 // --- microphone preview -------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/Era.h"
 #include "core/Check.h"
 #include "core/KeyState.h"
+#include "core/Outcome.h"
 #include "core/Problem.h"
 #include "core/Profile.h"
 #include "core/SettingsPage.h"
-#include "engine/client/Engine.h"
+#include "engine/PublishedEngine.h"
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
 
@@ -23,6 +25,8 @@
 #include <chrono>
 #include <optional>
 
+class Engine;
+class Glossaries;
 class HubAccount;
 class KeepAwake;
 class MicMonitor;
@@ -73,13 +77,15 @@ public:
     // The application's model, created with the system's services on first use.
     static AppModel &shared();
 
-    // Owned parts; never replaced.
-    Engine *engine() const { return m_engine; }
+    // Owned parts; never replaced. What the engine publishes; its work goes through the model.
+    const PublishedEngine *engine() const;
     MicMonitor *mic() const { return m_mic; }
     NetworkWatch *network() const { return m_network; }
     KeepAwake *keepAwake() const { return m_keepAwake; }
     // This computer's link to its congregation and every hub request made with it.
     HubAccount *hubAccount() const { return m_hub; }
+    // The engine's glossaries as the glossary pane reads and saves them.
+    Glossaries *glossaries() const { return m_glossaries; }
 
     // Published values.
     const Profile &profile() const { return m_profile; }
@@ -106,6 +112,8 @@ public:
     QMap<QString, QString> engineEnvironment() const;
     // Restarts the engine with a fresh environment.
     void restartEngine();
+    // The quit path: returns only after a running engine has exited.
+    void stopEngine();
 
     // Derived values, computed on every read.
     bool meetingRunning() const;
@@ -117,7 +125,7 @@ public:
     std::optional<qint64> listeners(const QString &code) const;
 
     // Chooses sharing on this network (true) or through the hub (false).
-    QCoro::Task<> setSharing(bool local);
+    QCoro::Task<Outcome<>> setSharing(bool local);
 
     // The microphone preview runs while a level meter is shown in a visible
     // window, the screens are awake, the application is active and no meeting runs.
@@ -138,20 +146,43 @@ public:
     std::optional<QString> missingInput() const;
     // Switches a language on or off; returns the refusal to show.
     std::optional<QString> toggle(const QString &code, LanguageRole role);
-    void downloadLanguage(const QString &code);
+    // Asks the engine for a language's package, or for those the meeting needs (a retry). Nothing
+    // is told of a refusal: the packages show how the download goes.
+    QCoro::Task<Outcome<>> downloadLanguage(QString code);
+    QCoro::Task<Outcome<>> downloadNeeded();
     void setMeeting(const QStringList &speakers, const QStringList &targets);
     QCoro::Task<> pushMeeting();
     QCoro::Task<> pushChurch();
     // Brings a freshly launched engine up to date; runs as its own task.
     void engineStarted();
     QCoro::Task<> downloadEnglishOnce();
-    // Removes a language's package; returns the refusal or error to show.
-    QCoro::Task<std::optional<QString>> removeLanguage(QString code);
+    // Why a language's package may not be removed now: it is in the running meeting.
+    std::optional<QString> removalRefusal(const QString &code) const;
+    // Removes a language's package. Refused: in the running meeting, the meeting's only language
+    // of a side, or the engine's text ("Could not remove it." without one).
+    QCoro::Task<Outcome<>> removeLanguage(QString code);
     void finishSetup();
     void writeMeeting() const;
-    QCoro::Task<> chooseInput(QString name);
-    QCoro::Task<> startMeeting();
-    QCoro::Task<> stopMeeting();
+    // Chooses the engine's input and goes back to mixing its channels.
+    QCoro::Task<Outcome<>> chooseInput(QString name);
+    // Refused: the engine's text, "Could not start." without one; the refusal is also the message.
+    QCoro::Task<Outcome<>> startMeeting();
+    QCoro::Task<Outcome<>> stopMeeting();
+
+    // The engine's settings that the panes and cards change. A refusal carries the engine's text
+    // when it gave one, and nothing shows it: the control shows the settings the engine reloads.
+    QCoro::Task<Outcome<>> setTranslationModel(QString model);
+    QCoro::Task<Outcome<>> setVoice(QString code, EngineSettings::VoiceOption voice);
+    QCoro::Task<Outcome<>> setSpeed(QString code, double speed);
+    QCoro::Task<Outcome<>> setVolume(double volume);
+    QCoro::Task<Outcome<>> setInputChannel(qint64 channel);
+    QCoro::Task<Outcome<>> setInputGain(double gain);
+    // Reads the engine's settings again (a language page does when its package changes).
+    QCoro::Task<> reloadEngineSettings();
+    // Every listening phone hears a short sentence in its language.
+    QCoro::Task<Outcome<>> playTestSentence();
+    // The engine's printable sign with the listener link: its page "print".
+    QUrl signAddress() const;
 
     // Readiness before a meeting, computed on every read.
     QList<Check> checks() const;
@@ -211,7 +242,7 @@ private:
     void setScreensAsleep(bool asleep);
     QCoro::Task<> runEngineStarted();
     QCoro::Task<> runSetMeeting();
-    QCoro::Task<> requestDownload(QStringList codes);
+    QCoro::Task<Outcome<>> requestDownload(QStringList codes);
     void setKeyState(const KeyState &state);
     void setHubReachable(bool reachable);
     void setOnBattery(bool onBattery);
@@ -226,6 +257,7 @@ private:
 
     Engine *m_engine;
     HubAccount *m_hub;
+    Glossaries *m_glossaries;
     MicMonitor *m_mic;
     NetworkWatch *m_network;
     KeepAwake *m_keepAwake;
@@ -245,4 +277,6 @@ private:
     // A key was stored during a meeting: the engine takes it once the meeting has ended.
     bool m_restartAfterMeeting = false;
     bool m_screensAsleep = false;
+    // Ends with the model: work that resumes after it is gone touches nothing of it.
+    Era m_alive;
 };

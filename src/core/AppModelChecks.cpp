@@ -3,12 +3,12 @@
 #include "core/AppModel.h"
 
 #include "core/Readiness.h"
+#include "engine/client/Engine.h"
 #include "hub/HubAddress.h"
 #include "system/MicMonitor.h"
 #include "system/NetworkWatch.h"
 
 #include <QDesktopServices>
-#include <QPointer>
 
 QList<Check> AppModel::checks() const
 {
@@ -34,10 +34,12 @@ QList<Check> AppModel::checks() const
     in.neededDownloads = neededDownloads();
     in.hubHost = HubAddress::hostForMessages();
 
-    const QPointer<AppModel> self(const_cast<AppModel *>(this));
+    // The rows' buttons may be pressed after the model is gone: they do nothing then.
+    auto *self = const_cast<AppModel *>(this);
+    const Era::Mark alive = m_alive.mark();
     Readiness::Actions actions;
-    actions.allowMicrophone = [self] {
-        if (!self)
+    actions.allowMicrophone = [self, alive] {
+        if (!alive.current())
             return;
         self->mic()->requestPermission();
         self->startMicPreview();
@@ -46,17 +48,17 @@ QList<Check> AppModel::checks() const
         QDesktopServices::openUrl(
             QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone")));
     };
-    actions.openAISettings = [self] {
-        if (self)
+    actions.openAISettings = [self, alive] {
+        if (alive.current())
             self->openSettings(SettingsPage::ai);
     };
-    actions.restartEngine = [self] {
-        if (self)
+    actions.restartEngine = [self, alive] {
+        if (alive.current())
             self->restartEngine();
     };
-    actions.downloadLanguages = [self] {
-        if (self)
-            self->requestDownload(self->neededDownloads());
+    actions.downloadLanguages = [self, alive] {
+        if (alive.current())
+            self->downloadNeeded();
     };
     return Readiness::rows(in, actions);
 }

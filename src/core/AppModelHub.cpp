@@ -120,7 +120,7 @@ bool AppModel::ownKeyBilling() const
         return known->mode == ownKey;
     if (Preferences::hubBilling.isSet())
         return Preferences::hubBilling.value() == ownKey;
-    if (const std::optional<EngineStatus> &status = m_engine->status(); status && status->claude_access)
+    if (const std::optional<EngineStatus> &status = engine()->status(); status && status->claude_access)
         return *status->claude_access != QLatin1String("credits");
     return m_keyState.kind() == KeyState::Ok || m_keyState.kind() == KeyState::Bad;
 }

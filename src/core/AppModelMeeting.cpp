@@ -6,13 +6,13 @@
 #include "base/Preferences.h"
 #include "base/WholeFile.h"
 #include "core/OutputLanguage.h"
+#include "engine/client/Engine.h"
 #include "engine/client/EngineRequests.h"
 #include "system/MicMonitor.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 
 namespace {
 
@@ -93,14 +93,19 @@ std::optional<QString> AppModel::toggle(const QString &code, LanguageRole role)
     return std::nullopt;
 }
 
-void AppModel::downloadLanguage(const QString &code)
+QCoro::Task<Outcome<>> AppModel::downloadLanguage(QString code)
 {
-    requestDownload({code});
+    return requestDownload({code});
 }
 
-QCoro::Task<> AppModel::requestDownload(QStringList codes)
+QCoro::Task<Outcome<>> AppModel::downloadNeeded()
 {
-    co_await m_engine->download(codes);
+    return requestDownload(neededDownloads());
+}
+
+QCoro::Task<Outcome<>> AppModel::requestDownload(QStringList codes)
+{
+    return m_engine->download(codes);
 }
 
 void AppModel::setMeeting(const QStringList &speakers, const QStringList &targets)
@@ -116,10 +121,10 @@ void AppModel::setMeeting(const QStringList &speakers, const QStringList &target
 
 QCoro::Task<> AppModel::runSetMeeting()
 {
-    const QPointer<AppModel> self(this);
+    const Era::Mark alive = m_alive.mark();
     if (m_profile.setupDone) {
         co_await pushMeeting();
-        if (!self)
+        if (!alive.current())
             co_return;
     }
     co_await m_engine->download(neededDownloads());
@@ -127,10 +132,10 @@ QCoro::Task<> AppModel::runSetMeeting()
 
 QCoro::Task<> AppModel::pushMeeting()
 {
-    const QPointer<AppModel> self(this);
+    const Era::Mark alive = m_alive.mark();
     ++m_meetingPushes;
     const Outcome<> outcome = co_await m_engine->set(EngineRequests::meeting(m_profile.speakers, m_profile.targets));
-    if (!self)
+    if (!alive.current())
         co_return;
     --m_meetingPushes;
     // The engine's own text only: a refusal without one is not told.
@@ -151,14 +156,14 @@ void AppModel::engineStarted()
 
 QCoro::Task<> AppModel::runEngineStarted()
 {
-    const QPointer<AppModel> self(this);
+    const Era::Mark alive = m_alive.mark();
     co_await pushChurch();
-    if (!self)
+    if (!alive.current())
         co_return;
     if (m_profile.setupDone) {
         if (!m_profile.meetingPicked) {
             co_await m_engine->loadSettings();
-            if (!self)
+            if (!alive.current())
                 co_return;
             // Adopt the meeting the engine kept, once, when it names both sides.
             Profile profile = m_profile;
@@ -172,7 +177,7 @@ QCoro::Task<> AppModel::runEngineStarted()
             saveProfile(profile);
         }
         co_await pushMeeting();
-        if (!self)
+        if (!alive.current())
             co_return;
     }
     if (!m_profile.setupDone && !m_profile.languagesPicked) {
@@ -180,7 +185,7 @@ QCoro::Task<> AppModel::runEngineStarted()
         co_return;
     }
     co_await m_engine->download(neededDownloads());
-    if (!self)
+    if (!alive.current())
         co_return;
     co_await downloadEnglishOnce();
 }
@@ -189,10 +194,10 @@ QCoro::Task<> AppModel::downloadEnglishOnce()
 {
     if (Preferences::englishDownloadedOnce.value())
         co_return;
-    const QPointer<AppModel> self(this);
+    const Era::Mark alive = m_alive.mark();
     co_await m_engine->refreshPackages();
     // Nothing listed: the engine is not up yet, so the next start tries again.
-    if (!self || m_engine->packages().isEmpty())
+    if (!alive.current() || m_engine->packages().isEmpty())
         co_return;
     Preferences::englishDownloadedOnce.set(true);
     const std::optional<PackageStatus> listed = package(QStringLiteral("en"));
@@ -202,26 +207,33 @@ QCoro::Task<> AppModel::downloadEnglishOnce()
     co_await m_engine->download(englishOnly);
 }
 
-QCoro::Task<std::optional<QString>> AppModel::removeLanguage(QString code)
+std::optional<QString> AppModel::removalRefusal(const QString &code) const
 {
+    if (meetingRunning() && (isOn(code, LanguageRole::Speaker) || isOn(code, LanguageRole::Target)))
+        return OutputLanguage::name(code) + QStringLiteral(" is in this meeting: switch it off first, or stop the meeting.");
+    return std::nullopt;
+}
+
+QCoro::Task<Outcome<>> AppModel::removeLanguage(QString code)
+{
+    // A meeting may have started since the operator was asked.
+    if (const std::optional<QString> refusal = removalRefusal(code))
+        co_return Outcome<>::refused({*refusal});
     const QStringList only{code};
     if (m_profile.speakers == only || m_profile.targets == only) {
         const QString side = m_profile.speakers == only ? QStringLiteral("speaker") : QStringLiteral("translation");
-        co_return OutputLanguage::name(code) + QStringLiteral(" is the meeting's only ") + side
-            + QStringLiteral(" language: choose another one first.");
+        co_return Outcome<>::refused({OutputLanguage::name(code) + QStringLiteral(" is the meeting's only ") + side
+                                      + QStringLiteral(" language: choose another one first.")});
     }
-    const QPointer<AppModel> self(this);
-    const Engine::Answer answer = co_await m_engine->send(QStringLiteral("api/packages/remove"), EngineRequests::remove(code));
-    if (!self)
-        co_return std::nullopt;
-    if (!answer.ok) {
-        const std::optional<QString> text = Engine::detail(answer.body);
-        co_return text && !text->isEmpty() ? *text : QStringLiteral("Could not remove it.");
-    }
+    const Outcome<QByteArray> answer = co_await m_engine->post(
+        QStringLiteral("api/packages/remove"), EngineRequests::remove(code), QStringLiteral("Could not remove it."));
+    if (!answer.isDone())
+        co_return answer.withoutValue();
+    // Done: the engine of this launch answered, so the model that owns it is still there.
     if (isOn(code, LanguageRole::Speaker) || isOn(code, LanguageRole::Target))
         setMeeting(without(m_profile.speakers, code), without(m_profile.targets, code));
     co_await m_engine->refreshPackages();
-    co_return std::nullopt;
+    co_return Outcome<>::done();
 }
 
 void AppModel::finishSetup()
@@ -253,35 +265,38 @@ void AppModel::writeMeeting() const
     WholeFile::write(path, QJsonDocument(overrides).toJson(QJsonDocument::Indented));
 }
 
-QCoro::Task<> AppModel::chooseInput(QString name)
+QCoro::Task<Outcome<>> AppModel::chooseInput(QString name)
 {
-    const QPointer<AppModel> self(this);
-    co_await m_engine->set(EngineRequests::inputDevice(name));
-    if (self)
-        startMicPreview();
+    const Era::Mark alive = m_alive.mark();
+    const Outcome<> outcome = co_await m_engine->set(EngineRequests::inputDevice(name));
+    if (!alive.current())
+        co_return Outcome<>::stale();
+    startMicPreview();
+    co_return outcome;
 }
 
-QCoro::Task<> AppModel::startMeeting()
+QCoro::Task<Outcome<>> AppModel::startMeeting()
 {
     setMessage(std::nullopt);
     m_mic->stop();
-    const QPointer<AppModel> self(this);
-    const Engine::Answer answer = co_await m_engine->send(QStringLiteral("api/start"),
-                                                          EngineRequests::start(m_engine->settings()));
-    if (!self)
-        co_return;
-    if (answer.ok) {
+    const Era::Mark alive = m_alive.mark();
+    const Outcome<QByteArray> answer = co_await m_engine->post(
+        QStringLiteral("api/start"), EngineRequests::start(m_engine->settings()), QStringLiteral("Could not start."));
+    if (!alive.current())
+        co_return Outcome<>::stale();
+    if (answer.isDone())
         setMeetingStarted(QDateTime::currentDateTimeUtc());
-        co_return;
-    }
-    const std::optional<QString> text = Engine::detail(answer.body);
-    setMessage(text && !text->isEmpty() ? *text : QStringLiteral("Could not start."));
+    else if (answer.problem())
+        setMessage(answer.problem()->text);
+    co_return answer.withoutValue();
 }
 
-QCoro::Task<> AppModel::stopMeeting()
+QCoro::Task<Outcome<>> AppModel::stopMeeting()
 {
-    const QPointer<AppModel> self(this);
-    co_await m_engine->send(QStringLiteral("api/stop"), QJsonObject());
-    if (self)
-        setMeetingStarted(std::nullopt);
+    const Era::Mark alive = m_alive.mark();
+    const Outcome<QByteArray> answer = co_await m_engine->post(QStringLiteral("api/stop"), QJsonObject());
+    if (!alive.current())
+        co_return Outcome<>::stale();
+    setMeetingStarted(std::nullopt);
+    co_return answer.withoutValue();
 }

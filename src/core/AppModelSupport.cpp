@@ -4,10 +4,9 @@
 #include "core/DiagnosticLog.h"
 #include "core/HubAccount.h"
 #include "core/SupportFacts.h"
+#include "engine/client/Engine.h"
 #include "engine/client/EngineRequests.h"
 #include "hub/HubErrors.h"
-
-#include <QPointer>
 
 void AppModel::setShareLogs(bool on)
 {
@@ -26,9 +25,9 @@ QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
     if (!m_hub->joined())
         throw HubClient::Failure(signInFirst);
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
-    const QPointer<HubAccount> hub(m_hub);
+    const Era::Mark alive = m_alive.mark();
     const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
-    if (!hub)
+    if (!alive.current())
         throw HubClient::Failure(signInFirst);
-    co_return co_await hub->sendLogs(lines, facts, note);
+    co_return co_await m_hub->sendLogs(lines, facts, note);
 }

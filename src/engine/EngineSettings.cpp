@@ -86,3 +86,13 @@ void EngineSettings::Language::read(JsonReader &r)
     r.required("code", code);
     r.required("name", name);
 }
+
+std::optional<EngineSettings::Settings::Voice> EngineSettings::Settings::voiceOf(const QString &code) const
+{
+    if (code == QLatin1String("fr"))
+        return Voice{tts.engine, tts.voice, tts.speed};
+    const auto entry = voices.constFind(code);
+    if (entry == voices.constEnd())
+        return std::nullopt;
+    return *entry;
+}

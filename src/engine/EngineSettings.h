@@ -77,6 +77,10 @@ struct EngineSettings {
         std::optional<Stt> stt;
         std::optional<EngineStatus::Meeting> meeting;
 
+        // A language's voice and reading speed: French's in tts, every other language's in its
+        // entry of voices; none for a language without one.
+        std::optional<Voice> voiceOf(const QString &code) const;
+
         void read(JsonReader &r);
         bool operator==(const Settings &) const = default;
     };

@@ -54,6 +54,14 @@ class TestMeetingOperations : public QObject {
         return rows.join(QStringLiteral(" / "));
     }
 
+    // What an operation's outcome tells the operator: nothing when it is done, else its problem.
+    static std::optional<QString> told(const TaskOutcome<Outcome<>> &run)
+    {
+        if (!run.finished || run.value->isDone())
+            return std::nullopt;
+        return run.value->problem() ? run.value->problem()->text : QStringLiteral("(stale)");
+    }
+
     static std::optional<Check> row(const QList<Check> &checks, const QString &id)
     {
         for (const Check &check : checks) {
@@ -204,7 +212,8 @@ private Q_SLOTS:
         launchAndSettle(rig);
         const auto outcome = runTask(rig.model().removeLanguage(code));
         QVERIFY(outcome.finished);
-        QCOMPARE(*outcome.value, std::optional<QString>(refusal));
+        QVERIFY(outcome.value->isRefused());
+        QCOMPARE(told(outcome), std::optional<QString>(refusal));
         QVERIFY(engineRequests().filter(QStringLiteral("api/packages/remove")).isEmpty());
         QCOMPARE(rig.model().profile().targets, targets);
     }
@@ -220,12 +229,13 @@ private Q_SLOTS:
 
         // The engine refuses: its text.
         auto outcome = runTask(rig.model().removeLanguage(QStringLiteral("wo")));
-        QCOMPARE(*outcome.value, std::optional<QString>(QStringLiteral("Wolof is not installed.")));
+        QVERIFY(outcome.value->isRefused());
+        QCOMPARE(told(outcome), std::optional<QString>(QStringLiteral("Wolof is not installed.")));
 
         // On the meeting: removed from it, posted, and the list read again.
         qsizetype seen = StandinEngine::requests().size();
         outcome = runTask(rig.model().removeLanguage(QStringLiteral("es")));
-        QCOMPARE(*outcome.value, std::nullopt);
+        QVERIFY(outcome.value->isDone());
         QCOMPARE(rig.model().profile().targets, QStringList{QStringLiteral("fr")});
         QCOMPARE(Profile::load().targets, QStringList{QStringLiteral("fr")});
         QCOMPARE(rig.model().package(QStringLiteral("es"))->state, QStringLiteral("missing"));
@@ -237,7 +247,7 @@ private Q_SLOTS:
         // On neither side: only the list is read again.
         seen = StandinEngine::requests().size();
         outcome = runTask(rig.model().removeLanguage(QStringLiteral("pt")));
-        QCOMPARE(*outcome.value, std::nullopt);
+        QVERIFY(outcome.value->isDone());
         QCOMPARE(rig.model().package(QStringLiteral("pt"))->state, QStringLiteral("missing"));
         QTest::qWait(200);
         QCOMPARE(posts(seen), QStringList{QStringLiteral(R"(POST api/packages/remove {"language":"pt"})")});
@@ -249,8 +259,55 @@ private Q_SLOTS:
         withLanguages(setUpProfile(), {QStringLiteral("en")}, {QStringLiteral("fr"), QStringLiteral("es")});
         ModelRig rig;
         const auto outcome = runTask(rig.model().removeLanguage(QStringLiteral("es")));
-        QCOMPARE(*outcome.value, std::optional<QString>(QStringLiteral("Could not remove it.")));
+        QVERIFY(outcome.value->isRefused());
+        QCOMPARE(told(outcome), std::optional<QString>(QStringLiteral("Could not remove it.")));
         QCOMPARE(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("es")}));
+    }
+
+    // A removal whose answer never came may have happened: not known, and the meeting keeps the
+    // language. One answered after the engine was restarted changes nothing at all.
+    void removalWithoutAnAnswer()
+    {
+        withLanguages(setUpProfile(), {QStringLiteral("en")}, {QStringLiteral("fr"), QStringLiteral("es")});
+        seedEngine({}, {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es")});
+        ModelRig rig;
+        launchAndSettle(rig);
+        // Held past the request's time limit (3 s at this time scale).
+        StandinEngine::setBehaviour(
+            {{QStringLiteral("routes"),
+              QJsonObject{{QStringLiteral("POST api/packages/remove"), QJsonObject{{QStringLiteral("delay"), 6}}}}}});
+        auto outcome = runTask(rig.model().removeLanguage(QStringLiteral("es")));
+        QVERIFY(outcome.value->isUnknown());
+        QCOMPARE(told(outcome), std::optional<QString>(QStringLiteral("The translation engine is not answering.")));
+        QCOMPARE(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("es")}));
+
+        const qsizetype removals = engineRequests().filter(QStringLiteral("api/packages/remove")).size();
+        QCoro::Task<Outcome<>> held = rig.model().removeLanguage(QStringLiteral("es"));
+        QTRY_COMPARE(engineRequests().filter(QStringLiteral("api/packages/remove")).size(), removals + 1);
+        rig.model().restartEngine();
+        outcome = runTask(std::move(held));
+        QVERIFY(outcome.value->isStale());
+        QCOMPARE(rig.model().profile().targets, (QStringList{QStringLiteral("fr"), QStringLiteral("es")}));
+    }
+
+    // A language of the running meeting is not removed; the engine is not asked.
+    void removalRefusedDuringTheMeeting()
+    {
+        withLanguages(setUpProfile(), {QStringLiteral("en")}, {QStringLiteral("fr"), QStringLiteral("es")});
+        seedEngine({}, {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es")});
+        ModelRig rig;
+        launchAndSettle(rig);
+        QVERIFY(!rig.model().removalRefusal(QStringLiteral("es")));
+        QVERIFY(runTask(rig.model().startMeeting()).value->isDone());
+        QTRY_VERIFY(rig.model().meetingRunning());
+        QCOMPARE(
+            rig.model().removalRefusal(QStringLiteral("es")),
+            std::optional<QString>(QStringLiteral("Spanish is in this meeting: switch it off first, or stop the meeting.")));
+        QVERIFY(!rig.model().removalRefusal(QStringLiteral("pt")));
+        const auto outcome = runTask(rig.model().removeLanguage(QStringLiteral("es")));
+        QVERIFY(outcome.value->isRefused());
+        QCOMPARE(told(outcome), rig.model().removalRefusal(QStringLiteral("es")));
+        QVERIFY(engineRequests().filter(QStringLiteral("api/packages/remove")).isEmpty());
     }
 
     // Start, the clock, keep-awake, and stop.

@@ -1,27 +1,23 @@
 #include "ui/kit/SettingSlider.h"
 
-#include "engine/client/Engine.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
 #include <cmath>
 
-SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Engine *engine, Read engineValue, Patch patch,
-                             QWidget *parent)
+SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Read stored, Commit commit, QWidget *parent)
     : QWidget(parent)
     , m_scale(scale)
     , m_format(std::move(format))
-    , m_engine(engine)
-    , m_engineValue(std::move(engineValue))
-    , m_patch(std::move(patch))
-    , m_value(m_engineValue())
+    , m_stored(std::move(stored))
+    , m_commit(std::move(commit))
+    , m_value(m_stored())
     , m_title(new QLabel(title, this))
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_readout(new QLabel(this))
@@ -78,7 +74,7 @@ void SettingSlider::sync()
 {
     if (m_slider->isSliderDown() || m_writes > 0)
         return;
-    show(m_engineValue());
+    show(m_stored());
 }
 
 void SettingSlider::show(double value)
@@ -109,10 +105,11 @@ void SettingSlider::released()
 
 QCoro::Task<> SettingSlider::write(double value)
 {
-    const QPointer<SettingSlider> self(this);
+    const Era::Mark alive = m_alive.mark();
     ++m_writes;
-    co_await m_engine->set(m_patch(value));
-    if (!self)
+    // Whatever the outcome, the row then shows the stored value.
+    [[maybe_unused]] const Outcome<> outcome = co_await m_commit(value);
+    if (!alive.current())
         co_return;
     --m_writes;
     sync();

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "base/Era.h"
+#include "core/Outcome.h"
+
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QWidget>
 
 #include <functional>
 
-class Engine;
 class QLabel;
 class QSlider;
 
-// A labelled slider row with its readout for one of the engine's settings. Dragging moves only
-// the slider and the readout; letting go writes the value once, and so does each keyboard or
-// wheel step while the slider has focus (a wheel turn over it otherwise scrolls the pane).
-// Otherwise the row shows the engine's value: after a write it shows what the engine kept, so a
-// refused or missed write springs back. A click that does not move the slider writes nothing, so
-// an engine value outside the slider's range stays as it is.
+// A labelled slider row with its readout for one stored value (one of the engine's settings).
+// Dragging moves only the slider and the readout; letting go commits the value once, and so does
+// each keyboard or wheel step while the slider has focus (a wheel turn over it otherwise scrolls
+// the pane). Otherwise the row shows the stored value: after a commit it shows what was kept, so a
+// refused or missed change springs back. A click that does not move the slider commits nothing, so
+// a stored value outside the slider's range stays as it is.
 class SettingSlider : public QWidget {
     Q_OBJECT
 public:
@@ -25,16 +26,16 @@ public:
         double step;
     };
     using Format = std::function<QString(double)>;
+    // The stored value.
     using Read = std::function<double()>;
-    // The settings change that stores a value.
-    using Patch = std::function<QJsonObject(double)>;
+    // The change that stores a value; the value read afterwards is what the row shows.
+    using Commit = std::function<QCoro::Task<Outcome<>>(double)>;
 
-    SettingSlider(const QString &title, Scale scale, Format format, Engine *engine, Read engineValue, Patch patch,
-                  QWidget *parent = nullptr);
+    SettingSlider(const QString &title, Scale scale, Format format, Read stored, Commit commit, QWidget *parent = nullptr);
 
-    // Shows the engine's value, unless the operator is dragging or a write is on its way.
+    // Shows the stored value, unless the operator is dragging or a commit is on its way.
     void sync();
-    // The value the slider shows (the engine's, or the operator's while editing).
+    // The value the slider shows (the stored one, or the operator's while editing).
     double value() const { return m_value; }
     QString readout() const;
     // Widths of the title and readout columns, to line the row up with the rows around it.
@@ -50,13 +51,13 @@ private:
 
     Scale m_scale;
     Format m_format;
-    Engine *m_engine;
-    Read m_engineValue;
-    Patch m_patch;
+    Read m_stored;
+    Commit m_commit;
     double m_value;
     int m_pressedAt = 0;
     int m_writes = 0;
     QLabel *m_title;
     QSlider *m_slider;
     QLabel *m_readout;
+    Era m_alive;
 };

@@ -61,8 +61,7 @@ MainView::MainView(AppModel *model, QWidget *parent)
     stack->addLayout(columns, 1);
 
     m_failure->follow(model);
-    connect(m_downloads, &DownloadBar::retryRequested, this,
-            [this] { m_model->engine()->download(m_model->neededDownloads()); });
+    connect(m_downloads, &DownloadBar::retryRequested, this, [this] { m_model->downloadNeeded(); });
     for (auto signal : {&PublishedEngine::statusChanged, &PublishedEngine::packagesChanged, &PublishedEngine::settingsChanged})
         connect(model->engine(), signal, m_refresh, &QueuedRefresh::schedule);
     refresh();

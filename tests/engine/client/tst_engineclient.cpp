@@ -380,12 +380,13 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/test-voice", QJsonObject{{"delay", 2}}}}}});
         QCoro::Task<Outcome<QByteArray>> held = engine.post(QStringLiteral("api/test-voice"), {}, QStringLiteral("No."));
         QTRY_COMPARE(requestsTo("POST", "api/test-voice").size(), 1);
+        const int port = engine.port();
         engine.restart({});
         const Outcome<QByteArray> outcome = run(std::move(held));
         QVERIFY(outcome.isStale());
         QVERIFY(!outcome.problem());
         // The settings of the new launch still come through a change.
-        QTRY_VERIFY(engine.state() == Engine::State::running());
+        QTRY_VERIFY_WITH_TIMEOUT(engine.port() != port && engine.state() == Engine::State::running(), conditionDeadline);
         QVERIFY(run(engine.set(EngineRequests::inputGain(2))).isDone());
         QTRY_COMPARE(engine.settings()->settings.audio.input_gain, 2.0);
     }

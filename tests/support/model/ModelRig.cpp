@@ -99,7 +99,8 @@ ModelRig::ModelRig()
     m_screens = new ScreenWatch(screens);
 
     AppModel::Parts parts;
-    parts.engine = new Engine(TestEnvironment::resources());
+    m_engine = new Engine(TestEnvironment::resources());
+    parts.engine = m_engine;
     parts.mic = new MicMonitor(std::move(input));
     parts.network = new NetworkWatch(QStringLiteral("no such backend"));
     parts.keepAwake = new KeepAwake(inhibit);

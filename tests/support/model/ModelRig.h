@@ -7,6 +7,7 @@
 // watch the test drives by hand.
 
 #include "core/AppModel.h"
+#include "engine/client/Engine.h"
 #include "system/AudioInput.h"
 
 #include <QDBusConnection>
@@ -116,7 +117,8 @@ public:
     static bool busAvailable();
 
     AppModel &model() { return *m_model; }
-    Engine &engine() { return *m_model->engine(); }
+    // The model's engine, with its client: tests drive it directly.
+    Engine &engine() { return *m_engine; }
     FakeAudioInput &input() { return *m_input; }
     FakeInhibitPortal &portal() { return *m_portal; }
     FakeNotifications &notifications() { return *m_notifications; }
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<FakeUPower> m_power;
     FakeAudioInput *m_input = nullptr;
     ScreenWatch *m_screens = nullptr;
+    Engine *m_engine = nullptr;
     std::unique_ptr<AppModel> m_model;
 };
 

@@ -6,7 +6,7 @@ ModelMeetingData::ModelMeetingData(AppModel *model, QObject *parent)
     : MeetingData(parent)
     , m_model(model)
 {
-    Engine *engine = model->engine();
+    const PublishedEngine *engine = model->engine();
     connect(engine, &PublishedEngine::statusChanged, this, &MeetingData::statusChanged);
     connect(engine, &PublishedEngine::chunksChanged, this, &MeetingData::chunksChanged);
     connect(engine, &PublishedEngine::logChanged, this, &MeetingData::logChanged);

@@ -15,7 +15,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,16 +41,6 @@ QString ListenersSection::shownLink(const QUrl &url)
     text.remove(QStringLiteral("https://"));
     text.remove(QStringLiteral("http://"));
     return text;
-}
-
-QUrl ListenersSection::signAddress(const QUrl &engineBase)
-{
-    QUrl url = engineBase;
-    QString path = url.path();
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    url.setPath(path + QStringLiteral("print"));
-    return url;
 }
 
 ListenersSection::ListenersSection(AppModel *model, QWidget *parent)
@@ -125,11 +114,10 @@ ListenersSection::ListenersSection(AppModel *model, QWidget *parent)
             QDesktopServices::openUrl(*m_url);
     });
     connect(m_copy, &QPushButton::clicked, this, &ListenersSection::copy);
-    connect(print, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(signAddress(m_model->engine()->baseURL())); });
+    connect(print, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(m_model->signAddress()); });
     connect(test, &QPushButton::clicked, this, [this] {
         // Nothing is shown of the answer: every listening phone either hears it or not.
-        m_model->engine()->send(QStringLiteral("api/test-voice"), QJsonObject());
+        m_model->playTestSentence();
     });
 
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);

@@ -27,8 +27,6 @@ public:
 
     // The link as shown: every "https://", then every "http://", taken out.
     static QString shownLink(const QUrl &url);
-    // The engine's printable sign: its address with the path "print".
-    static QUrl signAddress(const QUrl &engineBase);
 
 private:
     void choose(bool local);

@@ -2,7 +2,6 @@
 
 #include "base/InputLimits.h"
 #include "core/AppModel.h"
-#include "engine/client/EngineRequests.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -14,7 +13,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -36,11 +34,11 @@ const EngineSettings::Device *device(const EngineSettings &settings, const QStri
 // "Gain", from 0.5 to 4.0 in steps of 0.1, with its value as "1.5×".
 SettingSlider *gainSlider(AppModel *model, QWidget *parent)
 {
-    Engine *engine = model->engine();
+    const PublishedEngine *engine = model->engine();
     auto *slider = new SettingSlider(
         QStringLiteral("Gain"), {0.5, 4.0, 0.1}, [](double gain) { return Format::fixed(gain, 1) + QStringLiteral("×"); },
-        engine, [engine] { return engine->settings() ? engine->settings()->settings.audio.input_gain : 1.0; },
-        &EngineRequests::inputGain, parent);
+        [engine] { return engine->settings() ? engine->settings()->settings.audio.input_gain : 1.0; },
+        [model](double gain) { return model->setInputGain(gain); }, parent);
     slider->setObjectName(QStringLiteral("gainSlider"));
     slider->setReadoutWidth(38);
     return slider;
@@ -205,10 +203,7 @@ void SoundSection::inputPicked(int index)
 {
     if (index < 0 || index >= m_inputEntries.size() || m_inputEntries.at(index).separator)
         return;
-    m_inputChange->start([model = m_model, name = m_inputEntries.at(index).value]() -> QCoro::Task<std::optional<Problem>> {
-        co_await model->chooseInput(name);
-        co_return std::nullopt;
-    });
+    m_inputChange->start([model = m_model, name = m_inputEntries.at(index).value] { return model->chooseInput(name); });
 }
 
 void SoundSection::channelPicked(int index)
@@ -216,8 +211,5 @@ void SoundSection::channelPicked(int index)
     if (index < 0)
         return;
     m_channelChange->start(
-        [model = m_model, channel = m_channel->itemData(index).toLongLong()]() -> QCoro::Task<std::optional<Problem>> {
-            co_await model->engine()->set(EngineRequests::inputChannel(channel));
-            co_return std::nullopt;
-        });
+        [model = m_model, channel = m_channel->itemData(index).toLongLong()] { return model->setInputChannel(channel); });
 }

@@ -10,13 +10,6 @@
 
 const QString StartButton::blockedToolTip = QStringLiteral("Fix the items marked in red first");
 
-namespace {
-QCoro::Task<> stopMeeting(AppModel *model)
-{
-    co_await model->stopMeeting();
-}
-}
-
 StartButton::StartButton(AppModel *model, QWidget *parent)
     : QPushButton(parent)
     , m_model(model)
@@ -70,10 +63,7 @@ void StartButton::press()
         return;
     }
     // The engine's refusal is the model's message, shown in the sidebar.
-    m_start->start([model = m_model]() -> QCoro::Task<std::optional<Problem>> {
-        co_await model->startMeeting();
-        co_return std::nullopt;
-    });
+    m_start->start([model = m_model] { return model->startMeeting(); });
 }
 
 bool StartButton::busy() const
@@ -89,7 +79,7 @@ void StartButton::confirmStop()
                                     QStringLiteral("Stop meeting"), Confirmation::Kind::Destructive, window());
     dialog->setObjectName(QStringLiteral("stopConfirmation"));
     dialog->actionButton()->setObjectName(QStringLiteral("stopMeeting"));
-    connect(dialog, &Confirmation::confirmed, dialog, [model = m_model] { stopMeeting(model); });
+    connect(dialog, &Confirmation::confirmed, dialog, [model = m_model] { model->stopMeeting(); });
     m_confirmStop = dialog;
     dialog->open();
 }

@@ -2,7 +2,6 @@
 
 #include "base/Deployment.h"
 #include "core/AppModel.h"
-#include "engine/client/EngineRequests.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
@@ -197,9 +196,6 @@ void AISettings::qualityChosen(int index)
     const std::optional<EngineSettings> &settings = m_model->engine()->settings();
     if (index < 0 || !settings || id == settings->settings.translate.claude_model)
         return;
-    m_qualityChange->start([model = m_model, id]() -> QCoro::Task<std::optional<Problem>> {
-        // A refusal is silent: the reloaded settings decide what the picker shows.
-        co_await model->engine()->set(EngineRequests::claudeModel(id));
-        co_return std::nullopt;
-    });
+    // A refusal is silent: the reloaded settings decide what the picker shows.
+    m_qualityChange->start([model = m_model, id] { return model->setTranslationModel(id); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/GlossaryDocument.h"
+#include "core/glossary/GlossaryDocument.h"
 
 #include <QUuid>
 #include <QWidget>

@@ -2,11 +2,13 @@
 
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
+#include "core/glossary/Glossaries.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/ViewOperation.h"
+#include "ui/kit/ViewTask.h"
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/settings/glossary/GlossaryRow.h"
@@ -17,7 +19,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -129,6 +130,13 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     connect(m_picker, &QComboBox::activated, this, [this](int index) { selectLanguage(m_picker->itemData(index).toString()); });
     connect(m_save, &QPushButton::clicked, this, &GlossarySettings::save);
     connect(m_saving, &ViewOperation::busyChanged, this, &GlossarySettings::refresh);
+    // The outcome of a save is told on the status line, with the reads' outcomes.
+    connect(m_saving, &ViewOperation::finished, this, [this](const Outcome<> &outcome) {
+        if (!outcome.problem())
+            return;
+        m_status = outcome.problem()->text;
+        refresh();
+    });
     connect(m_names, &QPlainTextEdit::textChanged, this, &GlossarySettings::edited);
     connect(m_add, &QToolButton::clicked, this, &GlossarySettings::addPair);
     connect(model->engine(), &PublishedEngine::stateChanged, this, &GlossarySettings::engineStateChanged);
@@ -149,7 +157,7 @@ void GlossarySettings::selectLanguage(const QString &code)
         return;
     }
     m_lang = code;
-    ++m_languageTicket;
+    m_model->glossaries()->languageChanged();
     clearWorkingCopy();
     refresh();
     load();
@@ -170,26 +178,17 @@ void GlossarySettings::clearWorkingCopy()
     m_dirty = false;
 }
 
-QCoro::Task<> GlossarySettings::load()
+void GlossarySettings::load()
 {
-    const QPointer<GlossarySettings> self(this);
-    const QString lang = m_lang;
-    const quint64 ticket = ++m_readTicket;
-    const std::optional<QJsonValue> answer = co_await m_model->engine()->getJSON(GlossaryDocument::path(lang));
-    if (!self || ticket != m_readTicket || lang != m_lang)
-        co_return;
-    // A save of this language runs: the answer may hold the document it replaces, and what the
-    // pane shows is what that save posts.
-    if (m_saving->busy() && m_savingLanguage == m_languageTicket)
-        co_return;
-    if (answer && answer->isObject()) {
-        apply(answer->toObject());
-    } else {
-        m_status = m_model->engine()->state().kind() == PublishedEngine::State::Running
-            ? QStringLiteral("Could not load the glossary.")
-            : QStringLiteral("Waiting for the engine…");
-    }
-    refresh();
+    ViewTask::start(
+        this, [glossaries = m_model->glossaries(), lang = m_lang] { return glossaries->read(lang); },
+        [this](const Outcome<QJsonObject> &outcome) {
+            if (outcome.isDone())
+                apply(outcome.value());
+            else
+                m_status = outcome.problem()->text;
+            refresh();
+        });
 }
 
 void GlossarySettings::apply(const QJsonObject &document)
@@ -213,36 +212,16 @@ void GlossarySettings::save()
 {
     if (!holding() || !m_dirty || m_saving->busy())
         return;
-    const QPointer<GlossarySettings> self(this);
-    const QString lang = m_lang;
-    const quint64 language = m_languageTicket;
     const quint64 edits = m_edits;
-    const QJsonObject document = GlossaryDocument::build(m_held->raw, lang, namesText(), m_pairs);
-    m_savingLanguage = language;
-    m_saving->start(
-        [self, engine = m_model->engine(), lang, language, edits, document]() -> QCoro::Task<std::optional<Problem>> {
-            const Engine::Answer answer = co_await engine->send(GlossaryDocument::path(lang), document);
-            if (self)
-                self->saved(language, edits, document, answer);
-            // The outcome is told on the status line, with the reads' outcomes.
-            co_return std::nullopt;
-        });
-}
-
-void GlossarySettings::saved(quint64 language, quint64 edits, const QJsonObject &document, const Engine::Answer &answer)
-{
-    if (language != m_languageTicket || !holding())
-        return;
-    // A read started before this save landed may answer with the document the save replaced.
-    ++m_readTicket;
-    if (answer.ok) {
-        m_held->raw = document;
-        m_dirty = m_edits != edits;
-        m_status = QStringLiteral("Saved");
-    } else {
-        const std::optional<QString> detail = Engine::detail(answer.body);
-        m_status = detail && !detail->isEmpty() ? *detail : QStringLiteral("Could not save.");
-    }
+    const QJsonObject document = GlossaryDocument::build(m_held->raw, m_lang, namesText(), m_pairs);
+    // A save answered after a change of language is stale: it changes nothing of the new language's.
+    m_saving->start([glossaries = m_model->glossaries(), lang = m_lang, document] { return glossaries->save(lang, document); },
+                    [this, edits, document] {
+                        m_held->raw = document;
+                        m_dirty = m_edits != edits;
+                        m_status = QStringLiteral("Saved");
+                        refresh();
+                    });
 }
 
 QString GlossarySettings::namesText() const

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/GlossaryDocument.h"
-#include "engine/client/Engine.h"
+#include "core/glossary/GlossaryDocument.h"
+#include "engine/PublishedEngine.h"
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -31,9 +30,9 @@ class ViewOperation;
 // A document is held together with the language it was read for, and the editors and Save
 // work only while the document of the selected language is held: a change of language clears
 // the working copy at once, and answers (reads and saves) made for another language than the
-// selected one are dropped, so one language's glossary is never written to another. A read that
-// answers while a save of its language runs, or after that save landed, is dropped too: under
-// "Saved" the pane shows what the engine holds.
+// selected one are stale (Glossaries), so one language's glossary is never written to another. A
+// read that answers while a save of its language runs, or after that save landed, is stale too:
+// under "Saved" the pane shows what the engine holds.
 class GlossarySettings : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +45,7 @@ public:
     void selectLanguage(const QString &code);
     // Reads the selected language's glossary; an answer that arrives while that language is
     // still selected (and no later read was started) replaces the working copy.
-    QCoro::Task<> load();
+    void load();
     // Posts the document built from the one read and the edits. Does nothing unless there are
     // edits, the selected language's document is held and no save runs.
     void save();
@@ -66,8 +65,6 @@ private:
     bool holding() const;
     QString namesText() const;
     void apply(const QJsonObject &document);
-    // The engine's answer to a save started under the language ticket `language` after `edits` edits.
-    void saved(quint64 language, quint64 edits, const QJsonObject &document, const Engine::Answer &answer);
     void clearWorkingCopy();
     void rebuildRows();
     GlossaryRow *addRowWidget(const Pair &pair);
@@ -97,12 +94,7 @@ private:
     bool m_termsEditable = true;
     std::optional<QString> m_status;
     bool m_dirty = false;
-    // The language ticket of the save that runs.
-    quint64 m_savingLanguage = 0;
     // Edits so far: a save that succeeds clears dirty only when none came in while it ran.
     quint64 m_edits = 0;
-    // Move on at every change of language (and, for reads, at every read), so that late answers are dropped.
-    quint64 m_languageTicket = 0;
-    quint64 m_readTicket = 0;
     PublishedEngine::State m_engineState = PublishedEngine::State::stopped();
 };

@@ -2,7 +2,6 @@
 
 #include "core/AppModel.h"
 #include "core/SampleFile.h"
-#include "engine/client/EngineRequests.h"
 #include "system/SamplePlayer.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -155,15 +154,11 @@ QString LanguageDetail::selected(const QList<Voice> &installed) const
     for (const Voice &voice : installed)
         keys.append(key(voice));
     if (const std::optional<EngineSettings> &snapshot = m_model->engine()->settings()) {
-        const EngineSettings::Settings &settings = snapshot->settings;
-        std::optional<QString> current;
-        if (m_language.id() == QLatin1String("fr"))
-            current = settings.tts.engine + QLatin1Char(':') + settings.tts.voice;
-        else if (settings.voices.contains(m_language.id()))
-            current = settings.voices.value(m_language.id()).engine + QLatin1Char(':')
-                + settings.voices.value(m_language.id()).voice;
-        if (current && keys.contains(*current))
-            return *current;
+        if (const std::optional<EngineSettings::Settings::Voice> current = snapshot->settings.voiceOf(m_language.id())) {
+            const QString chosen = current->engine + QLatin1Char(':') + current->voice;
+            if (keys.contains(chosen))
+                return chosen;
+        }
     }
     return keys.isEmpty() ? QString() : keys.first();
 }
@@ -172,23 +167,11 @@ void LanguageDetail::choose(const QString &key, const QList<Voice> &installed)
 {
     for (const Voice &voice : installed) {
         if (LanguageDetail::key(voice) == key) {
-            write(EngineRequests::voice(m_language.id(), voice.engine, voice.voice));
+            // The answer is not shown: the reload that follows every change brings the marks up to date.
+            m_model->setVoice(m_language.id(), voice);
             return;
         }
     }
-}
-
-QCoro::Task<> LanguageDetail::write(QJsonObject patch)
-{
-    // The answer is not shown: the reload that follows every write brings the marks up to date.
-    Engine *engine = m_model->engine();
-    co_await engine->set(patch);
-}
-
-QCoro::Task<> LanguageDetail::reload()
-{
-    Engine *engine = m_model->engine();
-    co_await engine->loadSettings();
 }
 
 void LanguageDetail::listen(const Voice &voice, const QString &key)
@@ -252,7 +235,7 @@ void LanguageDetail::followPackage()
         return;
     m_followed = true;
     m_packageState = state;
-    reload();
+    m_model->reloadEngineSettings();
 }
 
 void LanguageDetail::refresh()

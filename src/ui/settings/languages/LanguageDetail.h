@@ -6,8 +6,6 @@
 #include "ui/settings/languages/VoiceRow.h"
 #include "ui/settings/languages/VoiceSamples.h"
 
-#include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QWidget>
 
@@ -63,8 +61,6 @@ private:
     void stopPlayback();
     void playbackEnded(SamplePlayer *player, bool failed);
     void followPackage();
-    QCoro::Task<> write(QJsonObject patch);
-    QCoro::Task<> reload();
 
     AppModel *m_model;
     OutputLanguage m_language;

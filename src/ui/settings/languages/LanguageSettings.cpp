@@ -4,6 +4,7 @@
 #include "ui/kit/Confirmation.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/Format.h"
+#include "ui/kit/KeyedOperation.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/Symbol.h"
@@ -17,14 +18,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
 
 #include <algorithm>
-
-using Role = AppModel::LanguageRole;
 
 namespace {
 const QString starting = QStringLiteral("The translation engine is starting…");
@@ -58,6 +56,7 @@ LanguageSettings::LanguageSettings(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_samples(VoiceSamples::shipped())
+    , m_removals(new KeyedOperation(this))
     , m_stack(new QStackedLayout(this))
     , m_starting(new SettingsForm(this))
     , m_list(new SettingsForm(this))
@@ -122,6 +121,11 @@ LanguageSettings::LanguageSettings(AppModel *model, QWidget *parent)
         m_refresh->schedule();
     });
     connect(m_clear, &QToolButton::clicked, m_searchField, &QLineEdit::clear);
+    connect(m_removals, &KeyedOperation::busyChanged, m_refresh, &QueuedRefresh::schedule);
+    connect(m_removals, &KeyedOperation::finished, this, [this](const QString &, const Outcome<> &outcome) {
+        m_problem = outcome.problem() ? std::optional<QString>(outcome.problem()->text) : std::nullopt;
+        m_refresh->schedule();
+    });
     connect(model->engine(), &PublishedEngine::packagesChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
@@ -194,17 +198,9 @@ QString LanguageSettings::emptyText() const
     return QStringLiteral("No language called “") + m_search + QStringLiteral("”.");
 }
 
-std::optional<QString> LanguageSettings::meetingRefusal(const OutputLanguage &language) const
-{
-    if (m_model->meetingRunning()
-        && (m_model->isOn(language.id(), Role::Speaker) || m_model->isOn(language.id(), Role::Target)))
-        return language.name() + QStringLiteral(" is in this meeting: switch it off first, or stop the meeting.");
-    return std::nullopt;
-}
-
 void LanguageSettings::askToRemove(const OutputLanguage &language)
 {
-    if (const std::optional<QString> refusal = meetingRefusal(language)) {
+    if (const std::optional<QString> refusal = m_model->removalRefusal(language.id())) {
         m_problem = refusal;
         m_refresh->schedule();
         return;
@@ -226,26 +222,7 @@ void LanguageSettings::askToRemove(const OutputLanguage &language)
 
 void LanguageSettings::confirm(const OutputLanguage &language)
 {
-    // A meeting may have started while the alert was up.
-    if (const std::optional<QString> refusal = meetingRefusal(language)) {
-        m_problem = refusal;
-        return;
-    }
-    if (m_removalsRunning.contains(language.id()))
-        return;
-    m_removalsRunning.insert(language.id());
-    remove(language);
-}
-
-QCoro::Task<> LanguageSettings::remove(OutputLanguage language)
-{
-    const QPointer<LanguageSettings> self(this);
-    const std::optional<QString> answer = co_await m_model->removeLanguage(language.id());
-    if (!self)
-        co_return;
-    m_removalsRunning.remove(language.id());
-    m_problem = answer;
-    m_refresh->schedule();
+    m_removals->start(language.id(), [model = m_model, code = language.id()] { return model->removeLanguage(code); });
 }
 
 void LanguageSettings::open(const OutputLanguage &language)
@@ -363,5 +340,5 @@ void LanguageSettings::refresh()
         closePage();
     }
     for (LanguageAction *action : findChildren<LanguageAction *>())
-        action->setRemoving(m_removalsRunning.contains(action->language().id()));
+        action->setRemoving(m_removals->busy(action->language().id()));
 }

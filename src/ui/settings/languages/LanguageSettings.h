@@ -3,10 +3,8 @@
 #include "core/OutputLanguage.h"
 #include "ui/settings/languages/VoiceSamples.h"
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +12,7 @@
 class AppModel;
 class SettingsForm;
 class FormSection;
+class KeyedOperation;
 class LanguageDetail;
 class LanguageRow;
 class QLabel;
@@ -49,9 +48,7 @@ private:
     void closePage();
     void open(const OutputLanguage &language);
     void back();
-    std::optional<QString> meetingRefusal(const OutputLanguage &language) const;
     void confirm(const OutputLanguage &language);
-    QCoro::Task<> remove(OutputLanguage language);
     QString emptyText() const;
     LanguageRow *row(const OutputLanguage &language);
     QWidget *unusableRow(const OutputLanguage &language);
@@ -62,7 +59,8 @@ private:
     QString m_search;
     std::optional<OutputLanguage> m_open;
     std::optional<QString> m_problem;
-    QSet<QString> m_removalsRunning;
+    // One removal at a time per language.
+    KeyedOperation *m_removals;
 
     QStackedLayout *m_stack;
     SettingsForm *m_starting;

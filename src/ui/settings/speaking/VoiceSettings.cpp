@@ -2,7 +2,6 @@
 
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
-#include "engine/client/EngineRequests.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -10,7 +9,6 @@
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/TextLine.h"
 
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -21,12 +19,6 @@ namespace {
 const SettingSlider::Scale speedScale{0.7, 1.6, 0.05};
 const SettingSlider::Scale volumeScale{0.1, 1.0, 0.05};
 
-// Each slider's write is its own task; its answer is not shown (the slider shows what the engine kept).
-QCoro::Task<> playTestSentence(Engine *engine)
-{
-    co_await engine->send(QStringLiteral("api/test-voice"), QJsonObject());
-}
-
 QString flagOf(const QString &code)
 {
     for (const OutputLanguage &language : OutputLanguage::all()) {
@@ -36,10 +28,12 @@ QString flagOf(const QString &code)
     return QString();
 }
 
+// A language's reading speed in the engine's settings; 1.0 when absent.
 double currentSpeed(AppModel *model, const QString &code)
 {
     const std::optional<EngineSettings> &settings = model->engine()->settings();
-    return settings ? VoiceSettings::speed(code, settings->settings) : 1.0;
+    const std::optional<EngineSettings::Settings::Voice> voice = settings ? settings->settings.voiceOf(code) : std::nullopt;
+    return voice ? voice->speed.value_or(1.0) : 1.0;
 }
 
 double currentVolume(AppModel *model)
@@ -47,14 +41,6 @@ double currentVolume(AppModel *model)
     const std::optional<EngineSettings> &settings = model->engine()->settings();
     return settings ? settings->settings.tts.volume : 1.0;
 }
-}
-
-double VoiceSettings::speed(const QString &code, const EngineSettings::Settings &settings)
-{
-    if (code == QLatin1String("fr"))
-        return settings.tts.speed.value_or(1.0);
-    const auto entry = settings.voices.constFind(code);
-    return entry == settings.voices.constEnd() ? 1.0 : entry->speed.value_or(1.0);
 }
 
 QString VoiceSettings::speedText(double speed)
@@ -77,8 +63,8 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     , m_test(new QPushButton(QStringLiteral("Play a test sentence"), this))
     , m_speeds(new FormSection(QStringLiteral("Speed"), QString(), this))
     , m_volume(new SettingSlider(
-          QStringLiteral("Every language"), volumeScale, &VoiceSettings::volumeText, model->engine(),
-          [model] { return currentVolume(model); }, &EngineRequests::volume, this))
+          QStringLiteral("Every language"), volumeScale, &VoiceSettings::volumeText, [model] { return currentVolume(model); },
+          [model](double volume) { return model->setVolume(volume); }, this))
     , m_speedSliders([this](const QString &code) { return makeSpeedSlider(code); })
 {
     setObjectName(QStringLiteral("voiceSettings"));
@@ -107,7 +93,8 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     m_stack->addWidget(m_starting);
     m_stack->addWidget(m_form);
 
-    connect(m_test, &QPushButton::clicked, this, [model] { playTestSentence(model->engine()); });
+    // Nothing is shown of the answer: the listening phones either hear it or not.
+    connect(m_test, &QPushButton::clicked, this, [model] { model->playTestSentence(); });
     connect(model->engine(), &PublishedEngine::settingsChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
@@ -118,9 +105,9 @@ SettingSlider *VoiceSettings::makeSpeedSlider(const QString &code)
 {
     AppModel *model = m_model;
     auto *slider = new SettingSlider(
-        flagOf(code) + QLatin1Char(' ') + OutputLanguage::name(code), speedScale, &VoiceSettings::speedText, model->engine(),
+        flagOf(code) + QLatin1Char(' ') + OutputLanguage::name(code), speedScale, &VoiceSettings::speedText,
         [model, code] { return currentSpeed(model, code); },
-        [code](double speed) { return EngineRequests::speed(code, speed); }, this);
+        [model, code](double speed) { return model->setSpeed(code, speed); }, this);
     slider->setObjectName(QStringLiteral("speed:") + code);
     return slider;
 }

@@ -21,9 +21,6 @@ class VoiceSettings : public QWidget {
 public:
     explicit VoiceSettings(AppModel *model, QWidget *parent = nullptr);
 
-    // A language's reading speed in the engine's settings: French's under "tts", every other
-    // language's in its own voice entry; 1.0 when absent.
-    static double speed(const QString &code, const EngineSettings::Settings &settings);
     // The readouts: a speed as a whole percentage (halves away from zero), the volume as printf gives it.
     static QString speedText(double speed);
     static QString volumeText(double volume);

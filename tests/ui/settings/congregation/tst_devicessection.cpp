@@ -140,8 +140,8 @@ private Q_SLOTS:
         const qint64 library = deviceId(hub, QStringLiteral("Library laptop"));
         pressRevoke(pane.get(), library);
         pane->findChild<QPushButton *>(QStringLiteral("confirmRevoke"))->click();
-        auto *revoke = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library))->findChild<QPushButton *>(
-            QStringLiteral("revoke"));
+        auto *revoke = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library))
+                           ->findChild<QPushButton *>(QStringLiteral("revoke"));
         QVERIFY(section->busy());
         QVERIFY(!revoke->isEnabled());
         QVERIFY(!addDevice(pane.get())->isEnabled());
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(section->url().toString(), page);
         QCOMPARE(pane->findChild<LinkButton *>(QStringLiteral("listenerLink"))->linkText(), page);
         // Also while the meeting is shared on this network only.
-        rig.model().engine()->start(rig.model().engineEnvironment());
+        rig.engine().start(rig.model().engineEnvironment());
         WAIT_RUNNING(rig.engine());
         StandinEngine::setBehaviour({{QStringLiteral("status_patch"),
                                       QJsonObject{{QStringLiteral("listener_url"), QStringLiteral("http://192.168.1.20:8080/")},

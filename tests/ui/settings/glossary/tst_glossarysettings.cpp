@@ -4,8 +4,8 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
-#include "core/GlossaryDocument.h"
 #include "core/OutputLanguage.h"
+#include "core/glossary/GlossaryDocument.h"
 #include "ui/settings/glossary/GlossaryRow.h"
 #include "ui/settings/glossary/GlossarySettings.h"
 

@@ -1,4 +1,4 @@
-#include "core/GlossaryDocument.h"
+#include "core/glossary/GlossaryDocument.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "core/GlossaryDocument.h"
+#include "core/glossary/GlossaryDocument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
