@@ -141,6 +141,9 @@ public:
     // Meeting and language operations.
     bool isOn(const QString &code, LanguageRole role) const;
     std::optional<PackageStatus> package(const QString &id) const;
+    // Where a language's package stands: none before the engine has listed its packages, missing
+    // when it lists none for the language.
+    std::optional<PackageState> packageState(const QString &code) const;
     QStringList neededDownloads() const;
     QList<PackageStatus> downloads() const;
     std::optional<QString> missingInput() const;

@@ -121,7 +121,7 @@ bool AppModel::ownKeyBilling() const
     if (Preferences::hubBilling.isSet())
         return Preferences::hubBilling.value() == ownKey;
     if (const std::optional<EngineStatus> &status = engine()->status(); status && status->claude_access)
-        return *status->claude_access != QLatin1String("credits");
+        return *status->claude_access != ClaudeAccess::Credits;
     return m_keyState.kind() == KeyState::Ok || m_keyState.kind() == KeyState::Bad;
 }
 

@@ -37,6 +37,15 @@ std::optional<PackageStatus> AppModel::package(const QString &id) const
     return std::nullopt;
 }
 
+std::optional<PackageState> AppModel::packageState(const QString &code) const
+{
+    if (const std::optional<PackageStatus> listed = package(code))
+        return listed->state;
+    if (m_engine->packages().isEmpty())
+        return std::nullopt;
+    return PackageState::Missing;
+}
+
 QStringList AppModel::neededDownloads() const
 {
     QStringList codes = m_profile.speakers;
@@ -51,7 +60,7 @@ QList<PackageStatus> AppModel::downloads() const
 {
     QList<PackageStatus> shown;
     for (const PackageStatus &package : m_engine->packages()) {
-        if (package.state == QLatin1String("downloading") || package.state == QLatin1String("failed"))
+        if (package.state == PackageState::Downloading || package.state == PackageState::Failed)
             shown.append(package);
     }
     return shown;
@@ -80,7 +89,7 @@ std::optional<QString> AppModel::toggle(const QString &code, LanguageRole role)
         list.removeAll(code);
     } else {
         const std::optional<PackageStatus> status = package(code);
-        if (meetingRunning() && (!status || status->state != QLatin1String("ready"))) {
+        if (meetingRunning() && (!status || status->state != PackageState::Ready)) {
             requestDownload({code});
             return OutputLanguage::name(code) + QStringLiteral(" is downloading. Switch it on when it's ready.");
         }
@@ -201,7 +210,7 @@ QCoro::Task<> AppModel::downloadEnglishOnce()
         co_return;
     Preferences::englishDownloadedOnce.set(true);
     const std::optional<PackageStatus> listed = package(QStringLiteral("en"));
-    if (listed && listed->state == QLatin1String("ready"))
+    if (listed && listed->state == PackageState::Ready)
         co_return;
     const QStringList englishOnly{QStringLiteral("en")};
     co_await m_engine->download(englishOnly);

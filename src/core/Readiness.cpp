@@ -52,7 +52,7 @@ Check translation(const Readiness::Inputs &in, const Readiness::Actions &actions
 {
     const QString id = QStringLiteral("key");
     const bool onCredit = (!in.hasStatus && in.keyState.kind() == KeyState::Missing)
-        || in.claudeAccess == QLatin1String("credits");
+        || in.claudeAccess == ClaudeAccess::Credits;
     if (onCredit) {
         if (in.localSharing && in.hubReachable == false)
             return row(id, QStringLiteral("Translation on credit needs the internet"), State::Bad,
@@ -97,9 +97,9 @@ std::optional<Check> engineOrModels(const Readiness::Inputs &in, const Readiness
     const QString id = QStringLiteral("models");
     QStringList notDownloaded;
     for (const PackageStatus &package : std::as_const(relevant)) {
-        if (package.state == QLatin1String("downloading"))
+        if (package.state == PackageState::Downloading)
             return row(id, QStringLiteral("Downloading languages…"), State::Pending);
-        if (package.state == QLatin1String("missing") || package.state == QLatin1String("failed"))
+        if (package.state == PackageState::Missing || package.state == PackageState::Failed)
             notDownloaded.append(package.name);
     }
     if (!notDownloaded.isEmpty())

@@ -33,7 +33,7 @@ struct Inputs {
     PublishedEngine::State engine = PublishedEngine::State::stopped();
     bool hasStatus = false;
     bool meetingRunning = false;
-    std::optional<QString> claudeAccess; // the status's claude_access
+    std::optional<ClaudeAccess> claudeAccess; // the status's claude_access
     QList<PackageStatus> packages;
     std::optional<QString> missingInput;
     QStringList neededDownloads;

@@ -95,6 +95,23 @@ void EngineStatus::MeetingStats::Lang::read(JsonReader &r)
     r.optional("audio_p95", audio_p95);
 }
 
+void readWire(const QString &text, ClaudeAccess &access)
+{
+    access = text == QLatin1String("credits") ? ClaudeAccess::Credits : ClaudeAccess::Other;
+}
+
+void readWire(const QString &text, TranslatorState &state)
+{
+    if (text == QLatin1String("ready"))
+        state = TranslatorState::Ready;
+    else if (text == QLatin1String("busy"))
+        state = TranslatorState::Busy;
+    else if (text == QLatin1String("starting"))
+        state = TranslatorState::Starting;
+    else
+        state = TranslatorState::Other;
+}
+
 void EngineStatus::Translate::read(JsonReader &r)
 {
     r.required("claude", claude);

@@ -10,6 +10,16 @@
 
 class JsonReader;
 
+// How the translator is paid for: "credits", from the congregation's credit at the hub; any other
+// word, otherwise (the congregation's own key).
+enum class ClaudeAccess { Credits, Other };
+void readWire(const QString &text, ClaudeAccess &access);
+
+// A translator's state: "ready", "busy" or "starting"; any other word, not working (paused and
+// retrying).
+enum class TranslatorState { Ready, Busy, Starting, Other };
+void readWire(const QString &text, TranslatorState &state);
+
 // The engine's live status, the answer to GET api/status. A meeting is running
 // exactly when a status is held and its pipeline.running is true.
 // Field names are the engine's JSON keys.
@@ -147,7 +157,7 @@ struct EngineStatus {
     // The translator's state for one target language.
     struct Translate {
         struct Claude {
-            QString state; // "ready", "busy", "starting", anything else: paused
+            TranslatorState state = TranslatorState::Other;
             std::optional<QString> model;
             std::optional<double> busy_for;
 
@@ -170,7 +180,7 @@ struct EngineStatus {
     std::optional<QString> listener_url;
     std::optional<QList<Switch>> language_switches;
     std::optional<QString> sharing; // "local", or through the hub
-    std::optional<QString> claude_access; // "credits": paid from the congregation's credit
+    std::optional<ClaudeAccess> claude_access;
     std::optional<QString> speaker;
     std::optional<Meeting> meeting;
     std::optional<QString> source;

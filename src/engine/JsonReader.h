@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 // Reads one JSON object into a record by the engine's rules: a required field
 // must be present with its type; an optional one may be missing or null but,
@@ -26,6 +27,9 @@
 // A record type T lists its fields in its member `void read(JsonReader &r)`,
 // one required() or optional() call per field; the reader then takes the
 // object's members in the order they come and reads each into its field.
+//
+// An enumeration is a JSON string, read by a function `void readWire(const QString &text, E &out)`
+// declared beside it, which gives any text it does not know a case of its own.
 class JsonReader {
 public:
     // The record in a JSON document whose top level is an object, or none.
@@ -143,6 +147,17 @@ private:
             out.insert(std::move(name), std::move(value));
             return true;
         });
+    }
+
+    template <class T>
+    requires std::is_enum_v<T>
+    static bool readValue(JsonScanner &scanner, T &out)
+    {
+        QString text;
+        if (!scanner.string(text))
+            return false;
+        readWire(text, out);
+        return true;
     }
 
     template <class T>

@@ -2,6 +2,20 @@
 
 #include "engine/JsonReader.h"
 
+void readWire(const QString &text, PackageState &state)
+{
+    if (text == QLatin1String("ready"))
+        state = PackageState::Ready;
+    else if (text == QLatin1String("downloading"))
+        state = PackageState::Downloading;
+    else if (text == QLatin1String("failed"))
+        state = PackageState::Failed;
+    else if (text == QLatin1String("missing"))
+        state = PackageState::Missing;
+    else
+        state = PackageState::Unknown;
+}
+
 std::optional<PackageList> PackageList::decode(const QByteArray &json)
 {
     return JsonReader::decode<PackageList>(json);

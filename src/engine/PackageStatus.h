@@ -8,12 +8,17 @@
 
 class JsonReader;
 
+// Where a package stands: "ready", "downloading", "failed" or "missing" on the wire (in that case);
+// any other text is unknown.
+enum class PackageState { Ready, Downloading, Failed, Missing, Unknown };
+void readWire(const QString &text, PackageState &state);
+
 // One downloadable package: a language's ("fr", "de", ...) or speech recognition's ("speech").
 // Identified by its id.
 struct PackageStatus {
     QString id;
     QString name;
-    QString state; // "ready", "downloading", "failed", "missing"
+    PackageState state = PackageState::Unknown;
     QString error; // empty when the last download did not fail
     double size_mb = 0;
     double done_mb = 0;

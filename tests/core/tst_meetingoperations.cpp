@@ -238,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(outcome.value->isDone());
         QCOMPARE(rig.model().profile().targets, QStringList{QStringLiteral("fr")});
         QCOMPARE(Profile::load().targets, QStringList{QStringLiteral("fr")});
-        QCOMPARE(rig.model().package(QStringLiteral("es"))->state, QStringLiteral("missing"));
+        QCOMPARE(rig.model().package(QStringLiteral("es"))->state, PackageState::Missing);
         QTRY_COMPARE(posts(seen),
                      (QStringList{QStringLiteral(R"(POST api/packages/remove {"language":"es"})"),
                                   QStringLiteral(R"(POST api/settings {"meeting":{"speakers":["en"],"targets":["fr"]}})"),
@@ -248,7 +248,7 @@ private Q_SLOTS:
         seen = StandinEngine::requests().size();
         outcome = runTask(rig.model().removeLanguage(QStringLiteral("pt")));
         QVERIFY(outcome.value->isDone());
-        QCOMPARE(rig.model().package(QStringLiteral("pt"))->state, QStringLiteral("missing"));
+        QCOMPARE(rig.model().package(QStringLiteral("pt"))->state, PackageState::Missing);
         QTest::qWait(200);
         QCOMPARE(posts(seen), QStringList{QStringLiteral(R"(POST api/packages/remove {"language":"pt"})")});
         QCOMPARE(rig.model().profile().targets, QStringList{QStringLiteral("fr")});
@@ -358,7 +358,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({{QStringLiteral("download_mb_per_s"), 0.001}});
         ModelRig rig;
         launchAndSettle(rig);
-        QTRY_COMPARE(rig.model().package(QStringLiteral("fr"))->state, QStringLiteral("downloading"));
+        QTRY_COMPARE(rig.model().package(QStringLiteral("fr"))->state, PackageState::Downloading);
         QCOMPARE(row(rig.model().checks(), QStringLiteral("models"))->title, QStringLiteral("Downloading languages…"));
         runTask(rig.model().startMeeting());
         QCOMPARE(rig.model().message(), std::optional<QString>(QStringLiteral("Download French before starting the meeting.")));
@@ -477,7 +477,7 @@ private Q_SLOTS:
         // A failed download blocks; its button asks again for every needed package.
         StandinEngine::setBehaviour({{QStringLiteral("download_fail"), true}});
         QCOMPARE(rig.model().toggle(QStringLiteral("es"), Role::Target), std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.model().package(QStringLiteral("es"))->state, QStringLiteral("failed"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model().package(QStringLiteral("es"))->state, PackageState::Failed, 15000);
         QCOMPARE(row(model.checks(), QStringLiteral("models"))->title, QStringLiteral("Languages not downloaded"));
         QCOMPARE(row(model.checks(), QStringLiteral("models"))->detail, QStringLiteral("Spanish"));
         QCOMPARE(model.downloads().size(), 1);

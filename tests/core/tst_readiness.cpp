@@ -42,7 +42,7 @@ PackageStatus package(const QString &id, const QString &name, const QString &sta
     PackageStatus package;
     package.id = id;
     package.name = name;
-    package.state = state;
+    readWire(state, package.state);
     return package;
 }
 
@@ -52,7 +52,7 @@ Readiness::Inputs readyBase()
     Readiness::Inputs in;
     in.keyState = KeyState::missing();
     in.hasStatus = true;
-    in.claudeAccess = QStringLiteral("credits");
+    in.claudeAccess = ClaudeAccess::Credits;
     in.hubReachable = true;
     in.setupDone = true;
     in.speakers = {QStringLiteral("en")};
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
         // Translation
         QTest::newRow("own key reported, none stored")
-            << Change([](Readiness::Inputs &in) { in.claudeAccess = QStringLiteral("key"); })
+            << Change([](Readiness::Inputs &in) { in.claudeAccess = ClaudeAccess::Other; })
             << QStringList{micOk,
                            noSound,
                            pluggedIn,
@@ -126,17 +126,17 @@ private Q_SLOTS:
         }) << QStringList{micOk,   noSound, pluggedIn, netOk, QStringLiteral("key | pending | Checking the API key… |  | "),
                           modelsOk};
         QTest::newRow("key not tested yet") << Change([](Readiness::Inputs &in) {
-            in.claudeAccess = QStringLiteral("key");
+            in.claudeAccess = ClaudeAccess::Other;
             in.keyState = KeyState::unknown();
         }) << QStringList{micOk,   noSound, pluggedIn, netOk, QStringLiteral("key | pending | Checking the API key… |  | "),
                           modelsOk};
         QTest::newRow("key works") << Change([](Readiness::Inputs &in) {
-            in.claudeAccess = QStringLiteral("key");
+            in.claudeAccess = ClaudeAccess::Other;
             in.keyState = KeyState::ok();
         }) << QStringList{micOk, noSound, pluggedIn, netOk, QStringLiteral("key | ok | API key works |  | "), modelsOk};
         QTest::newRow("bad key message shown verbatim")
             << Change([](Readiness::Inputs &in) {
-                   in.claudeAccess = QStringLiteral("key");
+                   in.claudeAccess = ClaudeAccess::Other;
                    in.keyState = KeyState::bad(QStringLiteral("This key was not accepted. <b>Copy</b> it again."));
                })
             << QStringList{
@@ -255,13 +255,13 @@ private Q_SLOTS:
 
         // Packages
         QTest::newRow("one downloading outweighs one failed") << Change([](Readiness::Inputs &in) {
-            in.packages[0].state = QStringLiteral("failed");
-            in.packages[2].state = QStringLiteral("downloading");
+            in.packages[0].state = PackageState::Failed;
+            in.packages[2].state = PackageState::Downloading;
         }) << QStringList{micOk, noSound, pluggedIn,
                           netOk, credit,  QStringLiteral("models | pending | Downloading languages… |  | ")};
         QTest::newRow("failed and missing listed in package order") << Change([](Readiness::Inputs &in) {
-            in.packages[1].state = QStringLiteral("missing");
-            in.packages[2].state = QStringLiteral("failed");
+            in.packages[1].state = PackageState::Missing;
+            in.packages[2].state = PackageState::Failed;
             in.packages.append(package(QStringLiteral("es"), QStringLiteral("Spanish"), QStringLiteral("missing")));
         }) << QStringList{micOk,     noSound,
                           pluggedIn, netOk,
@@ -271,7 +271,7 @@ private Q_SLOTS:
         }) << QStringList{micOk, noSound, pluggedIn, netOk, credit, modelsOk};
         QTest::newRow("speech recognition always counts") << Change([](Readiness::Inputs &in) {
             in.neededDownloads.clear();
-            in.packages[0].state = QStringLiteral("missing");
+            in.packages[0].state = PackageState::Missing;
         }) << QStringList{micOk,     noSound,
                           pluggedIn, netOk,
                           credit,    QStringLiteral("models | bad | Languages not downloaded | Speech recognition | Download")};
@@ -311,12 +311,12 @@ private Q_SLOTS:
         in.permission = Permission::Denied;
         press(in, QStringLiteral("mic"));
         in = readyBase();
-        in.claudeAccess = QStringLiteral("key");
+        in.claudeAccess = ClaudeAccess::Other;
         press(in, QStringLiteral("key"));
         in.engine = PublishedEngine::State::failed(QStringLiteral("x"));
         press(in, QStringLiteral("engine"));
         in = readyBase();
-        in.packages[1].state = QStringLiteral("failed");
+        in.packages[1].state = PackageState::Failed;
         press(in, QStringLiteral("models"));
         QCOMPARE(pressed,
                  (QStringList{QStringLiteral("allow"), QStringLiteral("privacy"), QStringLiteral("ai"),

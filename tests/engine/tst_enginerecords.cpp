@@ -10,7 +10,9 @@
 #include "engine/Transcript.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QtTest>
 
@@ -358,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(stats.langs.size(), 8);
         QCOMPARE(stats.langs.value("ru").audio_p95, std::optional<double>(14.9));
         QCOMPARE(stats.langs.value("ru").engines->value("none"), qint64(7));
-        QCOMPARE(s.translate.value("es").claude.state, QStringLiteral("busy"));
+        QCOMPARE(s.translate.value("es").claude.state, TranslatorState::Busy);
         QCOMPARE(s.translate.value("es").claude.busy_for, std::optional<double>(0.8));
         QCOMPARE(s.translate.value("fr").counts->value("ok"), qint64(410));
         QCOMPARE(s.engine.client->listeners, std::optional(EngineStatus::Listeners{21, 23}));
@@ -368,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(s.meeting->targets, (QStringList{"fr", "es", "de", "pt", "it", "nl", "pl", "ru"}));
         QCOMPARE(s.meeting->speakers, (QStringList{"en", "es"}));
         QCOMPARE(s.auto_speakers, std::optional(QStringList{"es"}));
-        QCOMPARE(s.claude_access, std::optional<QString>(QStringLiteral("credits")));
+        QCOMPARE(s.claude_access, std::optional(ClaudeAccess::Credits));
 
         // Every optional field of the status is present in this fixture (the benchmark's document).
         QVERIFY(s.listener_url && s.language_switches && s.sharing && s.claude_access && s.speaker && s.meeting && s.source
@@ -572,6 +574,53 @@ private Q_SLOTS:
         QCOMPARE(PackageList::decode(json).has_value(), readable);
     }
 
+    // How the translator is paid: "credits" exactly, or something else; absent when not said.
+    void claudeAccessWords_data()
+    {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<std::optional<ClaudeAccess>>("access");
+        QTest::newRow("absent") << QByteArray() << std::optional<ClaudeAccess>();
+        QTest::newRow("null") << QByteArray(R"("claude_access": null)") << std::optional<ClaudeAccess>();
+        QTest::newRow("credits") << QByteArray(R"("claude_access": "credits")") << std::optional(ClaudeAccess::Credits);
+        QTest::newRow("case matters") << QByteArray(R"("claude_access": "Credits")") << std::optional(ClaudeAccess::Other);
+        QTest::newRow("own key") << QByteArray(R"("claude_access": "own_key")") << std::optional(ClaudeAccess::Other);
+    }
+    void claudeAccessWords()
+    {
+        QFETCH(QByteArray, member);
+        QFETCH(std::optional<ClaudeAccess>, access);
+        const std::optional<EngineStatus> read = EngineStatus::decode(status({}, member));
+        QVERIFY(read);
+        QCOMPARE(read->claude_access, access);
+    }
+
+    // A package's state is the engine's word, in its case; any other word reads, as unknown.
+    void packageStates_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<PackageState>("state");
+        QTest::newRow("ready") << "ready" << PackageState::Ready;
+        QTest::newRow("downloading") << "downloading" << PackageState::Downloading;
+        QTest::newRow("failed") << "failed" << PackageState::Failed;
+        QTest::newRow("missing") << "missing" << PackageState::Missing;
+        QTest::newRow("case matters") << "Ready" << PackageState::Unknown;
+        QTest::newRow("a newer engine's word") << "paused" << PackageState::Unknown;
+        QTest::newRow("empty") << "" << PackageState::Unknown;
+    }
+    void packageStates()
+    {
+        QFETCH(QString, word);
+        QFETCH(PackageState, state);
+        const QJsonObject package{{"id", "fr"},  {"name", "French"}, {"state", word},
+                                  {"error", ""}, {"size_mb", 1},     {"done_mb", 0}};
+        const auto list = PackageList::decode(QJsonDocument(QJsonObject{{"packages", QJsonArray{package}}}).toJson());
+        QVERIFY(list);
+        QCOMPARE(list->packages.first().state, state);
+        // Still text: anything else is no package list.
+        QVERIFY(!PackageList::decode(
+            R"({"packages": [{"id": "fr", "name": "French", "state": 1, "error": "", "size_mb": 1, "done_mb": 0}]})"));
+    }
+
     void packageListKeepsEngineOrder()
     {
         const auto list = PackageList::decode(R"({"packages": [
@@ -580,7 +629,10 @@ private Q_SLOTS:
             {"id": "al", "name": "Albanian", "state": "missing", "error": "", "size_mb": 800, "done_mb": 0}]})");
         QVERIFY(list);
         QCOMPARE(list->packages.size(), 3);
-        QCOMPARE(list->packages[0], (PackageStatus{"speech", "Speech recognition", "downloading", "", 1500.5, 312.25}));
+        QCOMPARE(list->packages[0],
+                 (PackageStatus{"speech", "Speech recognition", PackageState::Downloading, "", 1500.5, 312.25}));
+        QCOMPARE(list->packages[1].state, PackageState::Failed);
+        QCOMPARE(list->packages[2].state, PackageState::Missing);
         QCOMPARE(list->packages[1].error, QStringLiteral("Disk full"));
         QCOMPARE(list->packages[2].id, QStringLiteral("al"));
 

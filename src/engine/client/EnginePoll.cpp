@@ -18,7 +18,7 @@ constexpr int packageRefreshEvery = 10;
 bool downloading(const QList<PackageStatus> &packages)
 {
     return std::any_of(packages.begin(), packages.end(),
-                       [](const PackageStatus &package) { return package.state == QLatin1StringView("downloading"); });
+                       [](const PackageStatus &package) { return package.state == PackageState::Downloading; });
 }
 }
 

@@ -66,7 +66,7 @@ std::optional<OnboardingFooter::Progress> OnboardingFooter::progress(const QList
     double total = 0;
     bool any = false;
     for (const PackageStatus &package : packages) {
-        if (package.state != QLatin1String("downloading"))
+        if (package.state != PackageState::Downloading)
             continue;
         any = true;
         done += package.done_mb;

@@ -22,7 +22,7 @@ QList<PackageStatus> active(const QList<PackageStatus> &downloads)
 {
     QList<PackageStatus> list;
     for (const PackageStatus &package : downloads) {
-        if (package.state == QLatin1String("downloading"))
+        if (package.state == PackageState::Downloading)
             list.append(package);
     }
     return list;

@@ -53,13 +53,13 @@ QString LanguageCell::objectNameFor(AppModel::LanguageRole role, const QString &
     return QStringLiteral("langCell:") + roleName(role) + u':' + code;
 }
 
-QString LanguageCell::help(const OutputLanguage &language, const QString &state, bool on)
+QString LanguageCell::help(const OutputLanguage &language, const std::optional<PackageState> &state, bool on)
 {
     if (!language.available())
         return QStringLiteral("Not available on Intel Macs");
-    if (state == QLatin1String("ready"))
+    if (state == PackageState::Ready)
         return QStringLiteral("Click to switch ") + language.name() + (on ? QStringLiteral(" off") : QStringLiteral(" on"));
-    if (state == QLatin1String("downloading"))
+    if (state == PackageState::Downloading)
         return language.name() + QStringLiteral(" is downloading");
     return language.name() + QStringLiteral(" needs to be downloaded: click to download it");
 }
@@ -143,19 +143,20 @@ LanguageCell::LanguageCell(const OutputLanguage &language, AppModel::LanguageRol
     m_check->hide();
 }
 
-void LanguageCell::showState(bool on, const QString &state, const std::optional<PackageStatus> &package)
+void LanguageCell::showState(bool on, const std::optional<PackageState> &state, const std::optional<PackageStatus> &package)
 {
-    // The state is never empty, so the first call always counts as a change.
-    const bool changed = on != m_on || state != m_state;
+    const bool changed = !m_shown || on != m_on || state != m_state;
+    m_shown = true;
     m_on = on;
     m_state = state;
     if (isChecked() != on)
         setChecked(on);
 
-    const bool ready = state == QLatin1String("ready");
-    const bool downloading = state == QLatin1String("downloading");
-    const bool failed = state == QLatin1String("failed");
-    const bool unknown = state == QLatin1String("unknown");
+    const bool ready = state == PackageState::Ready;
+    const bool downloading = state == PackageState::Downloading;
+    const bool failed = state == PackageState::Failed;
+    // Before the engine has listed its packages nothing is said of the download.
+    const bool unknown = !state.has_value();
     WidgetSync::setVisible(m_status, !m_compact || !ready);
 
     QString text;
@@ -196,9 +197,9 @@ void LanguageCell::showColors()
         const int size = Typography::pixelSize(TextStyle::Caption) + 2;
         m_check->setPixmap(Symbol::pixmap(QStringLiteral("checkmark"), text, size, devicePixelRatioF()));
     }
-    const bool light = m_on && m_state != QLatin1String("unknown");
+    const bool light = m_on && m_state.has_value();
     tint(m_statusText, light ? ColorRole::White : ColorRole::Secondary, light ? 0.85 : 1.0);
-    if (m_state == QLatin1String("failed"))
+    if (m_state == PackageState::Failed)
         m_statusSymbol->setRole(ColorRole::Orange);
     else
         m_statusSymbol->setRole(m_on ? ColorRole::White : ColorRole::Secondary);
@@ -239,7 +240,7 @@ void LanguageCell::paintEvent(QPaintEvent *)
     if (isDown())
         fill = m_on ? fill.darker(115) : faded(ColorRole::Secondary, 0.16);
     painter.setBrush(fill);
-    if (m_state == QLatin1String("ready") || m_on)
+    if (m_state == PackageState::Ready || m_on)
         painter.setPen(Qt::NoPen);
     else
         painter.setPen(QPen(faded(ColorRole::Secondary, 0.35), 1));

@@ -20,16 +20,16 @@ class LanguageCell : public QAbstractButton {
 public:
     LanguageCell(const OutputLanguage &language, AppModel::LanguageRole role, bool compact, QWidget *parent = nullptr);
 
-    // Shows whether the language is on and its package: `state` is the package's state, or
-    // "unknown" before the engine has listed its packages, or "missing" when it lists none for it.
-    void showState(bool on, const QString &state, const std::optional<PackageStatus> &package);
+    // Shows whether the language is on and its package: `state` as AppModel::packageState() gives
+    // it, none before the engine has listed its packages.
+    void showState(bool on, const std::optional<PackageState> &state, const std::optional<PackageStatus> &package);
 
     const OutputLanguage &language() const { return m_language; }
     bool isOn() const { return m_on; }
-    QString state() const { return m_state; }
+    const std::optional<PackageState> &state() const { return m_state; }
 
     // The tile's tooltip.
-    static QString help(const OutputLanguage &language, const QString &state, bool on);
+    static QString help(const OutputLanguage &language, const std::optional<PackageState> &state, bool on);
     static QString objectNameFor(AppModel::LanguageRole role, const QString &code);
 
 protected:
@@ -45,7 +45,9 @@ private:
     OutputLanguage m_language;
     bool m_compact;
     bool m_on = false;
-    QString m_state;
+    // Not yet shown: the first showState() always counts as a change.
+    bool m_shown = false;
+    std::optional<PackageState> m_state;
     QString m_nameText;
     QLabel *m_flag;
     QLabel *m_name;

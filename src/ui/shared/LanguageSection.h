@@ -23,7 +23,7 @@ public:
     struct Tile {
         OutputLanguage language;
         bool on = false;
-        QString state; // the package state as LanguageCell::showState takes it
+        std::optional<PackageState> state; // as AppModel::packageState() gives it
         std::optional<PackageStatus> package;
     };
 

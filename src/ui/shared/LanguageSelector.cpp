@@ -89,20 +89,13 @@ LanguageSection *LanguageSelector::section(Role role) const
     return role == Role::Speaker ? m_speakerSection : m_targetSection;
 }
 
-QString LanguageSelector::packageState(const AppModel &model, const QString &code)
-{
-    if (const std::optional<PackageStatus> package = model.package(code))
-        return package->state;
-    return model.engine()->packages().isEmpty() ? QStringLiteral("unknown") : QStringLiteral("missing");
-}
-
 QList<OutputLanguage> LanguageSelector::shown(const QList<OutputLanguage> &languages, Role role) const
 {
     if (m_form.everyLanguage)
         return languages;
     QList<OutputLanguage> shown;
     for (const OutputLanguage &language : languages) {
-        if (packageState(*m_model, language.id()) == QLatin1String("ready") || m_model->isOn(language.id(), role))
+        if (m_model->packageState(language.id()) == PackageState::Ready || m_model->isOn(language.id(), role))
             shown.append(language);
     }
     return shown;
@@ -166,7 +159,7 @@ void LanguageSelector::showSection(Role role, const QList<OutputLanguage> &langu
     QList<LanguageSection::Tile> tiles;
     for (const OutputLanguage &language : languages) {
         const QString code = language.id();
-        tiles.append({language, m_model->isOn(code, role), packageState(*m_model, code), m_model->package(code)});
+        tiles.append({language, m_model->isOn(code, role), m_model->packageState(code), m_model->package(code)});
     }
     const QString empty = m_model->engine()->packages().isEmpty()
         ? QStringLiteral("The translation engine is starting…")

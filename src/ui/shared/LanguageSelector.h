@@ -42,9 +42,6 @@ public:
     static std::optional<QString> summary(const QStringList &speakers, const QStringList &targets);
     // "A", "A and B", "A, B and C".
     static QString list(const QStringList &names);
-    // The package state a tile shows: the engine's, "unknown" before the engine has listed
-    // any package, "missing" when it lists none for the language.
-    static QString packageState(const AppModel &model, const QString &code);
 
 private:
     void click(const QString &code, AppModel::LanguageRole role);

@@ -67,15 +67,15 @@ void PackageBadge::setPackage(const std::optional<PackageStatus> &package, doubl
     QWidget *face = m_size;
     if (!package) {
         setText(m_size, Format::size(sizeMB));
-    } else if (package->state == QLatin1String("ready")) {
+    } else if (package->state == PackageState::Ready) {
         face = m_ready;
-    } else if (package->state == QLatin1String("downloading")) {
+    } else if (package->state == PackageState::Downloading) {
         face = m_downloading;
         const int value = int(std::lround(std::max(progress(*package), 0.0) * barSteps));
         if (m_bar->value() != value)
             m_bar->setValue(value);
         setText(m_downloadSize, Format::size(package->size_mb));
-    } else if (package->state == QLatin1String("failed")) {
+    } else if (package->state == PackageState::Failed) {
         face = m_failed;
     } else {
         setText(m_size, Format::size(package->size_mb));

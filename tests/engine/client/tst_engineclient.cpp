@@ -425,7 +425,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({{"speed", 10}});
         engine.setPackageLanguages({"fr"});
         QVERIFY(run(engine.download({"fr"})).isDone());
-        QTRY_COMPARE(engine.packages().value(1).state, QString("ready"));
+        QTRY_COMPARE(engine.packages().value(1).state, PackageState::Ready);
         QVERIFY(startMeeting(engine).ok);
         QTRY_VERIFY(engine.status() && engine.status()->pipeline.running);
         answer = startMeeting(engine);

@@ -207,7 +207,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({{"download_mb_per_s", 25}});
         const int answersBefore = requestsTo("GET", "api/status").size();
         QVERIFY(run(engine.download({"fr"})).isDone());
-        QTRY_VERIFY_WITH_TIMEOUT(engine.packages().value(1).state == "ready", conditionDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.packages().value(1).state == PackageState::Ready, conditionDeadline);
         QList<int> during;
         for (int point : refreshPoints()) {
             if (point > answersBefore)
@@ -334,7 +334,7 @@ private Q_SLOTS:
         const EngineStatus status = *engine.status();
         QVERIFY(status.listener_url && status.listener_url->startsWith("http://"));
         QVERIFY(status.engine.client && status.engine.client->connected == std::optional<bool>(true));
-        QCOMPARE(status.claude_access, std::optional<QString>("key"));
+        QCOMPARE(status.claude_access, std::optional(ClaudeAccess::Other));
         QCOMPARE(status.mic_warning, std::optional<QString>("The microphone is very quiet."));
         QCOMPARE(status.pipeline.channels->keys(), (QStringList{"es", "fr"}));
         QCOMPARE(status.pipeline.meeting_stats->langs.keys(), (QStringList{"es", "fr"}));

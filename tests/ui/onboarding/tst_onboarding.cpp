@@ -606,7 +606,7 @@ private Q_SLOTS:
         const auto package = [](const char *state, double size, double done) {
             PackageStatus status;
             status.id = QStringLiteral("fr");
-            status.state = QString::fromLatin1(state);
+            readWire(QString::fromLatin1(state), status.state);
             status.size_mb = size;
             status.done_mb = done;
             return status;

@@ -120,7 +120,7 @@ private Q_SLOTS:
         for (const OutputLanguage &language : OutputLanguage::all()) {
             LanguageCell *tile = cell(&every, Role::Target, language.id());
             QVERIFY(tile);
-            QCOMPARE(tile->state(), QStringLiteral("unknown"));
+            QCOMPARE(tile->state(), std::nullopt);
             QCOMPARE(labelText(tile, "statusText"), language.name());
             QCOMPARE(labelText(tile, "name").isEmpty(), false);
         }
@@ -241,7 +241,7 @@ private Q_SLOTS:
         LanguageSelector every(&rig.model(), Form{.compact = false, .showTitle = false, .everyLanguage = true});
         CardWindow everyWindow(&every, 640);
         LanguageCell *spanish = cell(&every, Role::Target, "es");
-        QTRY_COMPARE(spanish->state(), QStringLiteral("missing"));
+        QTRY_COMPARE(spanish->state(), std::optional(PackageState::Missing));
         QCOMPARE(labelText(spanish, "text"), QStringLiteral("Download 127 MB"));
         QCOMPARE(spanish->toolTip(), plainToolTip("Spanish needs to be downloaded: click to download it"));
 
@@ -256,7 +256,7 @@ private Q_SLOTS:
 
         // Once downloaded it is offered in the meeting's card and can be switched on.
         QTRY_VERIFY_WITH_TIMEOUT(cell(compact, Role::Target, "es") != nullptr, 20000);
-        QTRY_COMPARE(cell(compact, Role::Target, "es")->state(), QStringLiteral("ready"));
+        QTRY_COMPARE(cell(compact, Role::Target, "es")->state(), std::optional(PackageState::Ready));
         click(cell(compact, Role::Target, "es"));
         QCOMPARE(rig.model().profile().targets, (QStringList{"fr", "es"}));
         QTRY_VERIFY(cell(compact, Role::Target, "es")->isOn());

@@ -34,7 +34,7 @@ PackageStatus package(const QString &state, double size, double done = 0, const 
     PackageStatus p;
     p.id = name.left(2).toLower();
     p.name = name;
-    p.state = state;
+    readWire(state, p.state);
     p.size_mb = size;
     p.done_mb = done;
     return p;

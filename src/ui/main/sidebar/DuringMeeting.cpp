@@ -26,11 +26,11 @@ void showLine(QLabel *label, const std::optional<QString> &text)
 }
 }
 
-QString DuringMeeting::translatorState(const std::optional<QString> &state)
+QString DuringMeeting::translatorState(const std::optional<TranslatorState> &state)
 {
-    if (state == QLatin1String("ready") || state == QLatin1String("busy"))
+    if (state == TranslatorState::Ready || state == TranslatorState::Busy)
         return QStringLiteral("Translating");
-    if (state == QLatin1String("starting"))
+    if (state == TranslatorState::Starting)
         return QStringLiteral("Starting…");
     return QStringLiteral("Paused, retrying");
 }
@@ -144,8 +144,8 @@ void DuringMeeting::showRows()
                                    QStringLiteral("The speaker is speaking ") + OutputLanguage::name(code)
                                        + QStringLiteral(": it goes out as spoken"));
         } else {
-            const std::optional<QString> state = translator ? std::optional(translator->claude.state) : std::nullopt;
-            const bool working = state == QLatin1String("ready") || state == QLatin1String("busy");
+            const std::optional<TranslatorState> state = translator ? std::optional(translator->claude.state) : std::nullopt;
+            const bool working = state == TranslatorState::Ready || state == TranslatorState::Busy;
             WidgetSync::setText(row.state, translatorState(state));
             ColorRoles::apply(row.state, working ? ColorRole::Green : ColorRole::Orange);
             WidgetSync::setToolTip(row.state, QString());

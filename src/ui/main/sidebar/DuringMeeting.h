@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineStatus.h"
 #include "ui/kit/SectionCard.h"
 
 #include <QMap>
@@ -23,8 +24,8 @@ public:
 
     void refresh();
 
-    // "Translating" for "ready" and "busy", "Starting…" for "starting", else "Paused, retrying".
-    static QString translatorState(const std::optional<QString> &state);
+    // "Translating" when ready or busy, "Starting…" when starting, else (none too) "Paused, retrying".
+    static QString translatorState(const std::optional<TranslatorState> &state);
     // The backlog warning, or none at 6 s and below.
     static std::optional<QString> backlogText(const std::optional<double> &backlog);
 

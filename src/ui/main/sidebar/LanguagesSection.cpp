@@ -142,7 +142,7 @@ void LanguagesSection::refresh()
 
     std::optional<QString> failure;
     for (const PackageStatus &package : m_model->engine()->packages()) {
-        if (package.state == QLatin1String("failed")) {
+        if (package.state == PackageState::Failed) {
             failure = package.name + QStringLiteral(": ") + package.error;
             break;
         }

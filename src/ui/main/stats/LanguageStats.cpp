@@ -91,7 +91,7 @@ void LanguageStats::setStatus(const std::optional<EngineStatus> &status, std::op
     std::optional<double> busyFor;
     if (status) {
         const auto translator = status->translate.constFind(m_code);
-        if (translator != status->translate.constEnd() && translator->claude.state == QLatin1String("busy"))
+        if (translator != status->translate.constEnd() && translator->claude.state == TranslatorState::Busy)
             busyFor = translator->claude.busy_for;
     }
 

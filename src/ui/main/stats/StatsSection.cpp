@@ -143,7 +143,7 @@ void StatsSection::refresh()
     if (!model.isEmpty()) {
         const std::optional<QMap<QString, double>> noUsage;
         const std::optional<QMap<QString, double>> &used = counted ? (*stats)->usage : noUsage;
-        const bool credits = status->claude_access == QStringLiteral("credits");
+        const bool credits = status->claude_access == ClaudeAccess::Credits;
         m_translator->setValue(TranslationQuality::name(model) + usage(used, credits), false, QString());
     }
     WidgetSync::setVisible(m_translator, !model.isEmpty());

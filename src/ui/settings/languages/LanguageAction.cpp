@@ -13,12 +13,17 @@ QString titleFor(const std::optional<PackageStatus> &package, bool removing)
 {
     if (!package)
         return QStringLiteral("Download");
-    if (package->state == QLatin1String("ready"))
+    switch (package->state) {
+    case PackageState::Ready:
         return removing ? QString() : QStringLiteral("Remove");
-    if (package->state == QLatin1String("downloading"))
+    case PackageState::Downloading:
         return QString();
-    if (package->state == QLatin1String("failed"))
+    case PackageState::Failed:
         return QStringLiteral("Try again");
+    case PackageState::Missing:
+    case PackageState::Unknown:
+        break;
+    }
     return QStringLiteral("Download");
 }
 }

@@ -143,7 +143,7 @@ QList<LanguageDetail::Voice> LanguageDetail::installed() const
 {
     const std::optional<PackageStatus> package = m_model->package(m_language.id());
     const std::optional<EngineSettings> &settings = m_model->engine()->settings();
-    if (!package || package->state != QLatin1String("ready") || !settings)
+    if (!package || package->state != PackageState::Ready || !settings)
         return {};
     return settings->voices.value(m_language.id());
 }
@@ -230,7 +230,7 @@ void LanguageDetail::followPackage()
 {
     // The installed voices change with the package: read them again whenever its state does.
     const std::optional<PackageStatus> package = m_model->package(m_language.id());
-    const std::optional<QString> state = package ? std::optional<QString>(package->state) : std::nullopt;
+    const std::optional<PackageState> state = package ? std::optional(package->state) : std::nullopt;
     if (m_followed && state == m_packageState)
         return;
     m_followed = true;

@@ -2,6 +2,7 @@
 
 #include "core/OutputLanguage.h"
 #include "engine/EngineSettings.h"
+#include "engine/PackageStatus.h"
 #include "ui/kit/KeyedRows.h"
 #include "ui/settings/languages/VoiceRow.h"
 #include "ui/settings/languages/VoiceSamples.h"
@@ -73,7 +74,7 @@ private:
     QString m_playing;
     std::optional<QString> m_listenProblem;
     bool m_followed = false;
-    std::optional<QString> m_packageState; // none: no package
+    std::optional<PackageState> m_packageState; // none: no package
 
     PackageBadge *m_badge;
     LanguageAction *m_action;

@@ -29,12 +29,12 @@ const QString starting = QStringLiteral("The translation engine is starting…")
 
 bool ready(const std::optional<PackageStatus> &package)
 {
-    return package && package->state == QLatin1String("ready");
+    return package && package->state == PackageState::Ready;
 }
 
 bool downloading(const std::optional<PackageStatus> &package)
 {
-    return package && package->state == QLatin1String("downloading");
+    return package && package->state == PackageState::Downloading;
 }
 
 // Spaces and tabs only: a line break typed into the search stays part of it.

@@ -63,7 +63,7 @@ private Q_SLOTS:
 
     void translatorStates_data()
     {
-        QTest::addColumn<std::optional<QString>>("state");
+        QTest::addColumn<std::optional<QString>>("word");
         QTest::addColumn<QString>("text");
         QTest::newRow("ready") << std::optional<QString>("ready") << "Translating";
         QTest::newRow("busy") << std::optional<QString>("busy") << "Translating";
@@ -74,8 +74,12 @@ private Q_SLOTS:
     }
     void translatorStates()
     {
-        QFETCH(std::optional<QString>, state);
+        QFETCH(std::optional<QString>, word);
         QFETCH(QString, text);
+        // The engine's word as the status reads it.
+        std::optional<TranslatorState> state;
+        if (word)
+            readWire(*word, state.emplace());
         QCOMPARE(DuringMeeting::translatorState(state), text);
     }
 

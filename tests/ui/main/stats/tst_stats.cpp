@@ -324,7 +324,7 @@ private Q_SLOTS:
         channel.tts = Channel::Tts();
         channel.tts->error = markup;
         status.pipeline.channels = QMap<QString, Channel>{{"fr", channel}};
-        status.translate[QStringLiteral("fr")].claude.state = QStringLiteral("busy");
+        status.translate[QStringLiteral("fr")].claude.state = TranslatorState::Busy;
         status.translate[QStringLiteral("fr")].claude.busy_for = 7.9;
 
         LanguageStats stats(QStringLiteral("fr"));
@@ -347,7 +347,7 @@ private Q_SLOTS:
 
         // A ready translator's time does not count; no phone count when it is not known; the
         // lines without data go away.
-        status.translate[QStringLiteral("fr")].claude.state = QStringLiteral("ready");
+        status.translate[QStringLiteral("fr")].claude.state = TranslatorState::Ready;
         status.pipeline.meeting_stats->langs.clear();
         status.pipeline.channels.reset();
         stats.setStatus(status, std::nullopt);
@@ -374,7 +374,7 @@ private Q_SLOTS:
             {"turns", 12}, {"input", 15000}, {"cache_read", 30000}, {"cache_write", 5000}, {"output", 2400}, {"cost_usd", 0.5}};
         status.translate[QStringLiteral("es")].claude.model = QStringLiteral("claude-sonnet-5-5");
         status.translate[QStringLiteral("fr")].claude.model = QStringLiteral("claude-sonnet-5-5");
-        status.claude_access = QStringLiteral("key");
+        status.claude_access = ClaudeAccess::Other;
         data.setStatus(status);
         data.setListeners({{"es", 3}});
 
@@ -400,7 +400,7 @@ private Q_SLOTS:
         saveGrab(&section, QStringLiteral("stats-open"));
 
         // Paid from credit: no cost. Recognition no longer behind: "Skipped" shows the rest, not orange.
-        status.claude_access = QStringLiteral("credits");
+        status.claude_access = ClaudeAccess::Credits;
         status.pipeline.stt_skipped.reset();
         status.pipeline.stt_stepped_down.reset();
         data.setStatus(status);
