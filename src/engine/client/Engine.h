@@ -1,8 +1,7 @@
 #pragma once
 
 #ifndef VORLUNE_ENGINE_CLIENT
-#error \
-    "The engine's client belongs to core: a view reads engine/PublishedEngine.h through AppModel::engine() and starts engine work through core's methods."
+#error "The engine's client belongs to core: views read PublishedEngine and start engine work through core."
 #endif
 
 #include "base/AppPaths.h"
