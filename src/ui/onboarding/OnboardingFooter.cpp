@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingFooter.h"
 
+#include "base/Format.h"
 #include "core/AppModel.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WidgetSync.h"

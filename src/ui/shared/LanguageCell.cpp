@@ -1,8 +1,8 @@
 #include "ui/shared/LanguageCell.h"
 
+#include "base/Format.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FlagImage.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"

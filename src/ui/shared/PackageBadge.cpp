@@ -1,7 +1,7 @@
 #include "ui/shared/PackageBadge.h"
 
+#include "base/Format.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"

@@ -1,9 +1,9 @@
 #include "ui/main/sidebar/DuringMeeting.h"
 
+#include "base/Format.h"
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLine.h"

@@ -1,9 +1,9 @@
 #include "ui/main/sidebar/SoundSection.h"
 
+#include "base/Format.h"
 #include "base/InputLimits.h"
 #include "core/AppModel.h"
 #include "ui/kit/ActivitySpinner.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingSlider.h"
 #include "ui/kit/ViewOperation.h"

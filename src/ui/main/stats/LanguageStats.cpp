@@ -1,8 +1,9 @@
 #include "ui/main/stats/LanguageStats.h"
 
+#include "base/Format.h"
 #include "core/OutputLanguage.h"
+#include "core/stats/MeetingStatistics.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/SteadyColumn.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLine.h"
@@ -14,16 +15,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-const QString joiner = QStringLiteral(" · ");
-
-QString seconds(const std::optional<double> &value)
+// The text when there is one, else the line hides.
+void showLine(QLabel *line, const QString &text)
 {
-    return value ? Format::fixed(*value, 1) + QStringLiteral(" s") : QStringLiteral("–");
+    WidgetSync::setText(line, text);
+    WidgetSync::setVisible(line, !text.isEmpty());
 }
-
 }
 
 LanguageStats::LanguageStats(const QString &code, QWidget *parent)
@@ -75,112 +73,20 @@ LanguageStats::LanguageStats(const QString &code, QWidget *parent)
 
 void LanguageStats::setStatus(const std::optional<EngineStatus> &status, std::optional<qint64> listeners)
 {
-    const EngineStatus::Pipeline *pipeline = status ? &status->pipeline : nullptr;
-    const EngineStatus::MeetingStats::Lang *lang = nullptr;
-    if (pipeline && pipeline->meeting_stats) {
-        const auto entry = pipeline->meeting_stats->langs.constFind(m_code);
-        if (entry != pipeline->meeting_stats->langs.constEnd())
-            lang = &*entry;
-    }
-    const EngineStatus::Channel *channel = nullptr;
-    if (pipeline && pipeline->channels) {
-        const auto entry = pipeline->channels->constFind(m_code);
-        if (entry != pipeline->channels->constEnd())
-            channel = &*entry;
-    }
-    std::optional<double> busyFor;
-    if (status) {
-        const auto translator = status->translate.constFind(m_code);
-        if (translator != status->translate.constEnd() && translator->claude.state == TranslatorState::Busy)
-            busyFor = translator->claude.busy_for;
-    }
+    const MeetingStatistics::Language shown = MeetingStatistics::language(status, m_code);
 
     if (listeners)
         m_phones->setText(QString::number(*listeners));
     WidgetSync::setVisible(m_phones, listeners.has_value());
 
-    std::optional<double> behind;
-    if (pipeline && pipeline->behind_s) {
-        const auto entry = pipeline->behind_s->constFind(m_code);
-        if (entry != pipeline->behind_s->constEnd())
-            behind = *entry;
+    if (shown.behind) {
+        WidgetSync::setSteadyText(m_behind, Format::fixed(*shown.behind, 0) + QStringLiteral(" s behind"));
+        ColorRoles::apply(m_behind, DelayColor::role(*shown.behind));
     }
-    if (behind) {
-        WidgetSync::setSteadyText(m_behind, Format::fixed(*behind, 0) + QStringLiteral(" s behind"));
-        ColorRoles::apply(m_behind, DelayColor::role(*behind));
-    }
-    WidgetSync::setVisible(m_behind, behind.has_value());
+    WidgetSync::setVisible(m_behind, shown.behind.has_value());
 
-    const bool captioned = lang && lang->captioned >= 1;
-    if (captioned)
-        WidgetSync::setText(m_delays, delays(*lang));
-    WidgetSync::setVisible(m_delays, captioned);
-
-    const QString queue = current(channel, busyFor);
-    WidgetSync::setText(m_current, queue);
-    WidgetSync::setVisible(m_current, !queue.isEmpty());
-
-    const QString trouble = lang ? problems(*lang) : QString();
-    WidgetSync::setText(m_problems, trouble);
-    WidgetSync::setVisible(m_problems, !trouble.isEmpty());
-
-    const QString voiceError = channel && channel->tts && channel->tts->error ? *channel->tts->error : QString();
-    if (!voiceError.isEmpty())
-        WidgetSync::setText(m_voiceError, QStringLiteral("Voice: ") + voiceError);
-    WidgetSync::setVisible(m_voiceError, !voiceError.isEmpty());
-}
-
-QString LanguageStats::delays(const EngineStatus::MeetingStats::Lang &lang)
-{
-    QString text = QString::number(lang.captioned) + QStringLiteral(" lines · captions ") + seconds(lang.caption_p50)
-        + QStringLiteral(" (95%: ") + seconds(lang.caption_p95) + QLatin1Char(')');
-    if (lang.aired >= 1)
-        text += QStringLiteral(" · voice ") + seconds(lang.audio_p50) + QStringLiteral(" (95%: ") + seconds(lang.audio_p95)
-            + QLatin1Char(')');
-    return text;
-}
-
-QString LanguageStats::current(const EngineStatus::Channel *channel, std::optional<double> busyFor)
-{
-    if (!channel)
-        return QString();
-    QStringList parts;
-    if (channel->backlog_s && *channel->backlog_s >= 3)
-        parts << Format::fixed(*channel->backlog_s, 0) + QStringLiteral(" s of voice waiting");
-    if (channel->speed && *channel->speed > 1.001)
-        parts << QStringLiteral("voice ") + Format::fixed(*channel->speed, 2) + QStringLiteral("×");
-    if (channel->condense.value_or(false))
-        parts << QStringLiteral("shortening");
-    const qint64 queued = channel->queues
-        ? channel->queues->value(QStringLiteral("translate"), 0) + channel->queues->value(QStringLiteral("tts"), 0)
-        : 0;
-    if (queued > 1)
-        parts << QString::number(queued) + QStringLiteral(" lines queued");
-    if (busyFor && *busyFor > 3)
-        parts << QStringLiteral("translating for ") + Format::fixed(std::trunc(*busyFor) + 0.0, 0) + QStringLiteral(" s");
-    return parts.join(joiner);
-}
-
-QString LanguageStats::problems(const EngineStatus::MeetingStats::Lang &lang)
-{
-    QStringList parts;
-    if (lang.dropped > 0)
-        parts << QString::number(lang.dropped) + QStringLiteral(" voice skipped to catch up");
-    if (lang.sped_up && *lang.sped_up > 0)
-        parts << QString::number(*lang.sped_up) + QStringLiteral(" sped up");
-    if (lang.condensed && *lang.condensed > 0)
-        parts << QString::number(*lang.condensed) + QStringLiteral(" shortened");
-    if (lang.failed > 0)
-        parts << QString::number(lang.failed) + QStringLiteral(" failed");
-    if (lang.engines) {
-        // The map is ordered by engine name already.
-        for (auto entry = lang.engines->constBegin(); entry != lang.engines->constEnd(); ++entry) {
-            const QString &engine = entry.key();
-            if (engine == QLatin1String("claude") || engine == QLatin1String("original") || entry.value() <= 0)
-                continue;
-            const QString who = engine == QLatin1String("none") ? QStringLiteral("nobody (untranslated)") : engine;
-            parts << QString::number(entry.value()) + QStringLiteral(" by ") + who;
-        }
-    }
-    return parts.join(joiner);
+    showLine(m_delays, shown.delays);
+    showLine(m_current, shown.current);
+    showLine(m_problems, shown.problems);
+    showLine(m_voiceError, shown.voiceError);
 }

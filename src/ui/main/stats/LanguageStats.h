@@ -19,15 +19,9 @@ public:
     explicit LanguageStats(const QString &code, QWidget *parent = nullptr);
 
     QString code() const { return m_code; }
-    // Shows the language as the status reports it; listeners are the phones on it, when known.
+    // Shows the language as the status reports it (MeetingStatistics); listeners are the phones on
+    // it, when known.
     void setStatus(const std::optional<EngineStatus> &status, std::optional<qint64> listeners);
-
-    // "4 lines · captions 2.0 s (95%: 3.1 s)", with " · voice ..." once a line was aired.
-    static QString delays(const EngineStatus::MeetingStats::Lang &lang);
-    // The voice waiting, its speed, shortening, lines queued and a long translation; empty without a channel.
-    static QString current(const EngineStatus::Channel *channel, std::optional<double> busyFor);
-    // Voices skipped, sped up or shortened, failures and lines not made by the translator.
-    static QString problems(const EngineStatus::MeetingStats::Lang &lang);
 
 private:
     const QString m_code;

@@ -1,9 +1,8 @@
 #include "ui/main/stats/StatsSection.h"
 
 #include "base/Preferences.h"
-
+#include "core/stats/MeetingStatistics.h"
 #include "ui/kit/ColorRole.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/SteadyColumn.h"
@@ -13,20 +12,17 @@
 #include "ui/main/meeting/MeetingData.h"
 #include "ui/main/stats/LanguageStats.h"
 #include "ui/main/stats/StatsLine.h"
-#include "ui/shared/TranslationQuality.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-const QString joiner = QStringLiteral(" · ");
-
-QString whole(double value)
+void showLine(StatsLine *line, const std::optional<MeetingStatistics::Line> &shown)
 {
-    return Format::fixed(std::trunc(value) + 0.0, 0);
+    if (shown)
+        line->setValue(shown->value, shown->warns, shown->help);
+    WidgetSync::setVisible(line, shown.has_value());
 }
 }
 
@@ -110,43 +106,11 @@ void StatsSection::refresh()
         return;
 
     const std::optional<EngineStatus> &status = m_data->status();
-    const EngineStatus::Pipeline *pipeline = status ? &status->pipeline : nullptr;
-    const std::optional<EngineStatus::MeetingStats> *stats = pipeline ? &pipeline->meeting_stats : nullptr;
-    const bool counted = stats && stats->has_value();
-
-    if (counted) {
-        const EngineStatus::MeetingStats &totals = **stats;
-        m_heard->setValue(QString::number(totals.lines) + QStringLiteral(" lines · ") + Format::minutes(totals.speech_s)
-                              + QStringLiteral(" of speech"),
-                          false, QString());
-    }
-    WidgetSync::setVisible(m_heard, counted);
-
-    const qint64 behind = pipeline ? pipeline->stt_skipped.value_or(0) : 0;
-    const bool skipped = counted && ((*stats)->skipped >= 1 || behind >= 1);
-    if (skipped)
-        m_skipped->setValue(
-            skips(**stats, behind), behind > 0,
-            QStringLiteral("Stretches with no words (noise, music) are skipped. On a slow Mac, speech recognition also "
-                           "skips to the newest speech when it falls behind."));
-    WidgetSync::setVisible(m_skipped, skipped);
-
-    const QString steppedDown = pipeline ? pipeline->stt_stepped_down.value_or(QString()) : QString();
-    m_speech->setValue(sttText(pipeline), !steppedDown.isEmpty(),
-                       steppedDown.isEmpty() ? QStringLiteral("The speech recognition model in use") : steppedDown);
-    WidgetSync::setVisible(m_speech, true);
-
-    // The translate table is ordered by language code; its first entry names the model.
-    const QString model = status && !status->translate.isEmpty()
-        ? status->translate.constBegin()->claude.model.value_or(QString())
-        : QString();
-    if (!model.isEmpty()) {
-        const std::optional<QMap<QString, double>> noUsage;
-        const std::optional<QMap<QString, double>> &used = counted ? (*stats)->usage : noUsage;
-        const bool credits = status->claude_access == ClaudeAccess::Credits;
-        m_translator->setValue(TranslationQuality::name(model) + usage(used, credits), false, QString());
-    }
-    WidgetSync::setVisible(m_translator, !model.isEmpty());
+    const MeetingStatistics::Meeting meeting = MeetingStatistics::meeting(status);
+    showLine(m_heard, meeting.heard);
+    showLine(m_skipped, meeting.skipped);
+    showLine(m_speech, meeting.speechModel);
+    showLine(m_translator, meeting.translator);
 
     const QStringList codes = m_data->targets();
     placeLanguages(codes);
@@ -176,45 +140,4 @@ void StatsSection::placeLanguages(const QStringList &codes)
         if (m_body->indexOf(m_languages[i]) != first + i)
             m_body->insertWidget(first + i, m_languages[i]);
     }
-}
-
-QString StatsSection::skips(const EngineStatus::MeetingStats &stats, qint64 behind)
-{
-    QStringList parts;
-    if (stats.skipped - behind >= 1)
-        parts << QString::number(stats.skipped - behind) + QStringLiteral(" no words");
-    if (behind >= 1)
-        parts << QString::number(behind) + QStringLiteral(" to catch up");
-    if (stats.failed >= 1)
-        parts << QString::number(stats.failed) + QStringLiteral(" failed");
-    return parts.join(joiner);
-}
-
-QString StatsSection::sttText(const EngineStatus::Pipeline *pipeline)
-{
-    if (!pipeline)
-        return QStringLiteral("Loading…");
-    const QString model = pipeline->stt_model.value_or(QString());
-    if (model.isEmpty())
-        return pipeline->stt_ready.value_or(false) ? QStringLiteral("Ready") : QStringLiteral("Loading…");
-    QString text = model;
-    text.remove(QStringLiteral("whisper-"));
-    if (pipeline->stt_engine == QStringLiteral("faster-whisper") && pipeline->stt_rtf && *pipeline->stt_rtf > 0)
-        text += joiner + Format::fixed(*pipeline->stt_rtf, 2) + QStringLiteral("×");
-    if (!pipeline->stt_stepped_down.value_or(QString()).isEmpty())
-        text += QStringLiteral(" (smaller)");
-    return text;
-}
-
-QString StatsSection::usage(const std::optional<QMap<QString, double>> &usage, bool credits)
-{
-    if (!usage || usage->value(QStringLiteral("turns"), 0) <= 0)
-        return QString();
-    const auto count = [&](const char *key) { return usage->value(QLatin1String(key), 0); };
-    QString text = joiner + whole(count("turns")) + QStringLiteral(" requests · ")
-        + whole((count("input") + count("cache_read") + count("cache_write")) / 1000) + QStringLiteral("k in / ")
-        + Format::fixed(count("output") / 1000, 1) + QStringLiteral("k out");
-    if (!credits && usage->contains(QStringLiteral("cost_usd")) && count("cost_usd") > 0)
-        text += QStringLiteral(" · $") + Format::fixed(count("cost_usd"), 2);
-    return text;
 }

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "engine/EngineStatus.h"
-
 #include <QAbstractButton>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QWidget>
-
-#include <optional>
 
 class LanguageStats;
 class MeetingData;
@@ -33,8 +28,9 @@ private:
 };
 
 // The collapsible "STATS" block shown during a meeting: what was heard and skipped, the speech
-// model, the translator with the meeting's usage, and one block per target language. Whether it
-// is open is the stored preference "statsOpen" (true until the operator closes it).
+// model, the translator with the meeting's usage, and one block per target language, as core reads
+// them from the status (MeetingStatistics). Whether it is open is the stored preference
+// "statsOpen" (true until the operator closes it).
 class StatsSection : public QWidget {
     Q_OBJECT
 public:
@@ -43,14 +39,6 @@ public:
     bool isOpen() const { return m_open; }
     // Recomputes everything from the status and the congregation's targets.
     void refresh();
-
-    // "3 no words · 2 to catch up · 1 failed"; behind is what recognition skipped to catch up.
-    static QString skips(const EngineStatus::MeetingStats &stats, qint64 behind);
-    // The speech model ("medium · 0.25× (smaller)"), or "Ready" / "Loading…" without one.
-    static QString sttText(const EngineStatus::Pipeline *pipeline);
-    // " · 12 requests · 50k in / 2.4k out · $0.50"; empty before the first request. No cost on credits.
-    static QString usage(const std::optional<QMap<QString, double>> &usage, bool credits);
-
 
 private:
     void toggle();

@@ -1,7 +1,7 @@
 #include "ui/main/transcript/ChunkRow.h"
 
+#include "base/Format.h"
 #include "core/OutputLanguage.h"
-#include "ui/kit/Format.h"
 #include "ui/main/transcript/DelayColor.h"
 
 #include <QDateTime>

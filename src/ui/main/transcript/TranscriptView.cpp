@@ -1,8 +1,8 @@
 #include "ui/main/transcript/TranscriptView.h"
 
+#include "base/Format.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Divider.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"

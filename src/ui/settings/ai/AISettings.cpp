@@ -2,6 +2,7 @@
 
 #include "base/Deployment.h"
 #include "core/AppModel.h"
+#include "core/TranslationQuality.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/WheelGuard.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/shared/APIKeyGuide.h"
-#include "ui/shared/TranslationQuality.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

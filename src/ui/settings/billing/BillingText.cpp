@@ -1,9 +1,9 @@
 #include "ui/settings/billing/BillingText.h"
 
 #include "base/Deployment.h"
+#include "base/Format.h"
 #include "core/OutputLanguage.h"
 #include "hub/HubAddress.h"
-#include "ui/kit/Format.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "ui/settings/languages/LanguageSettings.h"
 
+#include "base/Format.h"
 #include "core/AppModel.h"
 #include "ui/kit/Confirmation.h"
 #include "ui/kit/FormSection.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/KeyedOperation.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingsForm.h"

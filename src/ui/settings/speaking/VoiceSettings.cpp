@@ -1,9 +1,9 @@
 #include "ui/settings/speaking/VoiceSettings.h"
 
+#include "base/Format.h"
 #include "core/AppModel.h"
 #include "core/OutputLanguage.h"
 #include "ui/kit/FormSection.h"
-#include "ui/kit/Format.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SettingSlider.h"
 #include "ui/kit/SettingsForm.h"

@@ -1,4 +1,4 @@
-#include "ui/shared/TranslationQuality.h"
+#include "core/TranslationQuality.h"
 
 const QList<TranslationQuality::Choice> &TranslationQuality::choices()
 {

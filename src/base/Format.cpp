@@ -1,4 +1,4 @@
-#include "ui/kit/Format.h"
+#include "base/Format.h"
 
 #include <charconv>
 #include <cmath>
