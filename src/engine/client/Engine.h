@@ -118,28 +118,25 @@ public:
     void setPackageLanguages(const QStringList &codes);
 
 private:
-    // The reads of one record (the package list, the settings). They overlap (the poll's, a
-    // change's own) and their answers may come back in another order: the newest read's answer
-    // counts, and an older one's while no answer was taken since it was asked, so that an answer
-    // never replaces a newer one and a caller that awaits its read finds its answer taken.
+    // The order of the reads of one record (the package list, the settings); which launch they
+    // belong to is the launch's era. They overlap (the poll's, a change's own) and their answers
+    // may come back in another order: an answer counts unless the answer of a newer read was
+    // taken, so that it never replaces a newer one and a caller that awaits its read finds its
+    // answer, or a newer one, taken.
     struct Reads {
-        struct Asked {
-            Era::Mark newest;
-            Era::Mark untaken;
-        };
-        Asked ask() { return {m_asked.next(), m_taken.mark()}; }
-        // Whether the answer counts; it is then the one taken.
-        bool take(const Asked &asked)
+        quint64 ask() { return ++m_asked; }
+        // Whether the answer to read `read` counts; it is then the newest taken.
+        bool take(quint64 read)
         {
-            if (!asked.newest.current() && !asked.untaken.current())
+            if (read < m_taken)
                 return false;
-            m_taken.advance();
+            m_taken = read;
             return true;
         }
 
     private:
-        Era m_asked;
-        Era m_taken;
+        quint64 m_asked = 0;
+        quint64 m_taken = 0;
     };
 
     // How to run the engine: program, arguments before "-m app ...", working folder.

@@ -141,7 +141,7 @@ QCoro::Task<Outcome<>> Engine::set(QJsonObject patch, QString refusal)
 QCoro::Task<> Engine::loadSettings()
 {
     const Era::Mark launch = m_launch.mark();
-    const Reads::Asked asked = m_settingsReads.ask();
+    const quint64 asked = m_settingsReads.ask();
     const std::optional<EngineSettings> answer = co_await get<EngineSettings>(QStringLiteral("api/state"));
     if (!launch.current() || !answer || !m_settingsReads.take(asked) || answer == m_settings)
         co_return;
@@ -154,7 +154,7 @@ QCoro::Task<> Engine::refreshPackages()
     if (m_state.kind() != State::Running)
         co_return;
     const Era::Mark launch = m_launch.mark();
-    const Reads::Asked asked = m_packageReads.ask();
+    const quint64 asked = m_packageReads.ask();
     const std::optional<PackageList> answer = co_await get<PackageList>(QStringLiteral("api/packages?languages=")
                                                                         + m_packageLanguages.join(QLatin1Char(',')));
     if (!launch.current() || !answer || !m_packageReads.take(asked) || answer->packages == m_packages)

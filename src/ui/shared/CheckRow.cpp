@@ -67,16 +67,22 @@ QString CheckRow::symbol(Check::State state)
 }
 
 CheckRow::CheckRow(const Check &check, QWidget *parent)
+    : CheckRow(check.id, parent)
+{
+    setCheck(check);
+}
+
+CheckRow::CheckRow(const QString &id, QWidget *parent)
     : QWidget(parent)
-    , m_id(check.id)
-    , m_state(check.state)
+    , m_id(id)
+    , m_state(Check::State::Pending)
     , m_icon(new QLabel(this))
     , m_spinner(new ActivitySpinner(14, this))
     , m_title(new QLabel(this))
     , m_detail(new QLabel(this))
     , m_button(new QPushButton(this))
 {
-    setObjectName(QStringLiteral("checkRow:") + check.id);
+    setObjectName(QStringLiteral("checkRow:") + id);
     m_icon->setObjectName(QStringLiteral("stateIcon"));
     m_spinner->setObjectName(QStringLiteral("spinner"));
     m_title->setObjectName(QStringLiteral("title"));
@@ -120,8 +126,9 @@ CheckRow::CheckRow(const Check &check, QWidget *parent)
     row->addLayout(texts, 1);
     row->addWidget(m_button, 0, Qt::AlignTop);
 
-    showState(check.state);
-    setCheck(check);
+    showState(m_state);
+    m_detail->hide();
+    m_button->hide();
 }
 
 void CheckRow::setCheck(const Check &check)

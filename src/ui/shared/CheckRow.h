@@ -14,6 +14,8 @@ class CheckRow : public QWidget {
     Q_OBJECT
 public:
     explicit CheckRow(const Check &check, QWidget *parent = nullptr);
+    // The row of a check not known yet: pending, without a title, until setCheck().
+    explicit CheckRow(const QString &id, QWidget *parent = nullptr);
 
     // Shows another state of the same row; only what changed is rewritten, so a running
     // spinner keeps turning and a pressed button keeps its place.

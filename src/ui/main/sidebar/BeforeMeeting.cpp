@@ -8,7 +8,6 @@
 #include "ui/shared/CheckRow.h"
 
 #include <QLabel>
-#include <QSet>
 #include <QVBoxLayout>
 
 BeforeMeeting::BeforeMeeting(AppModel *model, QWidget *parent)
@@ -16,6 +15,7 @@ BeforeMeeting::BeforeMeeting(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_list(new QVBoxLayout)
+    , m_rows([this](const QString &id) { return new CheckRow(id, this); })
     , m_battery(new QLabel(QStringLiteral("Keep the lid open and the Mac plugged in until the meeting ends."), this))
 {
     setObjectName(QStringLiteral("beforeMeeting"));
@@ -37,33 +37,12 @@ BeforeMeeting::BeforeMeeting(AppModel *model, QWidget *parent)
 void BeforeMeeting::refresh()
 {
     const QList<Check> checks = m_model->checks();
-    QSet<QString> listed;
+    QStringList ids;
     for (const Check &check : checks)
-        listed.insert(check.id);
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        // Later, not now: the row's own button may have led here.
-        m_list->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = m_rows.erase(it);
-    }
-    for (int i = 0; i < checks.size(); ++i) {
-        const Check &check = checks.at(i);
-        CheckRow *row = m_rows.value(check.id);
-        if (row) {
-            row->setCheck(check);
-        } else {
-            row = new CheckRow(check, this);
-            m_rows.insert(check.id, row);
-        }
-        if (m_list->indexOf(row) != i) {
-            m_list->removeWidget(row);
-            m_list->insertWidget(i, row);
-        }
-    }
+        ids.append(check.id);
+    const QList<CheckRow *> rows = m_rows.reconcile(ids);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows.at(i)->setCheck(checks.at(i));
+    WidgetSync::setWidgets(m_list, {rows.cbegin(), rows.cend()});
     WidgetSync::setVisible(m_battery, m_model->onBattery());
 }

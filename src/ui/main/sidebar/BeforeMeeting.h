@@ -1,8 +1,7 @@
 #pragma once
 
+#include "ui/kit/KeyedRows.h"
 #include "ui/kit/SectionCard.h"
-
-#include <QMap>
 
 class AppModel;
 class CheckRow;
@@ -20,12 +19,12 @@ public:
 
     void refresh();
     // The row of a check, or null when the check is not listed.
-    CheckRow *row(const QString &id) const { return m_rows.value(id); }
+    CheckRow *row(const QString &id) const { return m_rows.find(id); }
 
 private:
     AppModel *m_model;
     QueuedRefresh *m_refresh;
     QVBoxLayout *m_list;
-    QMap<QString, CheckRow *> m_rows;
+    KeyedRows<QString, CheckRow> m_rows;
     QLabel *m_battery;
 };

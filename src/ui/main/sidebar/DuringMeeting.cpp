@@ -16,6 +16,41 @@
 
 #include <cmath>
 
+// One translation language's row: its name, its translator's state and the translator's last error.
+class TranslationRow : public QWidget {
+public:
+    TranslationRow(const QString &code, QWidget *parent)
+        : QWidget(parent)
+        , code(code)
+        , name(new QLabel(OutputLanguage::name(code), this))
+        , state(new QLabel(this))
+        , error(textLine(this, QStringLiteral("error"), TextStyle::Caption, ColorRole::Orange))
+    {
+        setObjectName(QStringLiteral("translationRow:") + code);
+        name->setObjectName(QStringLiteral("name"));
+        name->setTextFormat(Qt::PlainText);
+        state->setObjectName(QStringLiteral("state"));
+        state->setTextFormat(Qt::PlainText);
+        error->hide();
+
+        auto *top = new QHBoxLayout;
+        top->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(name);
+        top->addStretch(1);
+        top->addWidget(state);
+        auto *stack = new QVBoxLayout(this);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        stack->addLayout(top);
+        stack->addWidget(error);
+    }
+
+    const QString code;
+    QLabel *name;
+    QLabel *state;
+    QLabel *error;
+};
+
 namespace {
 // The text when there is one to show, else the label hides.
 void showLine(QLabel *label, const std::optional<QString> &text)
@@ -49,6 +84,7 @@ DuringMeeting::DuringMeeting(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_rowList(new QVBoxLayout)
+    , m_rows([this](const QString &code) { return new TranslationRow(code, this); })
     , m_backlog(textLine(this, QStringLiteral("backlog"), TextStyle::Callout, ColorRole::Orange))
     , m_pipelineError(textLine(this, QStringLiteral("pipelineError"), TextStyle::Callout, ColorRole::Red))
     , m_notice(textLine(this, QStringLiteral("notice"), TextStyle::Callout, ColorRole::Orange))
@@ -79,57 +115,15 @@ DuringMeeting::DuringMeeting(AppModel *model, QWidget *parent)
     refresh();
 }
 
-DuringMeeting::Row DuringMeeting::makeRow(const QString &code)
-{
-    Row row;
-    row.box = new QWidget(this);
-    row.box->setObjectName(QStringLiteral("translationRow:") + code);
-    row.name = new QLabel(OutputLanguage::name(code), row.box);
-    row.name->setObjectName(QStringLiteral("name"));
-    row.name->setTextFormat(Qt::PlainText);
-    row.state = new QLabel(row.box);
-    row.state->setObjectName(QStringLiteral("state"));
-    row.state->setTextFormat(Qt::PlainText);
-    row.error = textLine(row.box, QStringLiteral("error"), TextStyle::Caption, ColorRole::Orange);
-    row.error->hide();
-
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(row.name);
-    top->addStretch(1);
-    top->addWidget(row.state);
-    auto *stack = new QVBoxLayout(row.box);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(2);
-    stack->addLayout(top);
-    stack->addWidget(row.error);
-    return row;
-}
-
 void DuringMeeting::showRows()
 {
     const QStringList targets = m_model->profile().targets;
     const std::optional<EngineStatus> &status = m_model->engine()->status();
 
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (targets.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        m_rowList->removeWidget(it->box);
-        delete it->box;
-        it = m_rows.erase(it);
-    }
-    for (int i = 0; i < targets.size(); ++i) {
-        const QString &code = targets.at(i);
-        auto found = m_rows.find(code);
-        if (found == m_rows.end())
-            found = m_rows.insert(code, makeRow(code));
-        const Row &row = *found;
-        if (m_rowList->indexOf(row.box) != i) {
-            m_rowList->removeWidget(row.box);
-            m_rowList->insertWidget(i, row.box);
-        }
+    const QList<TranslationRow *> rows = m_rows.reconcile(targets);
+    WidgetSync::setWidgets(m_rowList, {rows.cbegin(), rows.cend()});
+    for (TranslationRow *row : rows) {
+        const QString &code = row->code;
 
         const EngineStatus::Translate *translator = nullptr;
         if (status) {
@@ -138,19 +132,19 @@ void DuringMeeting::showRows()
                 translator = &*entry;
         }
         if (status && status->source == code) {
-            WidgetSync::setText(row.state, QStringLiteral("Original"));
-            ColorRoles::apply(row.state, ColorRole::Secondary);
-            WidgetSync::setToolTip(row.state,
+            WidgetSync::setText(row->state, QStringLiteral("Original"));
+            ColorRoles::apply(row->state, ColorRole::Secondary);
+            WidgetSync::setToolTip(row->state,
                                    QStringLiteral("The speaker is speaking ") + OutputLanguage::name(code)
                                        + QStringLiteral(": it goes out as spoken"));
         } else {
             const std::optional<TranslatorState> state = translator ? std::optional(translator->claude.state) : std::nullopt;
             const bool working = state == TranslatorState::Ready || state == TranslatorState::Busy;
-            WidgetSync::setText(row.state, translatorState(state));
-            ColorRoles::apply(row.state, working ? ColorRole::Green : ColorRole::Orange);
-            WidgetSync::setToolTip(row.state, QString());
+            WidgetSync::setText(row->state, translatorState(state));
+            ColorRoles::apply(row->state, working ? ColorRole::Green : ColorRole::Orange);
+            WidgetSync::setToolTip(row->state, QString());
         }
-        showLine(row.error, translator ? translator->last_error : std::nullopt);
+        showLine(row->error, translator ? translator->last_error : std::nullopt);
     }
 }
 

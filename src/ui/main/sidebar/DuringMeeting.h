@@ -1,9 +1,8 @@
 #pragma once
 
 #include "engine/EngineStatus.h"
+#include "ui/kit/KeyedRows.h"
 #include "ui/kit/SectionCard.h"
-
-#include <QMap>
 
 #include <optional>
 
@@ -12,6 +11,7 @@ class QLabel;
 class QueuedRefresh;
 class QVBoxLayout;
 class SymbolLabel;
+class TranslationRow;
 
 // The translation card shown while a meeting runs, "Translating": one row per translation
 // language with its translator's state (or "Original" for the language being spoken), the
@@ -30,19 +30,12 @@ public:
     static std::optional<QString> backlogText(const std::optional<double> &backlog);
 
 private:
-    struct Row {
-        QWidget *box;
-        QLabel *name;
-        QLabel *state;
-        QLabel *error;
-    };
-    Row makeRow(const QString &code);
     void showRows();
 
     AppModel *m_model;
     QueuedRefresh *m_refresh;
     QVBoxLayout *m_rowList;
-    QMap<QString, Row> m_rows;
+    KeyedRows<QString, TranslationRow> m_rows;
     QLabel *m_backlog;
     QLabel *m_pipelineError;
     QLabel *m_notice;

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString english = QStringLiteral("en");
 
@@ -167,7 +169,7 @@ void GlossarySettings::clearWorkingCopy()
 {
     m_held.reset();
     m_pairs.clear();
-    rebuildRows();
+    showRows();
     {
         const QSignalBlocker blocker(m_names);
         m_names->clear();
@@ -198,7 +200,7 @@ void GlossarySettings::apply(const QJsonObject &document)
     m_pairs = contents.pairs;
     m_namesEditable = contents.namesEditable;
     m_termsEditable = contents.termsEditable;
-    rebuildRows();
+    showRows();
     {
         // Replacing the text is no edit of the operator's.
         const QSignalBlocker blocker(m_names);
@@ -231,21 +233,20 @@ QString GlossarySettings::namesText() const
     return m_names->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
-void GlossarySettings::rebuildRows()
+void GlossarySettings::showRows()
 {
-    for (GlossaryRow *row : std::as_const(m_rows))
-        row->deleteLater();
-    m_rows.clear();
+    QList<QUuid> ids;
     for (const Pair &pair : std::as_const(m_pairs))
-        addRowWidget(pair);
+        ids.append(pair.id);
+    const QList<GlossaryRow *> rows = m_rows.reconcile(ids);
+    // Placed before the stretch that keeps the rows at the top.
+    WidgetSync::setWidgets(m_rowStack, {rows.cbegin(), rows.cend()});
 }
 
-GlossaryRow *GlossarySettings::addRowWidget(const Pair &pair)
+GlossaryRow *GlossarySettings::makeRow(const QUuid &id)
 {
-    auto *row = new GlossaryRow(pair, OutputLanguage::name(m_lang));
-    // Before the stretch that keeps the rows at the top.
-    m_rowStack->insertWidget(m_rowStack->count() - 1, row);
-    m_rows.insert(pair.id, row);
+    const auto pair = std::find_if(m_pairs.cbegin(), m_pairs.cend(), [&id](const Pair &each) { return each.id == id; });
+    auto *row = new GlossaryRow(*pair, OutputLanguage::name(m_lang));
     connect(row, &GlossaryRow::edited, this, &GlossarySettings::editPair);
     connect(row, &GlossaryRow::removeClicked, this, &GlossarySettings::removePair);
     return row;
@@ -257,15 +258,16 @@ void GlossarySettings::addPair()
         return;
     const Pair pair{QUuid::createUuid(), QString(), QString(), GlossaryDocument::lists().first()};
     m_pairs.append(pair);
-    addRowWidget(pair)->focusEnglish();
+    showRows();
+    m_rows.find(pair.id)->focusEnglish();
     edited();
 }
 
 void GlossarySettings::removePair(const QUuid &id)
 {
     m_pairs.removeIf([&id](const Pair &pair) { return pair.id == id; });
-    if (GlossaryRow *row = m_rows.take(id))
-        row->deleteLater(); // its own button's click is still being handled
+    // Its row goes later: its own button's click is still being handled.
+    showRows();
     edited();
 }
 
@@ -333,6 +335,6 @@ void GlossarySettings::refresh()
                            held && !m_termsEditable ? QStringLiteral(
                                "The engine keeps this list in a form Vorlune cannot edit; it is saved as it is.")
                                                     : QString());
-    for (GlossaryRow *row : std::as_const(m_rows))
-        row->setEnabled(held);
+    for (const Pair &pair : std::as_const(m_pairs))
+        m_rows.find(pair.id)->setEnabled(held);
 }

@@ -2,8 +2,8 @@
 
 #include "core/glossary/GlossaryDocument.h"
 #include "engine/PublishedEngine.h"
+#include "ui/kit/KeyedRows.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -66,8 +66,9 @@ private:
     QString namesText() const;
     void apply(const QJsonObject &document);
     void clearWorkingCopy();
-    void rebuildRows();
-    GlossaryRow *addRowWidget(const Pair &pair);
+    // The rows of the pairs, in their order.
+    void showRows();
+    GlossaryRow *makeRow(const QUuid &id);
     void addPair();
     void removePair(const QUuid &id);
     void editPair(const QUuid &id, const QString &en, const QString &to);
@@ -89,7 +90,7 @@ private:
     QString m_lang = QStringLiteral("en");
     std::optional<Held> m_held;
     QList<Pair> m_pairs;
-    QHash<QUuid, GlossaryRow *> m_rows;
+    KeyedRows<QUuid, GlossaryRow> m_rows{[this](const QUuid &id) { return makeRow(id); }};
     bool m_namesEditable = true;
     bool m_termsEditable = true;
     std::optional<QString> m_status;

@@ -37,6 +37,20 @@ bool downloading(const std::optional<PackageStatus> &package)
     return package && package->state == PackageState::Downloading;
 }
 
+const OutputLanguage &catalogued(const QString &code)
+{
+    const QList<OutputLanguage> &all = OutputLanguage::all();
+    return *std::find_if(all.cbegin(), all.cend(), [&code](const OutputLanguage &language) { return language.id() == code; });
+}
+
+QStringList codes(const QList<OutputLanguage> &languages)
+{
+    QStringList listed;
+    for (const OutputLanguage &language : languages)
+        listed.append(language.id());
+    return listed;
+}
+
 // Spaces and tabs only: a line break typed into the search stays part of it.
 QString trimmedQuery(const QString &search)
 {
@@ -67,6 +81,8 @@ LanguageSettings::LanguageSettings(AppModel *model, QWidget *parent)
     , m_unusable(new FormSection(QStringLiteral("Not on this Mac"), QString(), this))
     , m_emptyText(textLine(this, QStringLiteral("emptyText"), TextStyle::Body, ColorRole::Secondary))
     , m_problemLabel(textLine(this, QStringLiteral("problem"), TextStyle::Callout, ColorRole::Orange))
+    , m_rows([this](const QString &code) { return makeRow(code); })
+    , m_unusableRows([this](const QString &code) { return makeUnusableRow(code); })
 {
     setObjectName(QStringLiteral("languageSettings"));
     // A row of "More languages" only while it applies.
@@ -239,36 +255,31 @@ void LanguageSettings::back()
     m_refresh->schedule();
 }
 
-LanguageRow *LanguageSettings::row(const OutputLanguage &language)
+LanguageRow *LanguageSettings::makeRow(const QString &code)
 {
-    LanguageRow *&row = m_rows[language.id()];
-    if (!row) {
-        row = new LanguageRow(
-            m_model, language, [this, language] { askToRemove(language); }, this);
-        connect(row, &LanguageRow::opened, this, [this, language] { open(language); });
-    }
-    row->refresh();
+    const OutputLanguage &language = catalogued(code);
+    auto *row = new LanguageRow(
+        m_model, language, [this, language] { askToRemove(language); }, this);
+    connect(row, &LanguageRow::opened, this, [this, language] { open(language); });
     return row;
 }
 
-QWidget *LanguageSettings::unusableRow(const OutputLanguage &language)
+QWidget *LanguageSettings::makeUnusableRow(const QString &code)
 {
-    QWidget *&row = m_unusableRows[language.id()];
-    if (!row) {
-        row = new QWidget(this);
-        row->setObjectName(QStringLiteral("unusableRow:") + language.id());
-        auto *flag = textLine(row, QStringLiteral("flag"), TextStyle::Title3, ColorRole::Secondary, LineWrap::OneLine);
-        flag->setText(language.flag());
-        auto *name = textLine(row, QStringLiteral("name"), TextStyle::Body, ColorRole::Secondary);
-        name->setText(language.name());
-        auto *note = textLine(row, QStringLiteral("note"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine);
-        note->setText(QStringLiteral("Not available on Intel Macs"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(flag);
-        line->addWidget(name, 1);
-        line->addWidget(note);
-    }
+    const OutputLanguage &language = catalogued(code);
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("unusableRow:") + language.id());
+    auto *flag = textLine(row, QStringLiteral("flag"), TextStyle::Title3, ColorRole::Secondary, LineWrap::OneLine);
+    flag->setText(language.flag());
+    auto *name = textLine(row, QStringLiteral("name"), TextStyle::Body, ColorRole::Secondary);
+    name->setText(language.name());
+    auto *note = textLine(row, QStringLiteral("note"), TextStyle::Body, ColorRole::Secondary, LineWrap::OneLine);
+    note->setText(QStringLiteral("Not available on Intel Macs"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(flag);
+    line->addWidget(name, 1);
+    line->addWidget(note);
     return row;
 }
 
@@ -276,27 +287,26 @@ void LanguageSettings::refreshList()
 {
     WidgetSync::setVisible(m_clear, !m_search.isEmpty());
 
-    QList<QWidget *> rows;
-    for (const OutputLanguage &language : downloaded())
-        rows.append(row(language));
-    m_downloaded->setRows(rows);
-    WidgetSync::setVisible(m_downloaded, !rows.isEmpty());
+    // A language is in one of the first two groups, and keeps its row when it moves between them.
+    const QStringList downloadedCodes = codes(downloaded());
+    QList<LanguageRow *> rows = m_rows.reconcile(downloadedCodes + codes(others()));
+    for (LanguageRow *row : std::as_const(rows))
+        row->refresh();
+    const QList<QWidget *> downloadedRows(rows.cbegin(), rows.cbegin() + downloadedCodes.size());
+    m_downloaded->setRows(downloadedRows);
+    WidgetSync::setVisible(m_downloaded, !downloadedRows.isEmpty());
 
-    rows.clear();
-    for (const OutputLanguage &language : others())
-        rows.append(row(language));
+    QList<QWidget *> otherRows(rows.cbegin() + downloadedCodes.size(), rows.cend());
     const QString empty = emptyText();
     if (!empty.isEmpty()) {
         WidgetSync::setText(m_emptyText, empty);
-        rows.append(m_emptyText);
+        otherRows.append(m_emptyText);
     }
-    m_others->setRows(rows);
+    m_others->setRows(otherRows);
 
-    rows.clear();
-    for (const OutputLanguage &language : unusable())
-        rows.append(unusableRow(language));
-    m_unusable->setRows(rows);
-    WidgetSync::setVisible(m_unusable, !rows.isEmpty());
+    const QList<QWidget *> unusableRows = m_unusableRows.reconcile(codes(unusable()));
+    m_unusable->setRows(unusableRows);
+    WidgetSync::setVisible(m_unusable, !unusableRows.isEmpty());
 
     WidgetSync::setText(m_problemLabel, m_problem.value_or(QString()));
     WidgetSync::setVisible(m_problemLabel, m_problem.has_value());

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/OutputLanguage.h"
+#include "ui/kit/KeyedRows.h"
 #include "ui/settings/languages/VoiceSamples.h"
 
-#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -50,8 +50,8 @@ private:
     void back();
     void confirm(const OutputLanguage &language);
     QString emptyText() const;
-    LanguageRow *row(const OutputLanguage &language);
-    QWidget *unusableRow(const OutputLanguage &language);
+    LanguageRow *makeRow(const QString &code);
+    QWidget *makeUnusableRow(const QString &code);
 
     AppModel *m_model;
     QueuedRefresh *m_refresh;
@@ -73,6 +73,7 @@ private:
     FormSection *m_unusable;
     QLabel *m_emptyText;
     QLabel *m_problemLabel;
-    QHash<QString, LanguageRow *> m_rows;
-    QHash<QString, QWidget *> m_unusableRows;
+    // The rows of the languages listed, in either of the first two groups, and those of the third.
+    KeyedRows<QString, LanguageRow> m_rows;
+    KeyedRows<QString, QWidget> m_unusableRows;
 };
