@@ -87,6 +87,30 @@ void printChecks(const AppModel &model)
 }
 
 // Prints each line once it is heard and each of its outputs once it is captioned.
+// The feed's word of a line's status.
+QString statusName(LineStatus status)
+{
+    switch (status) {
+    case LineStatus::Pending:
+        return QStringLiteral("pending");
+    case LineStatus::Captioned:
+        return QStringLiteral("captioned");
+    case LineStatus::Aired:
+        return QStringLiteral("aired");
+    case LineStatus::Dropped:
+        return QStringLiteral("dropped");
+    case LineStatus::Failed:
+        return QStringLiteral("failed");
+    case LineStatus::Skipped:
+        return QStringLiteral("skipped");
+    case LineStatus::Merged:
+        return QStringLiteral("merged");
+    case LineStatus::Other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
 class TranscriptPrinter {
 public:
     void print(const QList<Chunk> &chunks)
@@ -94,7 +118,7 @@ public:
         for (auto chunk = chunks.crbegin(); chunk != chunks.crend(); ++chunk) {
             if (!m_heard.contains(chunk->seq)) {
                 m_heard.insert(chunk->seq);
-                if (chunk->status == QLatin1String("skipped"))
+                if (chunk->status == LineStatus::Skipped)
                     say(QStringLiteral("line %1 skipped (%2)").arg(chunk->seq).arg(chunk->note.value_or(QString())));
                 else
                     say(QStringLiteral("line %1 [%2] %3")
@@ -106,7 +130,7 @@ public:
                 if (out->text.isEmpty() || m_shown.contains(key))
                     continue;
                 m_shown.insert(key);
-                say(QStringLiteral("    %1 %2 (%3)").arg(out.key(), out->text, out->status));
+                say(QStringLiteral("    %1 %2 (%3)").arg(out.key(), out->text, statusName(out->status)));
             }
         }
     }

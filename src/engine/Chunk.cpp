@@ -2,6 +2,20 @@
 
 #include "engine/JsonReader.h"
 
+void readWire(const QString &text, LineStatus &status)
+{
+    static const QList<std::pair<QLatin1String, LineStatus>> words{
+        {QLatin1String("pending"), LineStatus::Pending}, {QLatin1String("captioned"), LineStatus::Captioned},
+        {QLatin1String("aired"), LineStatus::Aired},     {QLatin1String("dropped"), LineStatus::Dropped},
+        {QLatin1String("failed"), LineStatus::Failed},   {QLatin1String("skipped"), LineStatus::Skipped},
+        {QLatin1String("merged"), LineStatus::Merged}};
+    status = LineStatus::Other;
+    for (const auto &[word, meaning] : words) {
+        if (text == word)
+            status = meaning;
+    }
+}
+
 std::optional<Chunk> Chunk::decode(const QByteArray &json)
 {
     return JsonReader::decode<Chunk>(json);

@@ -8,13 +8,18 @@
 
 class JsonReader;
 
+// Where a line, or one language's output of it, stands: "pending", "captioned", "aired",
+// "dropped", "failed", "skipped" or "merged" on the wire; any other word is other.
+enum class LineStatus { Pending, Captioned, Aired, Dropped, Failed, Skipped, Merged, Other };
+void readWire(const QString &text, LineStatus &status);
+
 // One transcript line of the operator feed: the whole JSON object of a message
 // of type "chunk". Identified by its seq.
 struct Chunk {
     // One target language's output of the line.
     struct Out {
         QString text;
-        QString status; // "pending", "captioned", "aired", "dropped", "failed", "skipped", "merged"
+        LineStatus status = LineStatus::Other;
         std::optional<QString> note;
         std::optional<double> caption_lag;
         std::optional<QString> engine; // "original", "claude" or another engine's name
@@ -23,6 +28,11 @@ struct Chunk {
         std::optional<double> tts_ms;
         std::optional<double> speed;
         std::optional<bool> condensed;
+
+        // Passed through as spoken, not translated.
+        bool original() const { return engine == QLatin1String("original"); }
+        // Made by the translator, not by another engine.
+        bool byTranslator() const { return engine == QLatin1String("claude"); }
 
         void read(JsonReader &r);
         bool operator==(const Out &) const = default;
@@ -35,7 +45,7 @@ struct Chunk {
     std::optional<QString> cut_reason;
     QString en; // the text as spoken, in the language src
     std::optional<QString> src;
-    QString status; // "skipped" and "failed" show the note
+    LineStatus status = LineStatus::Other; // skipped and failed show the note
     std::optional<QString> note;
     std::optional<double> wall_time;
     QMap<QString, Out> langs; // per target language code

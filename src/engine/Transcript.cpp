@@ -44,12 +44,10 @@ void cutTexts(Chunk &chunk)
 {
     cut(chunk.en);
     cut(chunk.src);
-    cut(chunk.status);
     cut(chunk.note);
     cut(chunk.cut_reason);
     for (Chunk::Out &out : chunk.langs) {
         cut(out.text);
-        cut(out.status);
         cut(out.note);
         cut(out.engine);
     }
@@ -69,17 +67,17 @@ qsizetype textBytes(const std::optional<QString> &text)
 qsizetype heldBytes(const Chunk &chunk)
 {
     qsizetype bytes = sizeof(Chunk) + textBytes(chunk.meeting) + textBytes(chunk.cut_reason) + textBytes(chunk.en)
-        + textBytes(chunk.src) + textBytes(chunk.status) + textBytes(chunk.note);
+        + textBytes(chunk.src) + textBytes(chunk.note);
     for (auto out = chunk.langs.cbegin(); out != chunk.langs.cend(); ++out) {
-        bytes += sizeof(Chunk::Out) + textBytes(out.key()) + textBytes(out->text) + textBytes(out->status)
-            + textBytes(out->note) + textBytes(out->engine);
+        bytes += sizeof(Chunk::Out) + textBytes(out.key()) + textBytes(out->text) + textBytes(out->note)
+            + textBytes(out->engine);
     }
     return bytes;
 }
 
 qsizetype heldBytes(const LogLine &line)
 {
-    return sizeof(LogLine) + textBytes(line.level) + textBytes(line.text);
+    return sizeof(LogLine) + textBytes(line.text);
 }
 
 // Drops the oldest entries (at the end) while there are more than the count or their memory
@@ -119,7 +117,6 @@ Transcript::Changes Transcript::handle(const QByteArray &message)
     }
     if (kind == QLatin1StringView("log")) {
         LogLine line = LogLine::create(read->level, read->text);
-        cut(line.level);
         cut(line.text);
         return addLog(line);
     }

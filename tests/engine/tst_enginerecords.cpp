@@ -690,7 +690,8 @@ private Q_SLOTS:
         QCOMPARE(line->en, QStringLiteral("Good morning"));
         QCOMPARE(line->langs.size(), 2);
         const Chunk::Out expected{
-            "Bonjour", "aired", QStringLiteral("sped up"), 2.5, QStringLiteral("claude"), 4.25, 800.0, 120.0, 1.2, true};
+            "Bonjour", LineStatus::Aired, QStringLiteral("sped up"), 2.5, QStringLiteral("claude"), 4.25, 800.0, 120.0, 1.2,
+            true};
         QCOMPARE(line->langs.value("fr"), expected);
         const Chunk::Out &original = line->langs["en"];
         QCOMPARE(original.engine, std::optional<QString>(QStringLiteral("original")));
@@ -707,30 +708,32 @@ private Q_SLOTS:
     void logLineFromMessage_data()
     {
         QTest::addColumn<QByteArray>("message");
-        QTest::addColumn<QString>("level");
+        QTest::addColumn<LogLevel>("level");
         QTest::addColumn<QString>("text");
 
         QTest::newRow("level and text") << QByteArray(R"({"type": "log", "level": "warn", "text": "GPU busy"})")
-                                        << QStringLiteral("warn") << QStringLiteral("GPU busy");
-        QTest::newRow("neither") << QByteArray(R"({"type": "log"})") << QStringLiteral("info") << QString();
-        QTest::newRow("not text") << QByteArray(R"({"type": "log", "level": 3, "text": ["a"]})") << QStringLiteral("info")
+                                        << LogLevel::Warning << QStringLiteral("GPU busy");
+        QTest::newRow("error") << QByteArray(R"({"type": "log", "level": "error", "text": ""})") << LogLevel::Error
+                               << QString();
+        QTest::newRow("neither") << QByteArray(R"({"type": "log"})") << LogLevel::Other << QString();
+        QTest::newRow("not text") << QByteArray(R"({"type": "log", "level": 3, "text": ["a"]})") << LogLevel::Other
                                   << QString();
-        QTest::newRow("level kept as sent")
-            << QByteArray(R"({"type": "log", "level": "ERROR", "text": ""})") << QStringLiteral("ERROR") << QString();
+        QTest::newRow("the level's case matters")
+            << QByteArray(R"({"type": "log", "level": "ERROR", "text": ""})") << LogLevel::Other << QString();
         QTest::newRow("objects and null") << QByteArray(R"({"level": {"a": [1, "b"]}, "text": null, "type": "log"})")
-                                          << QStringLiteral("info") << QString();
+                                          << LogLevel::Other << QString();
         QTest::newRow("repeated member, last counts")
-            << QByteArray(R"({"type": "log", "text": "first", "level": "warn", "text": "second"})") << QStringLiteral("warn")
+            << QByteArray(R"({"type": "log", "text": "first", "level": "warn", "text": "second"})") << LogLevel::Warning
             << QStringLiteral("second");
         QTest::newRow("escaped text") << QByteArray("{\"type\": \"log\", \"text\": \"caf\\u00e9 \\\"ok\\\"\"}")
-                                      << QStringLiteral("info") << QStringLiteral("café \"ok\"");
+                                      << LogLevel::Other << QStringLiteral("café \"ok\"");
     }
 
     // Read as the feed reads it.
     void logLineFromMessage()
     {
         QFETCH(QByteArray, message);
-        QFETCH(QString, level);
+        QFETCH(LogLevel, level);
         QFETCH(QString, text);
         Transcript transcript;
         QVERIFY(transcript.handle(message).log);

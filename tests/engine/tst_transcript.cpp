@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         Transcript transcript;
         transcript.handle(R"({"type": "log"})");
-        QCOMPARE(transcript.log().first().level, QString("info"));
+        QCOMPARE(transcript.log().first().level, LogLevel::Other);
         QCOMPARE(transcript.log().first().text, QString());
 
         for (int i = 1; i <= 200; ++i)
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(transcript.log().size(), 200);
         QCOMPARE(transcript.log().first().text, QString("200"));
         QCOMPARE(transcript.log().last().text, QString("1")); // the level-less first line was dropped
-        QCOMPARE(transcript.log().first().level, QString("warn"));
+        QCOMPARE(transcript.log().first().level, LogLevel::Warning);
 
         // Equal texts stay separate lines.
         transcript.handle(R"({"type": "log", "text": "same"})");

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTRY_COMPARE(engine.log().value(0).text, QString("204"));
         QCOMPARE(engine.log().size(), 200);
         QCOMPARE(engine.log().last().text, QString("5"));
-        QCOMPARE(engine.log().first().level, QString("error"));
+        QCOMPARE(engine.log().first().level, LogLevel::Error);
     }
 
     void simulatedMeetingStreams()
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))).isDone());
 
         // Follow one line's French output through its states.
-        QStringList seen;
+        QList<LineStatus> seen;
         QObject scope; // the connection ends with this function
         connect(&engine, &Engine::chunksChanged, &scope, [&] {
             for (const Chunk &line : engine.chunks()) {
@@ -98,8 +98,8 @@ private Q_SLOTS:
         QTRY_VERIFY(engine.meetingID());
         const QString meeting = *engine.meetingID();
         QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
-        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("aired"), conditionDeadline);
-        QCOMPARE(seen, (QStringList{"pending", "captioned", "aired"}));
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains(LineStatus::Aired), conditionDeadline);
+        QCOMPARE(seen, (QList<LineStatus>{LineStatus::Pending, LineStatus::Captioned, LineStatus::Aired}));
         const Chunk::Out french = std::find_if(engine.chunks().begin(), engine.chunks().end(), [](const Chunk &c) {
                                       return c.seq == 2;
                                   })->langs["fr"];

@@ -77,7 +77,7 @@ qsizetype logTextBytes(const QList<LogLine> &lines)
 {
     qsizetype bytes = 0;
     for (const LogLine &line : lines)
-        bytes += (line.text.size() + line.level.size()) * qsizetype(sizeof(QChar));
+        bytes += line.text.size() * qsizetype(sizeof(QChar));
     return bytes;
 }
 

@@ -7,12 +7,16 @@
 #include <QSet>
 
 namespace {
-ColorRole levelRole(const QString &level)
+ColorRole levelRole(LogLevel level)
 {
-    if (level == QLatin1String("error"))
+    switch (level) {
+    case LogLevel::Error:
         return ColorRole::Red;
-    if (level == QLatin1String("warn"))
+    case LogLevel::Warning:
         return ColorRole::Orange;
+    case LogLevel::Other:
+        break;
+    }
     return ColorRole::Secondary;
 }
 }

@@ -34,6 +34,12 @@ QString capitalized(const QString &text)
     return result;
 }
 
+// A failed or skipped line without a note of its own is told by the status's word.
+QString statusWord(LineStatus status)
+{
+    return status == LineStatus::Failed ? QStringLiteral("failed") : QStringLiteral("skipped");
+}
+
 QString timeOfDay(double secondsSince1970)
 {
     const QDateTime instant = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(secondsSince1970 * 1000)));
@@ -59,10 +65,10 @@ std::optional<ChunkRow::Delay> ChunkRow::delay(const Chunk::Out &out)
         return std::nullopt;
     QString text = Format::fixed(*out.caption_lag, 1) + QStringLiteral(" s behind");
     double judged = *out.caption_lag;
-    if (out.status == QLatin1String("aired") && out.air_lag) {
+    if (out.status == LineStatus::Aired && out.air_lag) {
         text += QStringLiteral(" · voice ") + Format::fixed(*out.air_lag, 1) + QStringLiteral(" s");
         judged = std::max(judged, *out.air_lag);
-    } else if (out.status == QLatin1String("dropped")) {
+    } else if (out.status == LineStatus::Dropped) {
         text += QStringLiteral(" · no voice");
     }
     return Delay{text, DelayColor::role(judged)};
@@ -72,11 +78,11 @@ QString ChunkRow::detail(const Chunk::Out &out)
 {
     QStringList parts{QStringLiteral("Caption: after the speaker finished the sentence")};
     if (out.engine) {
-        if (*out.engine == QLatin1String("original")) {
+        if (out.original()) {
             parts << QStringLiteral("passed through as spoken");
         } else if (!out.engine->isEmpty()) {
             QString made = QStringLiteral("translated by ")
-                + (*out.engine == QLatin1String("claude") ? QStringLiteral("the translator") : capitalized(*out.engine));
+                + (out.byTranslator() ? QStringLiteral("the translator") : capitalized(*out.engine));
             if (out.mt_ms)
                 made += QStringLiteral(" in ") + milliseconds(*out.mt_ms);
             parts << made;
@@ -93,12 +99,17 @@ QString ChunkRow::detail(const Chunk::Out &out)
 
 std::optional<QString> ChunkRow::note(const Chunk::Out &out)
 {
-    if (out.status == QLatin1String("dropped"))
+    switch (out.status) {
+    case LineStatus::Dropped:
         return QStringLiteral("Caption shown; audio skipped to catch up");
-    if (out.status == QLatin1String("failed") || out.status == QLatin1String("skipped"))
-        return out.note && !out.note->isEmpty() ? *out.note : out.status;
-    if (out.status == QLatin1String("merged"))
+    case LineStatus::Failed:
+    case LineStatus::Skipped:
+        return out.note && !out.note->isEmpty() ? *out.note : statusWord(out.status);
+    case LineStatus::Merged:
         return out.note;
+    default:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -112,8 +123,8 @@ TranscriptCell ChunkRow::heardCell(const Chunk &chunk)
         cell.marks << CellPart{timeOfDay(*chunk.wall_time), ColorRole::Tertiary, QString(), false};
     cell.marksToolTip = heardDetail(chunk);
     cell.body = CellPart{chunk.en.isEmpty() ? QStringLiteral("…") : chunk.en, ColorRole::Primary, QString(), false};
-    if (chunk.status == QLatin1String("skipped") || chunk.status == QLatin1String("failed"))
-        cell.note = CellPart{chunk.note ? *chunk.note : chunk.status, ColorRole::Secondary, QString(), false};
+    if (chunk.status == LineStatus::Skipped || chunk.status == LineStatus::Failed)
+        cell.note = CellPart{chunk.note ? *chunk.note : statusWord(chunk.status), ColorRole::Secondary, QString(), false};
     return cell;
 }
 
@@ -126,7 +137,7 @@ TranscriptCell ChunkRow::outputCell(const Chunk &chunk, const QString &code)
         return cell;
     }
     const Chunk::Out &out = *found;
-    if (out.engine == QStringLiteral("original"))
+    if (out.original())
         cell.marks << CellPart{QStringLiteral("Original"), ColorRole::Secondary,
                                QStringLiteral("The speaker spoke ") + OutputLanguage::name(code)
                                    + QStringLiteral(": it goes out as spoken, not translated"),
@@ -136,8 +147,8 @@ TranscriptCell ChunkRow::outputCell(const Chunk &chunk, const QString &code)
 
     QString text = out.text;
     if (text.isEmpty())
-        text = out.status == QLatin1String("pending") ? QStringLiteral("…") : QStringLiteral("—");
-    const bool delivered = out.status == QLatin1String("aired") || out.status == QLatin1String("captioned");
+        text = out.status == LineStatus::Pending ? QStringLiteral("…") : QStringLiteral("—");
+    const bool delivered = out.status == LineStatus::Aired || out.status == LineStatus::Captioned;
     cell.body = CellPart{text, delivered ? ColorRole::Primary : ColorRole::Secondary, QString(), false};
     if (const std::optional<QString> under = note(out))
         cell.note = CellPart{*under, ColorRole::Orange, QString(), false};

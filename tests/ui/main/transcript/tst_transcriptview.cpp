@@ -59,7 +59,7 @@ QJsonObject logLine(const QString &level, const QString &text)
 Chunk::Out out(const QString &status, std::optional<double> captionLag = std::nullopt)
 {
     Chunk::Out o;
-    o.status = status;
+    readWire(status, o.status);
     o.caption_lag = captionLag;
     return o;
 }
@@ -274,7 +274,7 @@ private Q_SLOTS:
         chunk.src = QStringLiteral("fr");
         chunk.wall_time = 1767261600.5;
         chunk.audio_dur_s = 2.0;
-        chunk.status = QStringLiteral("skipped");
+        chunk.status = LineStatus::Skipped;
         TranscriptCell cell = ChunkRow::heardCell(chunk);
         QCOMPARE(cell.marks.size(), 2);
         QCOMPARE(cell.marks[0].text, QStringLiteral("FR"));
@@ -292,7 +292,7 @@ private Q_SLOTS:
         chunk.src = QString();
         chunk.wall_time.reset();
         chunk.en = QStringLiteral("Welcome");
-        chunk.status = QStringLiteral("failed");
+        chunk.status = LineStatus::Failed;
         chunk.note = QString();
         cell = ChunkRow::heardCell(chunk);
         QVERIFY(cell.marks.isEmpty());
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(cell.note); // present even though empty
         QCOMPARE(cell.note->text, QString());
 
-        chunk.status = QStringLiteral("done");
+        readWire(QStringLiteral("done"), chunk.status);
         QVERIFY(!ChunkRow::heardCell(chunk).note);
     }
 
@@ -561,11 +561,12 @@ private Q_SLOTS:
         settle();
         QCOMPARE(model->cell(row, 2).body.text, QStringLiteral("Linea 20"));
         const QRect spanish = grid->visualRect(model->index(row, 2));
-        QVERIFY2(spanish.contains(painted.region.boundingRect()), qPrintable(QStringLiteral("painted %1,%2 %3x%4")
-                                                                                  .arg(painted.region.boundingRect().x())
-                                                                                  .arg(painted.region.boundingRect().y())
-                                                                                  .arg(painted.region.boundingRect().width())
-                                                                                  .arg(painted.region.boundingRect().height())));
+        QVERIFY2(spanish.contains(painted.region.boundingRect()),
+                 qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                .arg(painted.region.boundingRect().x())
+                                .arg(painted.region.boundingRect().y())
+                                .arg(painted.region.boundingRect().width())
+                                .arg(painted.region.boundingRect().height())));
         QCOMPARE(resized.size(), 0);
         for (int column = 0; column < model->columnCount(); ++column) {
             const bool same = &grid->delegate()->prepared(*model, row, column, grid->cellWidth()) == laidOut[column];
