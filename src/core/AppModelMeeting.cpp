@@ -136,7 +136,8 @@ QCoro::Task<> AppModel::runSetMeeting()
         if (!alive.current())
             co_return;
     }
-    co_await m_engine->download(neededDownloads());
+    // Nothing is told of a refused download: the packages show how downloads go.
+    (void)co_await m_engine->download(neededDownloads());
 }
 
 QCoro::Task<> AppModel::pushMeeting()
@@ -155,7 +156,7 @@ QCoro::Task<> AppModel::pushMeeting()
 QCoro::Task<> AppModel::pushChurch()
 {
     if (const std::optional<QJsonObject> patch = EngineRequests::church(m_profile.church))
-        co_await m_engine->set(*patch);
+        (void)co_await m_engine->set(*patch);
 }
 
 void AppModel::engineStarted()
@@ -193,7 +194,7 @@ QCoro::Task<> AppModel::runEngineStarted()
         co_await downloadEnglishOnce();
         co_return;
     }
-    co_await m_engine->download(neededDownloads());
+    (void)co_await m_engine->download(neededDownloads());
     if (!alive.current())
         co_return;
     co_await downloadEnglishOnce();
@@ -213,7 +214,7 @@ QCoro::Task<> AppModel::downloadEnglishOnce()
     if (listed && listed->state == PackageState::Ready)
         co_return;
     const QStringList englishOnly{QStringLiteral("en")};
-    co_await m_engine->download(englishOnly);
+    (void)co_await m_engine->download(englishOnly);
 }
 
 std::optional<QString> AppModel::removalRefusal(const QString &code) const
