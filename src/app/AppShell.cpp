@@ -7,6 +7,7 @@
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
+#include "app/shell/ChildEngine.h"
 #include "app/shell/TerminationSignals.h"
 #include "core/AppModel.h"
 #include "engine/Engine.h"
@@ -38,6 +39,9 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     connect(m_signals, &TerminationSignals::terminationRequested, this, &AppShell::terminate);
     // Should the main thread be stuck when a signal asks to quit, the engine is still ended.
     m_signals->watchQuit(Engine::pidURL());
+    // Nor does the engine outlive an exit that skips the orderly quit: Qt's X11 backend calls
+    // exit() when the display goes. (The kernel ends it too, with its death signal.)
+    ChildEngine::endAtExit(Engine::pidURL());
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         m_model.engine()->stop();
         m_signals->quitFinished();
