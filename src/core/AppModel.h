@@ -10,6 +10,7 @@
 #include "hub/BillingRecords.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -100,11 +101,17 @@ public:
     // tab; with a page, that page is remembered first, so an open window switches to it at once.
     void openSettings(std::optional<SettingsPage> page = std::nullopt);
 
-    // Called once when the application has finished launching.
+    // Called once when the application has finished launching. The engine starts, and the key,
+    // billing and this computer's link are checked, once the Keychain items have been read.
     void launch();
-    // The engine's extra environment, built afresh from the profile, the Keychain and the hub address.
+    // Whether the Keychain items the model keeps (the AI key here, the device token in the hub
+    // account) have been read; their reads start when the model is made.
+    bool secretsRead() const;
+    // The engine's extra environment, built afresh from the profile, the Keychain items as read or
+    // stored since, and the hub address.
     QMap<QString, QString> engineEnvironment() const;
-    // Restarts the engine with a fresh environment.
+    // Restarts the engine with a fresh environment. Before the Keychain items have been read it
+    // does nothing: the engine has not started yet, and launch() starts it with them.
     void restartEngine();
 
     // Derived values, computed on every read.
@@ -158,7 +165,8 @@ public:
     bool canStart() const;
     int problems() const;
 
-    // Key, hub and billing state followed from start-up.
+    // Key, hub and billing state followed from start-up. checkKey() tests the AI key as read from
+    // the Keychain (waiting for the read) or saved since.
     QCoro::Task<> checkKey();
     QCoro::Task<> refreshBilling();
     QCoro::Task<> checkHub();
@@ -167,7 +175,7 @@ public:
     // then copies the congregation into the profile, saves it and hands the church's name to the
     // engine. False when the Keychain refuses the token; then nothing else has changed, and the same
     // answer can be joined again (a code works only once).
-    bool join(const HubClient::Joined &joined);
+    QCoro::Task<bool> join(HubClient::Joined joined);
     // Disconnects this computer from its congregation and restarts the engine without the hub link;
     // answers to requests made before then are no longer taken.
     void signOut();
@@ -210,6 +218,7 @@ private:
     void readPower();
     void setScreensAsleep(bool asleep);
     QCoro::Task<> runEngineStarted();
+    QCoro::Task<> startWithSecrets();
     QCoro::Task<> runSetMeeting();
     QCoro::Task<> requestDownload(QStringList codes);
     void setKeyState(const KeyState &state);
@@ -240,6 +249,9 @@ private:
     int m_meetingPushes = 0;
     bool m_mainWindowVisible = false;
     int m_meterViews = 0;
+    // The AI key as read from the Keychain at start-up, or as stored since.
+    std::optional<QString> m_apiKey;
+    QFuture<void> m_apiKeyReading;
     // Key saves and launch-time checks started so far; only the newest may set the key state.
     int m_keyChecks = 0;
     // A key was stored during a meeting: the engine takes it once the meeting has ended.

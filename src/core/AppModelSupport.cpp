@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
+
 void AppModel::setShareLogs(bool on)
 {
     if (m_profile.shareLogs == on)
@@ -23,10 +25,11 @@ void AppModel::setShareLogs(bool on)
 QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
 {
     const QString signInFirst = QStringLiteral("Sign in to your congregation first.");
-    if (!m_hub->joined())
+    const QPointer<HubAccount> hub(m_hub);
+    co_await m_hub->tokenReading();
+    if (!hub || !hub->joined())
         throw HubClient::Failure(signInFirst);
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
-    const QPointer<HubAccount> hub(m_hub);
     const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
     if (!hub)
         throw HubClient::Failure(signInFirst);

@@ -1,3 +1,4 @@
+#include "KeychainTesting.h"
 #include "ModelTesting.h"
 #include "ModelWorld.h"
 #include "RunTask.h"
@@ -12,7 +13,6 @@
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
 #include "base/Preferences.h"
-#include "hub/Keychain.h"
 #include "system/LoginItem.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
     void windowsAndRootView()
     {
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         Preferences::onboardingStep.set(QStringLiteral("microphone"));
         ModelRig rig;
         AppShell shell(rig.model());
@@ -199,7 +199,7 @@ private Q_SLOTS:
     // step: a fresh flow starts at welcome, never one that finishes set-up without a link.
     void signOutDuringTheFlowStartsItAfresh()
     {
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         Preferences::onboardingStep.set(QStringLiteral("languages"));
         ModelRig rig;
         AppShell shell(rig.model());
@@ -274,7 +274,7 @@ private Q_SLOTS:
     void settingsBuiltWhenFirstShown()
     {
         LoginItem::set(false);
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         Preferences::onboardingStep.set(QStringLiteral("microphone"));
         ModelRig rig;
         AppShell shell(rig.model());
@@ -349,7 +349,7 @@ private Q_SLOTS:
     void settingsOpenFromTheModelAndRefreshBilling()
     {
         setUpProfile();
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         ModelRig rig;
         AppShell shell(rig.model());
 

@@ -1,4 +1,5 @@
 #include "BrowserCapture.h"
+#include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "ModelTesting.h"
 #include "RunTask.h"
@@ -7,7 +8,6 @@
 #include "TestEnvironment.h"
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
-#include "hub/Keychain.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -164,7 +164,7 @@ private Q_SLOTS:
         // Nothing restarted, and a revocation of the old token does not sign the new link out.
         QCOMPARE(launches(), launchesSettled);
         QCOMPARE(account->joined(), joinedAgain);
-        QCOMPARE(Keychain::get(Keychain::Item::deviceToken).has_value(), joinedAgain);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken).has_value(), joinedAgain);
     }
 };
 

@@ -1,9 +1,9 @@
+#include "KeychainTesting.h"
 #include "PaneTesting.h"
 #include "RunTask.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/Keychain.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/CongregationSettings.h"
@@ -140,8 +140,8 @@ private Q_SLOTS:
         const qint64 library = deviceId(hub, QStringLiteral("Library laptop"));
         pressRevoke(pane.get(), library);
         pane->findChild<QPushButton *>(QStringLiteral("confirmRevoke"))->click();
-        auto *revoke = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library))->findChild<QPushButton *>(
-            QStringLiteral("revoke"));
+        auto *revoke = pane->findChild<QWidget *>(QStringLiteral("deviceRow:%1").arg(library))
+                           ->findChild<QPushButton *>(QStringLiteral("revoke"));
         QVERIFY(section->busy());
         QVERIFY(!revoke->isEnabled());
         QVERIFY(!addDevice(pane.get())->isEnabled());
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
     void withoutATokenNoCodeIsAsked()
     {
-        Keychain::remove(Keychain::Item::deviceToken);
+        KeychainTesting::remove(Keychain::Item::deviceToken);
         hub.clearRequests();
         ModelRig rig;
         auto pane = openPane(rig, false);
