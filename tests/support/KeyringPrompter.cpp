@@ -47,6 +47,7 @@ KeyringPrompter::KeyringPrompter()
 
 KeyringPrompter::~KeyringPrompter()
 {
+    dismiss();
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(serviceName);
     bus.unregisterObject(objectPath);

@@ -20,7 +20,8 @@ class KeyringPrompter : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.gnome.keyring.internal.Prompter")
 
 public:
-    // Takes the prompter's name on the session bus; registered() tells whether it could.
+    // Takes the prompter's name on the session bus; registered() tells whether it could. Gone, it
+    // leaves no prompt open, and a keyring without a prompter fails what needs unlocking at once.
     KeyringPrompter();
     ~KeyringPrompter() override;
     bool registered() const { return m_registered; }

@@ -60,7 +60,7 @@ bool ModelRig::busAvailable()
     return QDBusConnection::sessionBus().isConnected();
 }
 
-ModelRig::ModelRig()
+ModelRig::ModelRig(Start start)
 {
     static int round = 0;
     ++round;
@@ -108,8 +108,7 @@ ModelRig::ModelRig()
     parts.notifier = new Notifier(notifications);
     parts.screens = m_screens;
     m_model = std::make_unique<AppModel>(parts);
-    // Every test starts from the model as it is once the Keychain has answered its reads.
-    if (!QTest::qWaitFor([this] { return m_model->secretsRead(); }, conditionDeadline))
+    if (start == Start::afterKeychainReads && !QTest::qWaitFor([this] { return m_model->secretsRead(); }, conditionDeadline))
         qWarning("the model's Keychain reads did not end");
 }
 
