@@ -37,7 +37,8 @@ HubAccount::HubAccount(QObject *parent)
             m_token = token;
             Q_EMIT joinedChanged();
         }
-        Q_EMIT tokenReadDone();
+        // Announced once the reading has finished, so that tokenRead() is true by then.
+        QMetaObject::invokeMethod(this, &HubAccount::tokenReadDone, Qt::QueuedConnection);
     });
 }
 
