@@ -12,12 +12,12 @@
 #include "base/Preferences.h"
 #include "core/HubAccount.h"
 #include "hub/VendorAPI.h"
-#include "ui/kit/APIKeyGuide.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/onboarding/ChoiceCard.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/SignInStep.h"
 #include "ui/settings/ai/AISettings.h"
+#include "ui/shared/APIKeyGuide.h"
 
 #include <QLineEdit>
 #include <QPushButton>
