@@ -75,7 +75,8 @@ void AppModel::subscribe()
 {
     // What the readiness list and the console's summary read. The transcript and the log are
     // left out: they change with every line, and only the views showing them follow them.
-    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged})
+    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::notAnsweringChanged, &Engine::packagesChanged,
+                        &Engine::settingsChanged})
         connect(m_engine, signal, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::permissionChanged, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::heardSoundChanged, this, &AppModel::changed);
@@ -103,6 +104,11 @@ void AppModel::subscribe()
     };
     connect(m_engine, &Engine::statusChanged, this, followStatus);
     followStatus();
+    // A stop that found the engine silent said so on the message line; once it answers, that no longer holds.
+    connect(m_engine, &Engine::notAnsweringChanged, this, [this] {
+        if (!m_engine->notAnswering() && m_message == Engine::notAnsweringText)
+            setMessage(std::nullopt);
+    });
 
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::applicationStateChanged, this, &AppModel::refreshPreview);

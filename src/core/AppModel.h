@@ -41,9 +41,10 @@ class ScreenWatch;
 // own, the engine announces its state, status, packages, settings, transcript
 // and log. changed() is for views of the readiness list and the meeting's
 // summary, which read nearly everything: it fires on every change of a
-// published value, of the engine's state, status, packages or settings, of the
-// microphone's permission or sound, and of the network; never for a transcript
-// line or a log line. Everything derived is computed afresh on each read.
+// published value, of the engine's state, status, packages or settings and of
+// whether it answers, of the microphone's permission or sound, and of the
+// network; never for a transcript line or a log line. Everything derived is
+// computed afresh on each read.
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -158,12 +159,20 @@ public:
     void writeMeeting() const;
     QCoro::Task<> chooseInput(QString name);
     QCoro::Task<> startMeeting();
+    // Asks the engine to stop the meeting. Once it has, the clock goes; when it refuses or does not
+    // answer, its error text is the message and the clock stays.
     QCoro::Task<> stopMeeting();
 
     // Readiness before a meeting, computed on every read.
     QList<Check> checks() const;
     bool canStart() const;
     int problems() const;
+    // Why a meeting cannot start now, as Start tells it: the engine not answering, else the items
+    // marked in red; none when it can.
+    std::optional<QString> startRefusal() const;
+    // What the top bar says of an engine that runs and does not answer, also during a meeting;
+    // none while it answers.
+    std::optional<QString> engineNotice() const;
 
     // Key, hub and billing state followed from start-up. checkKey() tests the AI key as read from
     // the Keychain (waiting for the read) or saved since.

@@ -40,6 +40,8 @@ Engine::Engine(const QString &resources, QObject *parent)
     : QObject(parent)
     , m_resources(resources)
 {
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, [this] { setNotAnswering(m_state.kind() == State::Running); });
 }
 
 Engine::~Engine()
@@ -57,6 +59,11 @@ Engine::~Engine()
 void Engine::setState(const State &state)
 {
     m_state = state;
+    // Only a running engine can fall silent; the next launch starts the wait again.
+    if (state.kind() != State::Running) {
+        m_silence.stop();
+        setNotAnswering(false);
+    }
     Q_EMIT stateChanged();
 }
 

@@ -29,16 +29,27 @@ def route_entry(table, method, path, query):
     return None
 
 
+def hung(method, path, query):
+    """Whether behaviour.json, read afresh, still holds this request's answer back ("hang")."""
+    table = control.behaviour().get("routes")
+    entry = route_entry(table, method, path, query) if isinstance(table, dict) else None
+    return bool(entry and entry.get("hang"))
+
+
 def override(behaviour, method, path, query):
     """The answer behaviour.json's "routes" sets for the request, or None.
 
-    An entry with only a "delay" holds the usual answer back that long."""
+    An entry with only a "delay" holds the usual answer back that long; one with "hang" holds it
+    back for as long as the entry says so."""
     table = behaviour.get("routes")
     entry = route_entry(table, method, path, query) if isinstance(table, dict) else None
     if entry is None:
         return None
     if entry.get("delay"):
         time.sleep(float(entry["delay"]))
+    if entry.get("hang"):
+        while hung(method, path, query):
+            time.sleep(0.05)
     if "status" not in entry and "body" not in entry and "body_file" not in entry:
         return None
     status = int(entry.get("status", 200))
