@@ -155,6 +155,26 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(LoginItem::entryPath()), onAfterClick);
     }
 
+    // The entry as it is each time the settings window opens: written by finishing set-up, or
+    // removed outside the console, while the window was closed.
+    void openAtLoginReadWhenShown()
+    {
+        rig = std::make_unique<ModelRig>();
+        Pane pane(rig->model());
+        QWidget *window = pane.pane->window();
+        QVERIFY(!pane.atLogin()->isChecked());
+
+        window->hide();
+        writeFile(LoginItem::entryPath(), autostartEntry);
+        window->show();
+        QVERIFY(pane.atLogin()->isChecked());
+
+        window->hide();
+        QVERIFY(QFile::remove(LoginItem::entryPath()));
+        window->show();
+        QVERIFY(!pane.atLogin()->isChecked());
+    }
+
     // Log sharing shows the profile's consent and changes it only through the model.
     void shareLogs()
     {
