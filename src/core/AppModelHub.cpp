@@ -12,19 +12,24 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
 
 QCoro::Task<> AppModel::checkKey()
 {
     const int check = ++m_keyChecks;
-    const std::optional<QString> key = Keychain::get(Keychain::Item::apiKey);
-    if (!key) {
+    const QPointer<AppModel> self(this);
+    co_await m_apiKeyReading;
+    // A key saved meanwhile has the last word.
+    if (!self || check != m_keyChecks)
+        co_return;
+    if (!m_apiKey) {
         setKeyState(KeyState::missing());
         co_return;
     }
     setKeyState(KeyState::checking());
-    const QPointer<AppModel> self(this);
-    const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(*key);
+    const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(*m_apiKey);
     // A key saved meanwhile has the last word.
     if (self && check == m_keyChecks)
         setKeyState(failure ? KeyState::bad(failure->message()) : KeyState::ok());
@@ -98,13 +103,22 @@ QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
     }
     if (!newest)
         co_return std::nullopt;
-    // Stored only once the vendor has accepted it.
-    if (!Keychain::set(Keychain::Item::apiKey, trimmed)) {
-        setKeyState(KeyState::missing());
+    // Stored only once the vendor has accepted it. The key state stays "checking" until the
+    // Keychain answers, which may wait for the operator to unlock it.
+    const bool stored = co_await Keychain::set(Keychain::Item::apiKey, trimmed);
+    if (!self)
+        co_return std::nullopt;
+    // A newer save started while this key was being stored has the last word on the key state.
+    const bool stillNewest = check == m_keyChecks;
+    if (!stored) {
+        if (stillNewest)
+            setKeyState(KeyState::missing());
         co_return QStringLiteral(
             "Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.");
     }
-    setKeyState(KeyState::ok());
+    m_apiKey = trimmed;
+    if (stillNewest)
+        setKeyState(KeyState::ok());
     // Restarting now would cut every listener off: a running meeting gets the key when it ends.
     if (meetingRunning())
         m_restartAfterMeeting = true;

@@ -303,10 +303,18 @@ QCoro::Task<Outcome<>> AppModel::startMeeting()
 
 QCoro::Task<Outcome<>> AppModel::stopMeeting()
 {
+    setMessage(std::nullopt);
     const Era::Mark alive = m_alive.mark();
     const Outcome<QByteArray> answer = co_await m_engine->post(QStringLiteral("api/stop"), QJsonObject());
     if (!alive.current())
         co_return Outcome<>::stale();
-    setMeetingStarted(std::nullopt);
+    if (answer.isDone()) {
+        setMeetingStarted(std::nullopt);
+        co_return Outcome<>::done();
+    }
+    // The meeting may well go on (an engine that does not answer has not stopped it): its clock
+    // stays, and the status decides what the window shows.
+    if (answer.problem() && !answer.problem()->text.isEmpty())
+        setMessage(answer.problem()->text);
     co_return answer.withoutValue();
 }

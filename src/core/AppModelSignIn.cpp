@@ -4,10 +4,14 @@
 #include "core/HubAccount.h"
 #include "core/Slug.h"
 
-bool AppModel::join(const HubClient::Joined &joined)
+#include <QPointer>
+
+QCoro::Task<bool> AppModel::join(HubClient::Joined joined)
 {
-    if (!m_hub->join(joined.token))
-        return false;
+    const QPointer<AppModel> self(this);
+    const bool stored = co_await m_hub->join(joined.token);
+    if (!self || !stored)
+        co_return false;
     // Whatever said this computer was disconnected is no longer true.
     if (m_message == disconnectedText())
         setMessage(std::nullopt);
@@ -27,5 +31,5 @@ bool AppModel::join(const HubClient::Joined &joined)
     profile.claim.clear();
     saveProfile(profile);
     pushChurch();
-    return true;
+    co_return true;
 }

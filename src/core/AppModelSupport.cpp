@@ -8,6 +8,8 @@
 #include "engine/client/EngineRequests.h"
 #include "hub/HubErrors.h"
 
+#include <QCoro/QCoroFuture>
+
 void AppModel::setShareLogs(bool on)
 {
     if (m_profile.shareLogs == on)
@@ -22,10 +24,11 @@ void AppModel::setShareLogs(bool on)
 QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
 {
     const QString signInFirst = QStringLiteral("Sign in to your congregation first.");
-    if (!m_hub->joined())
+    const Era::Mark alive = m_alive.mark();
+    co_await m_hub->tokenReading();
+    if (!alive.current() || !m_hub->joined())
         throw HubClient::Failure(signInFirst);
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
-    const Era::Mark alive = m_alive.mark();
     const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
     if (!alive.current())
         throw HubClient::Failure(signInFirst);

@@ -6,19 +6,12 @@
 
 #include <QDesktopServices>
 
+#include <QCoro/QCoroFuture>
+
 namespace {
 const QString bankConfirms = QStringLiteral(
     "Your bank wants to confirm this payment: finish it in your browser. The hours show here within a minute.");
 const QString payInBrowser = QStringLiteral("Pay in your browser. The credit shows here within a minute.");
-
-std::optional<QString> storedToken()
-{
-    std::optional<QString> token = Keychain::get(Keychain::Item::deviceToken);
-    // An empty token means this computer is not connected either.
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
-}
 
 void openInBrowser(const QUrl &page)
 {
@@ -35,21 +28,37 @@ QCoro::Task<bool> succeeded(QCoro::Task<> request)
 
 HubAccount::HubAccount(QObject *parent)
     : QObject(parent)
-    , m_token(storedToken())
 {
+    const quint64 era = m_era;
+    m_tokenReading = Keychain::get(Keychain::Item::deviceToken).then(this, [this, era](const std::optional<QString> &token) {
+        // An empty token means this computer is not connected either. A departure meanwhile has
+        // removed the token read; a join meanwhile stored a newer one.
+        if (era == m_era && !m_token && token && !token->isEmpty()) {
+            m_token = token;
+            Q_EMIT joinedChanged();
+        }
+        // Announced once the reading has finished, so that tokenRead() is true by then.
+        QMetaObject::invokeMethod(this, &HubAccount::tokenReadDone, Qt::QueuedConnection);
+    });
 }
 
 // --- the link ---------------------------------------------------------------------------------
 
-bool HubAccount::join(const QString &token)
+QCoro::Task<bool> HubAccount::join(QString token)
 {
-    if (token.isEmpty() || !Keychain::set(Keychain::Item::deviceToken, token))
-        return false;
+    if (token.isEmpty())
+        co_return false;
+    const QPointer<HubAccount> self(this);
+    const quint64 era = m_era;
+    const bool stored = co_await Keychain::set(Keychain::Item::deviceToken, token);
+    // A departure asked for while the token was being stored has removed it again.
+    if (!self || !stored || era != m_era)
+        co_return false;
     Keychain::remove(Keychain::Item::connectCode);
     m_redeemed.reset();
     m_token = token;
     Q_EMIT joinedChanged();
-    return true;
+    co_return true;
 }
 
 void HubAccount::forget()
@@ -120,9 +129,10 @@ QCoro::Task<HubClient::Joined> HubAccount::redeem(QString code, CodeWay way, QSt
 
 QCoro::Task<> HubAccount::loadAccount()
 {
-    if (!m_token)
-        co_return;
     const QPointer<HubAccount> self(this);
+    co_await m_tokenReading;
+    if (!self || !m_token)
+        co_return;
     if (m_accountLoads++ == 0)
         Q_EMIT accountLoadingChanged();
     co_await changeAccount(HubClient::account(*m_token));
@@ -271,9 +281,10 @@ QCoro::Task<qint64> HubAccount::sendLogs(QList<QJsonObject> lines, QString facts
 
 QCoro::Task<> HubAccount::refreshBilling()
 {
-    if (!m_token)
-        co_return;
     const QPointer<HubAccount> self(this);
+    co_await m_tokenReading;
+    if (!self || !m_token)
+        co_return;
     const std::optional<QString> unsettled = m_topUps.unsettled();
     const HubAttempt<HubClient::Billing> answer = co_await send(HubClient::billing(*m_token));
     // A refused token has signed this computer out, and billing went with it.
@@ -289,9 +300,10 @@ QCoro::Task<> HubAccount::refreshBilling()
 
 QCoro::Task<> HubAccount::loadHistory()
 {
-    if (!m_token)
-        co_return;
     const QPointer<HubAccount> self(this);
+    co_await m_tokenReading;
+    if (!self || !m_token)
+        co_return;
     const HubAttempt<HubClient::Usage> answer = co_await send(HubClient::usage(*m_token));
     // A refused token has signed this computer out, and the history went with it.
     if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))

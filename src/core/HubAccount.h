@@ -6,6 +6,7 @@
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,9 +18,11 @@
 #include <optional>
 
 // This computer's link to its congregation at the hub, and every hub request made with it: the
-// device token (read from the Keychain once, when this object is made; written when the computer
-// joins, removed when it leaves), the account with its addresses and computers, billing and its
-// history, purchases, the saved card, the listener address and the sign-in steps' codes.
+// device token (read from the Keychain once, starting when this object is made; written when the
+// computer joins, removed when it leaves), the account with its addresses and computers, billing
+// and its history, purchases, the saved card, the listener address and the sign-in steps' codes.
+// Until the stored token has been read the computer counts as not joined; the loads of the
+// account, billing and history wait for the read.
 //
 // Leaving the congregation (forget(), or the hub refusing the token) starts a new era: whatever
 // was known goes, and an answer to a request made in an earlier era changes nothing, is not
@@ -46,10 +49,16 @@ public:
     bool joined() const { return m_token.has_value(); }
     // The device token; the engine's environment carries it.
     const std::optional<QString> &token() const { return m_token; }
-    // Stores a new device token; false when the Keychain refuses it (nothing changed then).
-    bool join(const QString &token);
-    // Leaves the congregation: a new era, the Keychain's token and connect code removed, and
-    // everything known of the account and billing dropped.
+    // Whether the token stored in the Keychain has been read; tokenReadDone() tells when.
+    bool tokenRead() const { return m_tokenReading.isFinished(); }
+    // Finishes once it has been read.
+    QFuture<void> tokenReading() const { return m_tokenReading; }
+    // Stores a new device token and takes it once the Keychain has; false when the Keychain
+    // refuses it (nothing changed then), or when the computer left meanwhile.
+    QCoro::Task<bool> join(QString token);
+    // Leaves the congregation at once: a new era, the Keychain's token and connect code removed
+    // (after whatever the Keychain was asked before), and everything known of the account and
+    // billing dropped.
     void forget();
 
     // --- signing in ---
@@ -113,6 +122,7 @@ public:
     QCoro::Task<std::optional<QUrl>> accountLink();
 
 Q_SIGNALS:
+    void tokenReadDone();
     void joinedChanged();
     void accountChanged();
     void accountProblemChanged();
@@ -144,6 +154,7 @@ private:
     void setBuying(std::optional<int> usd);
 
     std::optional<QString> m_token;
+    QFuture<void> m_tokenReading;
     // Grows with every departure from the congregation.
     quint64 m_era = 0;
 

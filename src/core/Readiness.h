@@ -31,6 +31,7 @@ struct Inputs {
     QStringList speakers;
     QStringList targets;
     PublishedEngine::State engine = PublishedEngine::State::stopped();
+    bool engineNotAnswering = false;
     bool hasStatus = false;
     bool meetingRunning = false;
     std::optional<ClaudeAccess> claudeAccess; // the status's claude_access

@@ -51,7 +51,12 @@ public:
     };
 
     const State &state() const { return m_state; }
+    // The last readable status. It is kept while a running engine does not answer (a meeting it
+    // reported goes on as far as anyone can tell) and cleared when the process exits.
     const std::optional<EngineStatus> &status() const { return m_status; }
+    // The engine is running, yet no readable status has come for a few seconds (it hangs, or sends
+    // what cannot be read). The next readable status ends it at once. Its signal fires only when it changes.
+    bool notAnswering() const { return m_notAnswering; }
     const QList<PackageStatus> &packages() const { return m_packages; }
     const std::optional<EngineSettings> &settings() const { return m_settings; }
     const QList<Chunk> &chunks() const { return m_transcript.chunks(); } // newest first, bounded (Transcript)
@@ -59,9 +64,13 @@ public:
     const QStringList &meetingTargets() const { return m_transcript.meetingTargets(); }
     const QList<LogLine> &log() const { return m_transcript.log(); } // newest first, bounded (Transcript)
 
+    // What the console says of an engine that does not answer, wherever it shows that.
+    static const QString notAnsweringText;
+
 Q_SIGNALS:
     void stateChanged();
     void statusChanged();
+    void notAnsweringChanged();
     void packagesChanged();
     void settingsChanged();
     void chunksChanged();
@@ -74,6 +83,7 @@ protected:
 
     State m_state = State::stopped();
     std::optional<EngineStatus> m_status;
+    bool m_notAnswering = false;
     QList<PackageStatus> m_packages;
     std::optional<EngineSettings> m_settings;
     Transcript m_transcript;

@@ -1,9 +1,9 @@
+#include "KeychainTesting.h"
 #include "ModelTesting.h"
 #include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/Keychain.h"
 #include "hub/VendorAPI.h"
 
 #include <QSettings>
@@ -272,10 +272,10 @@ private Q_SLOTS:
         seedEngine({}, {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es")});
         ModelRig rig;
         launchAndSettle(rig);
-        // Held past the request's time limit (3 s at this time scale).
+        // Held past the request's deadline (5 s, the shortest a POST gets).
         StandinEngine::setBehaviour(
             {{QStringLiteral("routes"),
-              QJsonObject{{QStringLiteral("POST api/packages/remove"), QJsonObject{{QStringLiteral("delay"), 6}}}}}});
+              QJsonObject{{QStringLiteral("POST api/packages/remove"), QJsonObject{{QStringLiteral("delay"), 9}}}}}});
         auto outcome = runTask(rig.model().removeLanguage(QStringLiteral("es")));
         QVERIFY(outcome.value->isUnknown());
         QCOMPARE(told(outcome), std::optional<QString>(QStringLiteral("The translation engine is not answering.")));
@@ -491,7 +491,7 @@ private Q_SLOTS:
     // A key the vendor refuses shows its message.
     void readinessOfARefusedKey()
     {
-        if (!Keychain::set(Keychain::Item::apiKey, StandinHub::forbiddenKey()))
+        if (!KeychainTesting::set(Keychain::Item::apiKey, StandinHub::forbiddenKey()))
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
         setUpProfile();
         seedReady();

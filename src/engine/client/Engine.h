@@ -19,6 +19,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -65,7 +66,9 @@ public:
 
     // The engine's local HTTP interface. No request is retried; every failure
     // comes back as a value. Paths are relative to baseURL(), query included
-    // ("api/packages?languages=fr,es").
+    // ("api/packages?languages=fr,es"). Every exchange has a deadline suited to
+    // it: a few seconds for the status, half a minute for a start, ten seconds
+    // for anything else.
 
     // What a POST brought back: the answer's body, and whether the engine answered 200.
     struct Answer {
@@ -88,7 +91,7 @@ public:
     // an empty document.
     QCoro::Task<std::optional<QJsonValue>> getJSON(const QString &path);
     // POST of a JSON object. Without a port: an empty body and failure; when the
-    // engine does not answer (no connection, time-out): the body
+    // engine does not answer (no connection, past the deadline): the body
     // {"detail": "The translation engine is not answering."} and failure; for an
     // answer too large to read, {"detail": "The translation engine sent an answer
     // too large to read."} and failure; otherwise the answer's body, a success
@@ -159,6 +162,9 @@ private:
     void poll();
     QCoro::Task<> runPoll(Era::Mark polling);
     void publish(const EngineStatus &answer);
+    // A readable status arrived: the engine answers, and the wait for the next one starts over.
+    void heard();
+    void setNotAnswering(bool notAnswering);
 
     QUrl address(const QString &path) const;
     QCoro::Task<std::optional<QByteArray>> fetch(const QString &path);
@@ -173,6 +179,8 @@ private:
     QProcessEnvironment childEnvironment() const;
     static void killLater(QProcess *process, int milliseconds);
 
+    // Runs from each readable status while the engine runs; when it fires, the engine is not answering.
+    QTimer m_silence;
     WriteQueue m_settingsWrites;
     quint64 m_postsEnded = 0;
     QStringList m_packageLanguages;

@@ -12,6 +12,8 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr auto startLimit = 90s;
+// A running engine that has given no readable status for this long is not answering.
+constexpr auto silenceLimit = 5s;
 // The package list, the costlier request, is fetched every tenth answer unless a download runs.
 constexpr int packageRefreshEvery = 10;
 
@@ -38,17 +40,17 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
         if (!polling.current())
             co_return;
         if (!answer) {
-            if (m_state.kind() == State::Running) {
-                if (m_status)
-                    setStatus(std::nullopt);
-            } else if (m_state.kind() == State::Starting && m_process
-                       && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(startLimit)) {
+            // While running, the last status stays: the silence timer tells when the engine is
+            // not answering.
+            if (m_state.kind() == State::Starting && m_process
+                && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(startLimit)) {
                 giveUpStarting();
                 co_return;
             }
         } else if (m_state.kind() != State::Running) {
             // The first answer of a launch.
             setState(State::running());
+            heard();
             m_restarts = 0;
             follow();
             co_await loadSettings();
@@ -63,6 +65,7 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
                 co_return;
             ++tick;
         } else {
+            heard();
             // A status asked for before a command (a stop, a start) was answered may show the
             // pipeline as it was before it: the next one tells.
             if (m_postsEnded == postsBefore)
@@ -79,6 +82,21 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
             wait = EngineStatus::meetingRunning(m_status) ? 1000ms : 2000ms;
         co_await TimeScale::sleep(wait);
     }
+}
+
+void Engine::heard()
+{
+    // Never shorter than a busy computer's engine may pause, however the time is scaled.
+    m_silence.start(std::max<std::chrono::milliseconds>(TimeScale::scaled(silenceLimit), 3s));
+    setNotAnswering(false);
+}
+
+void Engine::setNotAnswering(bool notAnswering)
+{
+    if (m_notAnswering == notAnswering)
+        return;
+    m_notAnswering = notAnswering;
+    Q_EMIT notAnsweringChanged();
 }
 
 // Republishes only a status that differs; a meeting id in it may start a new transcript.

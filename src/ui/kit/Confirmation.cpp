@@ -3,9 +3,12 @@
 #include "ui/kit/ColorRole.h"
 
 #include <QIcon>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 // Room beside a window's title for the buttons and margins the desktop draws around it.
@@ -50,8 +53,10 @@ void Confirmation::setCancelText(const QString &text)
 
 void Confirmation::showEvent(QShowEvent *event)
 {
-    // The box sizes itself to its texts when shown; its message keeps it as wide as its title.
-    if (auto *message = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        message->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(windowTitle()) + titleBarRoom);
+    // The box gives itself a fixed size for its texts when shown; it is then widened, if need be,
+    // to its title's width, with the height its wrapped texts take at that width.
     QMessageBox::showEvent(event);
+    const int titleWidth = QFontMetrics(font()).horizontalAdvance(windowTitle()) + titleBarRoom;
+    if (width() < titleWidth && layout())
+        setFixedSize(titleWidth, std::max(height(), layout()->totalHeightForWidth(titleWidth)));
 }

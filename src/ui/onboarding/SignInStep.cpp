@@ -234,8 +234,9 @@ void SignInStep::signIn()
         // A code whose token the Keychain refused is spent: the account keeps its answer for a
         // retry of the same code.
         const HubClient::Joined joined = co_await model->hubAccount()->redeem(code, way, deviceName());
-        // The code is spent now: the answer is stored even when this step has gone meanwhile.
-        if (!model || !model->join(joined))
+        // The code is spent now: the answer is stored even when this step has gone meanwhile. The
+        // step stays busy until the Keychain has answered, which may wait for the operator to unlock it.
+        if (!model || !co_await model->join(joined))
             co_return Problem{keychainRefused};
         if (self) {
             self->m_code->clear();

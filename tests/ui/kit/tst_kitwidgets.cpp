@@ -1,8 +1,10 @@
 #include "BelowTheFold.h"
 #include "TestEnvironment.h"
+#include "WholeText.h"
 #include "WidgetGrab.h"
 
 #include "ui/kit/Banner.h"
+#include "ui/kit/Confirmation.h"
 #include "ui/kit/ConsoleStyle.h"
 #include "ui/kit/FlagImage.h"
 #include "ui/kit/KeyedRows.h"
@@ -339,6 +341,52 @@ private Q_SLOTS:
         column->show();
         QTRY_VERIFY(placed({middle, bottom}));
         QVERIFY(middle->height() >= 2 * lineHeight);
+    }
+
+    // A confirmation shows its question whole at the size it gives itself, also with no window
+    // manager to size it, and stays at least as wide as its title.
+    void confirmationShowsItsQuestionWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("informative");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("stop") << "Vorlune"
+                              << "Stop translating for every listener?" << QString() << "Stop meeting";
+        QTest::newRow("buy") << "Vorlune"
+                             << "Buy 12.5 hours for $12.50 on Visa \u2022\u20224242?" << QString() << "Buy for $12.50";
+        QTest::newRow("remove a language")
+            << "Remove Portuguese (Brazil)?"
+            << "Remove Portuguese (Brazil)?"
+            << "This deletes its voices and frees 1.3 GB. Your glossary for it is kept, and you can download it again at "
+               "any time."
+            << "Remove";
+        QTest::newRow("long computer name")
+            << "Vorlune"
+            << "Revoke Meeting room computer at the Riverside Kingdom Hall, upstairs?" << QString() << "Revoke";
+    }
+    void confirmationShowsItsQuestionWhole()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, informative);
+        QFETCH(QString, action);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        auto *box = new Confirmation(title, message, action, Confirmation::Kind::Destructive, &window);
+        if (!informative.isEmpty())
+            box->setInformativeText(informative);
+        box->open();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        saveGrab(box, QStringLiteral("confirmation-") + QTest::currentDataTag());
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        for (const QLabel *label : labels) {
+            const QString cut = cutText(label);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+        QVERIFY(box->width() >= QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()));
+        box->close();
     }
 
     // A flag is drawn once per font: a cell laid out or repainted again reuses the picture.

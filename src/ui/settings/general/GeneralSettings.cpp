@@ -79,7 +79,6 @@ GeneralSettings::GeneralSettings(AppModel *model, QWidget *parent)
     connect(m_sendLogs, &QPushButton::clicked, this, &GeneralSettings::openSendLogs);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
 
-    showAtLogin();
     refresh();
 }
 
@@ -116,7 +115,9 @@ void GeneralSettings::openSendLogs()
 void GeneralSettings::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The test channel's preference is written outside the console: read it whenever the pane shows.
+    // The autostart entry (which finishing set-up writes too, and the desktop may change) and the
+    // test channel's preference are written outside this pane: read them whenever the pane shows.
+    showAtLogin();
     refresh();
 }
 

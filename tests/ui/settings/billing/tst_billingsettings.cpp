@@ -1,11 +1,11 @@
 #include "BrowserCapture.h"
 #include "CardTesting.h"
+#include "KeychainTesting.h"
 #include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "core/HubAccount.h"
-#include "hub/Keychain.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/billing/BillingSettings.h"
@@ -98,7 +98,7 @@ class TestBillingSettings : public QObject {
 
     void connectMac()
     {
-        if (!Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()))
+        if (!KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()))
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
         setUpProfile();
     }
@@ -405,8 +405,10 @@ private Q_SLOTS:
         keptCharges.removeFirst();
         QVERIFY(hub.patchState({{"meetings", keptMeetings},
                                 {"charges", keptCharges},
-                                {"billing", QJsonObject{{"bundles", QJsonArray{QJsonObject{{"usd", 10}, {"hours", 2.0}},
-                                                                             QJsonObject{{"usd", 50}, {"hours", 11.0}}}}}}}));
+                                {"billing",
+                                 QJsonObject{{"bundles",
+                                              QJsonArray{QJsonObject{{"usd", 10}, {"hours", 2.0}},
+                                                         QJsonObject{{"usd", 50}, {"hours", 11.0}}}}}}}));
         runTask(pane->load());
         QTRY_VERIFY(!twentyFive);
         QTRY_VERIFY(!meetings.first() && !charges.first());
@@ -428,7 +430,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig->model().profile().setupDone);
         QTRY_VERIFY(shown(pane.get(), "connect"));
         QVERIFY(!rig->model().hubAccount()->joined());
-        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
+        QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
     }
 
     // --- the payment watch ---------------------------------------------------------------------
@@ -790,7 +792,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!rig->model().profile().setupDone, 20000);
         QTRY_VERIFY(shown(pane.get(), "connect"));
         QVERIFY(!rig->model().hubAccount()->joined());
-        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
+        QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
         QVERIFY(browser->opened.isEmpty());
     }
 

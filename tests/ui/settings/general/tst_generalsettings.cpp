@@ -1,3 +1,4 @@
+#include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "ModelTesting.h"
 #include "PaneWorld.h"
@@ -5,7 +6,6 @@
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 #include "base/Preferences.h"
-#include "hub/Keychain.h"
 #include "system/LoginItem.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/general/GeneralSettings.h"
@@ -101,7 +101,7 @@ class TestGeneralSettings : public QObject {
 
     void storeToken(const QString &token)
     {
-        if (!Keychain::set(Keychain::Item::deviceToken, token))
+        if (!KeychainTesting::set(Keychain::Item::deviceToken, token))
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
     }
 
@@ -153,6 +153,26 @@ private Q_SLOTS:
         QCOMPARE(pane.atLogin()->isChecked(), onAfterClick);
         QCOMPARE(LoginItem::isOn(), onAfterClick);
         QCOMPARE(QFileInfo::exists(LoginItem::entryPath()), onAfterClick);
+    }
+
+    // The entry as it is each time the settings window opens: written by finishing set-up, or
+    // removed outside the console, while the window was closed.
+    void openAtLoginReadWhenShown()
+    {
+        rig = std::make_unique<ModelRig>();
+        Pane pane(rig->model());
+        QWidget *window = pane.pane->window();
+        QVERIFY(!pane.atLogin()->isChecked());
+
+        window->hide();
+        writeFile(LoginItem::entryPath(), autostartEntry);
+        window->show();
+        QVERIFY(pane.atLogin()->isChecked());
+
+        window->hide();
+        QVERIFY(QFile::remove(LoginItem::entryPath()));
+        window->show();
+        QVERIFY(!pane.atLogin()->isChecked());
     }
 
     // Log sharing shows the profile's consent and changes it only through the model.
@@ -338,7 +358,7 @@ private Q_SLOTS:
         // Nothing is signed out here.
         QVERIFY(rig->model().profile().setupDone);
         if (token)
-            QCOMPARE(Keychain::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
+            QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
         sheet->reject();
     }
 
