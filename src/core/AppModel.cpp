@@ -264,7 +264,7 @@ void AppModel::setMeetingStarted(const std::optional<QDateTime> &started)
     Q_EMIT changed();
 }
 
-const std::optional<HubClient::Billing> &AppModel::billing() const
+const std::optional<Hub::Billing> &AppModel::billing() const
 {
     return m_hub->billing();
 }

@@ -94,7 +94,7 @@ public:
     const std::optional<QString> &message() const { return m_message; }
     void setMessage(const std::optional<QString> &message);
     const std::optional<QDateTime> &meetingStarted() const { return m_meetingStarted; }
-    const std::optional<HubClient::Billing> &billing() const;
+    const std::optional<Hub::Billing> &billing() const;
 
     // Asks the application to open the settings window (or bring it forward) on its remembered
     // tab; with a page, that page is remembered first, so an open window switches to it at once.
@@ -167,7 +167,7 @@ public:
     // then copies the congregation into the profile, saves it and hands the church's name to the
     // engine. False when the Keychain refuses the token; then nothing else has changed, and the same
     // answer can be joined again (a code works only once).
-    bool join(const HubClient::Joined &joined);
+    bool join(const Hub::Joined &joined);
     // Disconnects this computer from its congregation and restarts the engine without the hub link;
     // answers to requests made before then are no longer taken.
     void signOut();

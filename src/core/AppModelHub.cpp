@@ -115,11 +115,10 @@ QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
 
 bool AppModel::ownKeyBilling() const
 {
-    const QString ownKey = QStringLiteral("own_key");
-    if (const std::optional<HubClient::Billing> &known = billing())
-        return known->mode == ownKey;
+    if (const std::optional<Hub::Billing> &known = billing())
+        return known->mode == Hub::BillingMode::ownKey;
     if (Preferences::hubBilling.isSet())
-        return Preferences::hubBilling.value() == ownKey;
+        return Hub::billingMode(Preferences::hubBilling.value()) == Hub::BillingMode::ownKey;
     if (const std::optional<EngineStatus> &status = m_engine->status(); status && status->claude_access)
         return *status->claude_access != QLatin1String("credits");
     return m_keyState.kind() == KeyState::Ok || m_keyState.kind() == KeyState::Bad;

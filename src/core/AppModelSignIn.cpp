@@ -4,7 +4,7 @@
 #include "core/HubAccount.h"
 #include "core/Slug.h"
 
-bool AppModel::join(const HubClient::Joined &joined)
+bool AppModel::join(const Hub::Joined &joined)
 {
     if (!m_hub->join(joined.token))
         return false;

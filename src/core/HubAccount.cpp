@@ -103,13 +103,13 @@ QCoro::Task<QString> HubAccount::emailCode(QString address)
     co_return co_await HubClient::emailCode(address);
 }
 
-QCoro::Task<HubClient::Joined> HubAccount::redeem(QString code, CodeWay way, QString deviceName)
+QCoro::Task<Hub::Joined> HubAccount::redeem(QString code, CodeWay way, QString deviceName)
 {
     if (m_redeemed && m_redeemed->code == code && m_redeemed->way == way)
         co_return m_redeemed->joined;
     m_redeemed.reset();
     const QPointer<HubAccount> self(this);
-    const HubClient::Joined joined = co_await HubClient::pair(code, deviceName);
+    const Hub::Joined joined = co_await HubClient::pair(code, deviceName);
     // Kept until its token is stored: the code works only once.
     if (self)
         m_redeemed = Redeemed{code, way, joined};
@@ -130,9 +130,9 @@ QCoro::Task<> HubAccount::loadAccount()
         Q_EMIT accountLoadingChanged();
 }
 
-QCoro::Task<bool> HubAccount::changeAccount(QCoro::Task<HubClient::Account> change)
+QCoro::Task<bool> HubAccount::changeAccount(QCoro::Task<Hub::Account> change)
 {
-    const HubAttempt<HubClient::Account> answer = co_await send(std::move(change));
+    const HubAttempt<Hub::Account> answer = co_await send(std::move(change));
     if (answer.value) {
         setAccount(*answer.value);
         setAccountProblem(std::nullopt);
@@ -177,7 +177,7 @@ QCoro::Task<bool> HubAccount::removeEmail(QString email)
     co_return co_await changeEmails(HubClient::removeEmail(email, *m_token));
 }
 
-QCoro::Task<bool> HubAccount::changeEmails(QCoro::Task<HubClient::Account> change)
+QCoro::Task<bool> HubAccount::changeEmails(QCoro::Task<Hub::Account> change)
 {
     const QPointer<HubAccount> self(this);
     const bool changed = co_await changeAccount(std::move(change));
@@ -195,13 +195,13 @@ QCoro::Task<bool> HubAccount::revokeDevice(qint64 id)
     co_return co_await changeAccount(HubClient::revokeDevice(id, *m_token));
 }
 
-QCoro::Task<std::optional<HubClient::PairingCode>> HubAccount::pairingCode()
+QCoro::Task<std::optional<Hub::PairingCode>> HubAccount::pairingCode()
 {
     if (!m_token) {
         setAccountProblem(notConnected());
         co_return std::nullopt;
     }
-    const HubAttempt<HubClient::PairingCode> answer = co_await send(HubClient::pairingCode(*m_token));
+    const HubAttempt<Hub::PairingCode> answer = co_await send(HubClient::pairingCode(*m_token));
     if (answer.value)
         setAccountProblem(std::nullopt);
     else if (const std::optional<Problem> problem = HubAttempts::shown(answer.problem))
@@ -214,11 +214,11 @@ QCoro::Task<bool> HubAccount::checkDevice()
     if (!m_token)
         co_return false;
     // Unreachable, a server error or an older hub: nothing is known.
-    const HubAttempt<HubClient::Account> answer = co_await send(HubClient::account(*m_token));
+    const HubAttempt<Hub::Account> answer = co_await send(HubClient::account(*m_token));
     co_return answer.problem &&answer.problem->kind == HubProblem::Kind::SignedOut;
 }
 
-void HubAccount::setAccount(const std::optional<HubClient::Account> &account)
+void HubAccount::setAccount(const std::optional<Hub::Account> &account)
 {
     if (!account && !m_account)
         return;
@@ -275,7 +275,7 @@ QCoro::Task<> HubAccount::refreshBilling()
         co_return;
     const QPointer<HubAccount> self(this);
     const std::optional<QString> unsettled = m_topUps.unsettled();
-    const HubAttempt<HubClient::Billing> answer = co_await send(HubClient::billing(*m_token));
+    const HubAttempt<Hub::Billing> answer = co_await send(HubClient::billing(*m_token));
     // A refused token has signed this computer out, and billing went with it.
     if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
         co_return;
@@ -284,7 +284,7 @@ QCoro::Task<> HubAccount::refreshBilling()
         co_return;
     m_topUps.settledBy(unsettled);
     setBilling(*answer.value);
-    Preferences::hubBilling.set(answer.value->mode);
+    Preferences::hubBilling.set(answer.value->modeName);
 }
 
 QCoro::Task<> HubAccount::loadHistory()
@@ -292,7 +292,7 @@ QCoro::Task<> HubAccount::loadHistory()
     if (!m_token)
         co_return;
     const QPointer<HubAccount> self(this);
-    const HubAttempt<HubClient::Usage> answer = co_await send(HubClient::usage(*m_token));
+    const HubAttempt<Hub::Usage> answer = co_await send(HubClient::usage(*m_token));
     // A refused token has signed this computer out, and the history went with it.
     if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
         co_return;
@@ -307,7 +307,7 @@ QCoro::Task<> HubAccount::loadHistory()
     Q_EMIT historyChanged();
 }
 
-void HubAccount::setBilling(const std::optional<HubClient::Billing> &billing)
+void HubAccount::setBilling(const std::optional<Hub::Billing> &billing)
 {
     if (billing == m_billing)
         return;
@@ -356,12 +356,12 @@ QCoro::Task<HubAccount::Purchase> HubAccount::runPurchase(int usd, bool saveCard
     const QString token = *m_token;
     Purchase purchase;
     if (oneClick()) {
-        const HubAttempt<HubClient::TopUpResult> topUp = co_await send(HubClient::topUp(usd, m_topUps.idFor(usd), token));
+        const HubAttempt<Hub::TopUpResult> topUp = co_await send(HubClient::topUp(usd, m_topUps.idFor(usd), token));
         if (topUp.stale)
             co_return Purchase{{}, {}, false, true};
         purchase.problem = topUp.problem;
         m_topUps.answered(!(topUp.problem && topUp.problem->outcomeUnknown));
-        if (topUp.value && topUp.value->kind == HubClient::TopUpResult::Kind::confirm) {
+        if (topUp.value && topUp.value->kind == Hub::TopUpResult::Kind::confirm) {
             openInBrowser(topUp.value->url);
             purchase.note = bankConfirms;
         } else if (topUp.value) {

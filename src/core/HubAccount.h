@@ -56,10 +56,10 @@ public:
     QCoro::Task<QString> emailCode(QString address);
     // Redeems `code`. A code redeemed earlier whose token could not be stored is spent: a retry of
     // the same code, the same way, gets that answer again; any other code drops it.
-    QCoro::Task<HubClient::Joined> redeem(QString code, CodeWay way, QString deviceName);
+    QCoro::Task<Hub::Joined> redeem(QString code, CodeWay way, QString deviceName);
 
     // --- the account ---
-    const std::optional<HubClient::Account> &account() const { return m_account; }
+    const std::optional<Hub::Account> &account() const { return m_account; }
     // The one problem line of the account's requests.
     const std::optional<Problem> &accountProblem() const { return m_accountProblem; }
     // Loads may overlap: loading lasts until the last ends.
@@ -71,7 +71,7 @@ public:
     QCoro::Task<bool> removeEmail(QString email);
     QCoro::Task<bool> revokeDevice(qint64 id);
     // A code for another computer; its problem goes to the account's problem line.
-    QCoro::Task<std::optional<HubClient::PairingCode>> pairingCode();
+    QCoro::Task<std::optional<Hub::PairingCode>> pairingCode();
     // Whether the hub still knows this computer; true when it refused the token (and revoked() was announced).
     QCoro::Task<bool> checkDevice();
 
@@ -84,15 +84,15 @@ public:
     QCoro::Task<qint64> sendLogs(QList<QJsonObject> lines, QString facts, QString note);
 
     // --- billing ---
-    const std::optional<HubClient::Billing> &billing() const { return m_billing; }
+    const std::optional<Hub::Billing> &billing() const { return m_billing; }
     // Re-reads billing; the answer is kept with its mode as the "HubBilling" preference. Errors
     // leave the last answer.
     QCoro::Task<> refreshBilling();
     // The last billing read ended without an answer, and none came since.
     bool billingReadFailed() const { return m_billingReadFailed; }
     // The meeting and payment history as last loaded, and the problem of the last load.
-    const QList<HubClient::Meeting> &meetings() const { return m_meetings; }
-    const QList<HubClient::Charge> &charges() const { return m_charges; }
+    const QList<Hub::Meeting> &meetings() const { return m_meetings; }
+    const QList<Hub::Charge> &charges() const { return m_charges; }
     const std::optional<HubProblem> &historyProblem() const { return m_historyProblem; }
     // Whether a history answer arrived for this link (an empty history is then known to be empty).
     bool historyLoaded() const { return m_historyLoaded; }
@@ -132,13 +132,13 @@ private:
     template <typename T>
     QCoro::Task<HubAttempt<T>> send(QCoro::Task<T> request);
     QCoro::Task<HubAttempt<bool>> send(QCoro::Task<> request);
-    QCoro::Task<bool> changeAccount(QCoro::Task<HubClient::Account> change);
-    QCoro::Task<bool> changeEmails(QCoro::Task<HubClient::Account> change);
+    QCoro::Task<bool> changeAccount(QCoro::Task<Hub::Account> change);
+    QCoro::Task<bool> changeEmails(QCoro::Task<Hub::Account> change);
     QCoro::Task<std::optional<HubProblem>> changeBilling(QCoro::Task<> change);
     QCoro::Task<Purchase> runPurchase(int usd, bool saveCard);
-    void setAccount(const std::optional<HubClient::Account> &account);
+    void setAccount(const std::optional<Hub::Account> &account);
     void setAccountProblem(const std::optional<Problem> &problem);
-    void setBilling(const std::optional<HubClient::Billing> &billing);
+    void setBilling(const std::optional<Hub::Billing> &billing);
     void setBillingReadFailed(bool failed);
     void setChangingSlug(bool changing);
     void setBuying(std::optional<int> usd);
@@ -150,19 +150,19 @@ private:
     struct Redeemed {
         QString code;
         CodeWay way;
-        HubClient::Joined joined;
+        Hub::Joined joined;
     };
     std::optional<Redeemed> m_redeemed;
 
-    std::optional<HubClient::Account> m_account;
+    std::optional<Hub::Account> m_account;
     std::optional<Problem> m_accountProblem;
     int m_accountLoads = 0;
     bool m_changingSlug = false;
 
-    std::optional<HubClient::Billing> m_billing;
+    std::optional<Hub::Billing> m_billing;
     bool m_billingReadFailed = false;
-    QList<HubClient::Meeting> m_meetings;
-    QList<HubClient::Charge> m_charges;
+    QList<Hub::Meeting> m_meetings;
+    QList<Hub::Charge> m_charges;
     std::optional<HubProblem> m_historyProblem;
     bool m_historyLoaded = false;
     std::optional<int> m_buying;

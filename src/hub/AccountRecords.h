@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hub/BillingMode.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -7,7 +9,8 @@
 
 #include <optional>
 
-namespace HubClient {
+// The hub's records of the congregation's account, as the console keeps them.
+namespace Hub {
 
 // One e-mail address of the congregation's account; identified by `email`.
 struct Email {
@@ -43,7 +46,7 @@ struct Joined {
     QString slug;
     QString name;
     QString church;
-    QString billing;
+    BillingMode billing = BillingMode::credits;
     QString unitType;
     QString stake;
     QString address;

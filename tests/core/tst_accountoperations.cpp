@@ -353,7 +353,7 @@ private Q_SLOTS:
         runTask(model.checkDevice());
         QCOMPARE(model.message(), std::optional<QString>(signedOutMessage));
 
-        HubClient::Joined joined;
+        Hub::Joined joined;
         joined.token = StandinHub::seededToken();
         joined.slug = QStringLiteral("riverside");
         // A refused Keychain joins nothing, and the message stays true.
@@ -373,7 +373,7 @@ private Q_SLOTS:
         ModelRig rig;
         AppModel &model = rig.model();
         runTask(model.refreshBilling());
-        const std::optional<HubClient::Billing> billing = model.billing();
+        const std::optional<Hub::Billing> billing = model.billing();
         QVERIFY(billing.has_value());
         for (const QString &route : {QStringLiteral("GET /api/vl/billing"), QStringLiteral("GET /api/vl/account")})
             hub.setAnswer(route,
@@ -522,7 +522,8 @@ private Q_SLOTS:
         model.signOut();
         hub.clearRequests();
         outcome = runTask(model.changeSlug(QStringLiteral("other")));
-        QCOMPARE(*outcome.value, std::optional<Problem>(Problem{QStringLiteral("This Mac isn't connected to a congregation.")}));
+        QCOMPARE(*outcome.value,
+                 std::optional<Problem>(Problem{QStringLiteral("This Mac isn't connected to a congregation.")}));
         QVERIFY(hub.requests(QStringLiteral("POST /api/vl/slug")).isEmpty());
     }
 

@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), answer);
         HUB_VALUE(billing, HubClient::billing(token));
-        QCOMPARE(billing, HubClient::Billing());
+        QCOMPARE(billing, Hub::Billing());
     }
 
     void redirectToAnotherOriginIsNotFollowed()

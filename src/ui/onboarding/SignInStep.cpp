@@ -154,7 +154,7 @@ SignInStep::SignInStep(AppModel *model, QWidget *parent)
     connect(m_email, &QLineEdit::returnPressed, this, [this] { send(); });
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const QString formatted = HubClient::pairingFormat(text);
+        const QString formatted = Hub::pairingFormat(text);
         if (formatted != text)
             m_code->setText(formatted);
         refresh();
@@ -233,13 +233,13 @@ void SignInStep::signIn()
             co_return std::nullopt;
         // A code whose token the Keychain refused is spent: the account keeps its answer for a
         // retry of the same code.
-        const HubClient::Joined joined = co_await model->hubAccount()->redeem(code, way, deviceName());
+        const Hub::Joined joined = co_await model->hubAccount()->redeem(code, way, deviceName());
         // The code is spent now: the answer is stored even when this step has gone meanwhile.
         if (!model || !model->join(joined))
             co_return Problem{keychainRefused};
         if (self) {
             self->m_code->clear();
-            Q_EMIT self->signedIn(joined.billing == QLatin1String("own_key"));
+            Q_EMIT self->signedIn(joined.billing == Hub::BillingMode::ownKey);
         }
         co_return std::nullopt;
     });

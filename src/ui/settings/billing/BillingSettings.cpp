@@ -21,8 +21,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -329,8 +329,8 @@ void BillingSettings::linkChanged()
 void BillingSettings::refresh()
 {
     const bool setUp = m_model->profile().setupDone;
-    const std::optional<HubClient::Billing> &billing = m_account->billing();
-    const bool included = setUp && billing && billing->mode == u"internal";
+    const std::optional<Hub::Billing> &billing = m_account->billing();
+    const bool included = setUp && billing && billing->mode == Hub::BillingMode::internal;
     const bool credit = setUp && !included;
     const bool cardOffered = credit && billing && billing->canSaveCard;
 
@@ -365,15 +365,15 @@ void BillingSettings::refresh()
         m_refresh->schedule();
 }
 
-void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &billing)
+void BillingSettings::refreshCredit(const std::optional<Hub::Billing> &billing)
 {
     WidgetSync::setVisible(m_creditStatus, !billing);
     WidgetSync::setVisible(m_figures, billing.has_value());
     WidgetSync::setVisible(m_freeLine, billing.has_value());
     WidgetSync::setVisible(m_outOfCredit, billing && billing->outOfCredit);
     if (!billing) {
-        WidgetSync::setText(m_creditStatus, m_account->billingReadFailed() ? BillingText::unreachable()
-                                                                           : QStringLiteral("Loading…"));
+        WidgetSync::setText(m_creditStatus,
+                            m_account->billingReadFailed() ? BillingText::unreachable() : QStringLiteral("Loading…"));
         return;
     }
     WidgetSync::setText(m_freeHours, BillingText::hours(billing->freeLeftHours));
@@ -384,7 +384,7 @@ void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &bil
     WidgetSync::setText(m_outOfCredit, billing->message);
 }
 
-void BillingSettings::refreshBuy(const HubClient::Billing &billing)
+void BillingSettings::refreshBuy(const Hub::Billing &billing)
 {
     const bool byCard = m_account->oneClick();
     const std::optional<int> buying = m_account->buying();
@@ -396,10 +396,10 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
     WidgetSync::setVisible(m_bundleRow, billing.canBuy);
     // Buttons are kept in place and follow the bundles in the hub's order.
     QList<int> prices;
-    for (const HubClient::Bundle &bundle : billing.bundles)
+    for (const Hub::Bundle &bundle : billing.bundles)
         prices.append(bundle.usd);
     const QList<BundleButton *> buttons = m_bundleButtons.reconcile(prices, m_bundleButtons.rowsPerTurn);
-    for (const HubClient::Bundle &bundle : billing.bundles) {
+    for (const Hub::Bundle &bundle : billing.bundles) {
         if (BundleButton *button = m_bundleButtons.find(bundle.usd))
             button->setBundle(bundle, billing.discountPercent);
     }
@@ -419,7 +419,7 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
     m_buy->setFooter(BillingText::buyFooter(billing));
 }
 
-void BillingSettings::refreshCard(const HubClient::Billing &billing)
+void BillingSettings::refreshCard(const Hub::Billing &billing)
 {
     const bool saved = billing.card.has_value();
     WidgetSync::setVisible(m_cardLabel, saved);
@@ -434,7 +434,7 @@ void BillingSettings::refreshCard(const HubClient::Billing &billing)
     WidgetSync::setText(m_cardExpiry, expiry.value_or(QString()));
 }
 
-void BillingSettings::refreshAuto(const HubClient::Billing &billing)
+void BillingSettings::refreshAuto(const Hub::Billing &billing)
 {
     // Shown from the last billing answer under signal blockers: a new answer never starts a change.
     const QSignalBlocker toggleBlocker(m_autoToggle);
@@ -446,7 +446,7 @@ void BillingSettings::refreshAuto(const HubClient::Billing &billing)
             && m_autoBundle->itemText(int(i)) == BillingText::bundleChoice(billing.bundles.at(i));
     if (!same) {
         m_autoBundle->clear();
-        for (const HubClient::Bundle &bundle : billing.bundles)
+        for (const Hub::Bundle &bundle : billing.bundles)
             m_autoBundle->addItem(BillingText::bundleChoice(bundle), bundle.usd);
     }
     m_autoBundle->setCurrentIndex(m_autoBundle->findData(billing.autoTopUp.usd));
@@ -458,8 +458,8 @@ void BillingSettings::refreshAuto(const HubClient::Billing &billing)
 
 void BillingSettings::refreshHistory()
 {
-    const QList<HubClient::Meeting> &meetings = m_account->meetings();
-    const QList<HubClient::Charge> &charges = m_account->charges();
+    const QList<Hub::Meeting> &meetings = m_account->meetings();
+    const QList<Hub::Charge> &charges = m_account->charges();
     std::optional<QString> note;
     if (const std::optional<HubProblem> &problem = m_account->historyProblem()) {
         note = problem->kind == HubProblem::Kind::NotAvailable
@@ -476,9 +476,8 @@ void BillingSettings::refreshHistory()
     QList<QWidget *> meetingRows;
     if (note)
         meetingRows.append(m_meetingsNote);
-    const QList<RowKey> meetingKeys = rowKeys(meetings, [](const HubClient::Meeting &meeting) {
-        return QString::number(meeting.startedAt.toMSecsSinceEpoch());
-    });
+    const QList<RowKey> meetingKeys = rowKeys(
+        meetings, [](const Hub::Meeting &meeting) { return QString::number(meeting.startedAt.toMSecsSinceEpoch()); });
     for (MeetingRow *row : m_meetingRows.reconcile(meetingKeys, m_meetingRows.rowsPerTurn))
         meetingRows.append(row);
     for (qsizetype i = 0; i < meetings.size(); ++i) {
@@ -487,7 +486,7 @@ void BillingSettings::refreshHistory()
     }
     m_meetingsSection->setRows(meetingRows);
 
-    const QList<RowKey> chargeKeys = rowKeys(charges, [](const HubClient::Charge &charge) { return charge.id(); });
+    const QList<RowKey> chargeKeys = rowKeys(charges, [](const Hub::Charge &charge) { return charge.id(); });
     const QList<ChargeRow *> chargeRows = m_chargeRows.reconcile(chargeKeys, m_chargeRows.rowsPerTurn);
     for (qsizetype i = 0; i < charges.size(); ++i) {
         if (ChargeRow *row = m_chargeRows.find(chargeKeys.at(i)))

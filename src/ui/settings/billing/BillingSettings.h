@@ -75,28 +75,27 @@ private:
     void buildHistory(QVBoxLayout *stack);
 
     void refresh();
-    void refreshCredit(const std::optional<HubClient::Billing> &billing);
-    void refreshBuy(const HubClient::Billing &billing);
-    void refreshCard(const HubClient::Billing &billing);
-    void refreshAuto(const HubClient::Billing &billing);
+    void refreshCredit(const std::optional<Hub::Billing> &billing);
+    void refreshBuy(const Hub::Billing &billing);
+    void refreshCard(const Hub::Billing &billing);
+    void refreshAuto(const Hub::Billing &billing);
     void refreshHistory();
     BundleButton *makeBundleButton(int usd);
 
     bool linked() const;
     void billingChanged();
     void linkChanged();
-    void bundlePressed(const HubClient::Bundle &bundle);
-    void confirmBuy(const HubClient::Bundle &bundle);
-    QString confirmTitle(const HubClient::Bundle &bundle) const;
-    QString confirmButton(const HubClient::Bundle &bundle) const;
+    void bundlePressed(const Hub::Bundle &bundle);
+    void confirmBuy(const Hub::Bundle &bundle);
+    QString confirmTitle(const Hub::Bundle &bundle) const;
+    QString confirmButton(const Hub::Bundle &bundle) const;
     void closeStaleConfirmation();
     void confirmRemove();
     void autoChosen(bool enabled, int usd);
 
     QCoro::Task<> runWatch(quint64 generation);
     // A change of billing at the hub, run by `operation`; the account re-reads billing once it is taken.
-    void changeBilling(ViewOperation *operation,
-                       std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change);
+    void changeBilling(ViewOperation *operation, std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change);
 
     AppModel *m_model;
     HubAccount *m_account;
@@ -117,7 +116,7 @@ private:
     quint64 m_watchGeneration = 0;
     QPointer<QMessageBox> m_buyDialog;
     // The bundle the open confirmation would buy.
-    HubClient::Bundle m_buyBundle;
+    Hub::Bundle m_buyBundle;
     QPointer<QMessageBox> m_removeDialog;
 
     // Layouts and sections.

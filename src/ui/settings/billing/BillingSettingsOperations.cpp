@@ -39,7 +39,7 @@ QCoro::Task<> BillingSettings::load()
     co_await m_account->loadHistory();
 }
 
-void BillingSettings::bundlePressed(const HubClient::Bundle &bundle)
+void BillingSettings::bundlePressed(const Hub::Bundle &bundle)
 {
     if (m_account->oneClick())
         confirmBuy(bundle);
@@ -47,17 +47,17 @@ void BillingSettings::bundlePressed(const HubClient::Bundle &bundle)
         buy(bundle.usd);
 }
 
-QString BillingSettings::confirmTitle(const HubClient::Bundle &bundle) const
+QString BillingSettings::confirmTitle(const Hub::Bundle &bundle) const
 {
     return BillingText::confirmBuyTitle(*m_account->billing(), bundle);
 }
 
-QString BillingSettings::confirmButton(const HubClient::Bundle &bundle) const
+QString BillingSettings::confirmButton(const Hub::Bundle &bundle) const
 {
     return QStringLiteral("Buy for ") + BillingText::price(bundle.usd, m_account->billing()->discountPercent);
 }
 
-void BillingSettings::confirmBuy(const HubClient::Bundle &bundle)
+void BillingSettings::confirmBuy(const Hub::Bundle &bundle)
 {
     if (m_buyDialog || !m_account->billing())
         return;
@@ -78,7 +78,7 @@ void BillingSettings::closeStaleConfirmation()
         return;
     // The operator is charged only the price on the button pressed: a dialog whose words no longer
     // hold (the discount ended, the bundle or the card went) closes, and the bundle is pressed anew.
-    const std::optional<HubClient::Billing> &billing = m_account->billing();
+    const std::optional<Hub::Billing> &billing = m_account->billing();
     const bool holds = billing && m_account->oneClick() && billing->bundles.contains(m_buyBundle)
         && m_buyDialog->text() == confirmTitle(m_buyBundle)
         && m_buyDialog->findChild<QPushButton *>(QStringLiteral("confirm"))->text() == confirmButton(m_buyBundle);
@@ -116,7 +116,7 @@ void BillingSettings::watch()
 QCoro::Task<> BillingSettings::runWatch(quint64 generation)
 {
     const QPointer<BillingSettings> self(this);
-    const std::optional<HubClient::Billing> before = m_account->billing();
+    const std::optional<Hub::Billing> before = m_account->billing();
     for (const int seconds : watchDelays) {
         co_await TimeScale::sleep(std::chrono::seconds(seconds));
         if (!self || m_watchGeneration != generation)

@@ -86,7 +86,7 @@ void DevicesSection::setClock(std::function<QDateTime()> clock)
     refresh();
 }
 
-QString DevicesSection::detail(const HubClient::Device &device, const QDateTime &now)
+QString DevicesSection::detail(const Hub::Device &device, const QDateTime &now)
 {
     QStringList parts;
     if (!device.appVersion.isEmpty())
@@ -103,7 +103,7 @@ void DevicesSection::addDevice()
 {
     const QPointer<DevicesSection> self(this);
     m_request->start([self, account = m_account]() -> QCoro::Task<std::optional<Problem>> {
-        const std::optional<HubClient::PairingCode> answer = co_await account->pairingCode();
+        const std::optional<Hub::PairingCode> answer = co_await account->pairingCode();
         if (answer && self) {
             self->m_pairingCode = answer->code;
             self->m_expires = answer->expires;
@@ -117,7 +117,7 @@ bool DevicesSection::busy() const
     return m_request->busy();
 }
 
-void DevicesSection::confirmRevoke(const HubClient::Device &device)
+void DevicesSection::confirmRevoke(const Hub::Device &device)
 {
     auto *box = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Revoke ") + device.name + u'?',
                                  QStringLiteral("Revoke"), Confirmation::Kind::Destructive, this);
@@ -184,15 +184,15 @@ void DevicesSection::showCountdown()
 void DevicesSection::showRows()
 {
     QList<QWidget *> rows;
-    if (const std::optional<HubClient::Account> &account = m_account->account()) {
+    if (const std::optional<Hub::Account> &account = m_account->account()) {
         QList<qint64> ids;
-        for (const HubClient::Device &device : account->devices)
+        for (const Hub::Device &device : account->devices)
             ids.append(device.id);
         for (DeviceRow *row : m_rows.reconcile(ids, m_rows.rowsPerTurn))
             rows.append(row);
         const QDateTime now = m_clock();
         QSet<qint64> presented;
-        for (const HubClient::Device &device : account->devices) {
+        for (const Hub::Device &device : account->devices) {
             // The first entry of an id listed twice is the one shown.
             if (presented.contains(device.id))
                 continue;

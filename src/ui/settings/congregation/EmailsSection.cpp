@@ -92,14 +92,14 @@ void EmailsSection::refresh()
 
 void EmailsSection::showRows()
 {
-    const std::optional<HubClient::Account> &account = m_account->account();
+    const std::optional<Hub::Account> &account = m_account->account();
     QList<QWidget *> rows;
     if (!account && !m_account->accountProblem())
         rows.append(m_loading);
     if (account) {
         QList<std::pair<QString, int>> keys;
         QHash<QString, int> repeats;
-        for (const HubClient::Email &entry : account->emails)
+        for (const Hub::Email &entry : account->emails)
             keys.append({entry.email, repeats[entry.email]++});
         for (EmailRow *row : m_rows.reconcile(keys, m_rows.rowsPerTurn))
             rows.append(row);
@@ -119,11 +119,9 @@ void EmailsSection::showRows()
 EmailRow *EmailsSection::makeRow(const QString &address)
 {
     auto *row = new EmailRow(address, m_removeIcon, this);
-    connect(row, &EmailRow::makeMainClicked, this, [this, address] {
-        run([address](HubAccount *account) { return account->setMainEmail(address); });
-    });
-    connect(row, &EmailRow::removeClicked, this, [this, address] {
-        run([address](HubAccount *account) { return account->removeEmail(address); });
-    });
+    connect(row, &EmailRow::makeMainClicked, this,
+            [this, address] { run([address](HubAccount *account) { return account->setMainEmail(address); }); });
+    connect(row, &EmailRow::removeClicked, this,
+            [this, address] { run([address](HubAccount *account) { return account->removeEmail(address); }); });
     return row;
 }
