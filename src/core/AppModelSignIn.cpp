@@ -4,6 +4,30 @@
 #include "core/HubAccount.h"
 #include "core/Slug.h"
 
+#include <QSysInfo>
+
+namespace {
+// The name this computer has in the congregation's list of computers.
+QString deviceName()
+{
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? QStringLiteral("Mac") : host;
+}
+}
+
+QCoro::Task<Outcome<Hub::BillingMode>> AppModel::signIn(QString code, HubAccount::CodeWay way)
+{
+    // A code whose token the Keychain refused is spent: the account keeps its answer for a retry of
+    // the same code.
+    const Outcome<Hub::Joined> redeemed = co_await m_hub->redeem(code, way, deviceName());
+    if (!redeemed.isDone())
+        co_return Outcome<Hub::BillingMode>::from(redeemed);
+    if (!join(redeemed.value()))
+        co_return Outcome<Hub::BillingMode>::refused(
+            {QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or allow access) and try again.")});
+    co_return Outcome<Hub::BillingMode>::done(redeemed.value().billing);
+}
+
 bool AppModel::join(const Hub::Joined &joined)
 {
     if (!m_hub->join(joined.token))

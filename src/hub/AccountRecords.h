@@ -38,6 +38,7 @@ struct Account {
     QList<Device> devices;
 
     static Account read(const QJsonObject &object);
+    bool operator==(const Account &) const = default;
 };
 
 // The outcome of joining this computer to a congregation.

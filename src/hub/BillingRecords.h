@@ -109,16 +109,18 @@ struct Usage {
     QList<Charge> charges;
 };
 
-// The outcome of a one-click top-up: paid (with the text to show), or the
-// card needs its holder's confirmation on the payment service's page.
+// The outcome of a one-click top-up: paid (with the text to show), the card needs its holder's
+// confirmation on the payment service's page, or the saved card cannot be charged this way and the
+// payment page is needed instead (with the hub's reason).
 struct TopUpResult {
-    enum class Kind { paid, confirm };
+    enum class Kind { paid, confirm, checkout };
     Kind kind = Kind::paid;
     QString message;
     QUrl url;
 
     static TopUpResult paid(QString message) { return {Kind::paid, std::move(message), {}}; }
     static TopUpResult confirm(QUrl url) { return {Kind::confirm, {}, std::move(url)}; }
+    static TopUpResult checkout(QString reason) { return {Kind::checkout, std::move(reason), {}}; }
     bool operator==(const TopUpResult &) const = default;
 };
 

@@ -57,7 +57,7 @@ QCoro::Task<QUrl> checkout(int usd, bool saveCard, QString token);
 // The card page to open in the browser.
 QCoro::Task<QUrl> cardSetup(QString token);
 QCoro::Task<> removeCard(QString token);
-// Charges the saved card; throws NeedsCheckout when the payment page is needed instead.
+// Charges the saved card, unless the payment page is needed instead.
 QCoro::Task<Hub::TopUpResult> topUp(int usd, QString requestID, QString token);
 QCoro::Task<> setAutoTopUp(bool enabled, int usd, QString token);
 // The account page to open in the browser; the hub's plain account page when

@@ -12,11 +12,6 @@ HubClient::Failure::Failure(QString message, bool outcomeUnknown)
 {
 }
 
-HubClient::NeedsCheckout::NeedsCheckout(QString message)
-    : Error(std::move(message))
-{
-}
-
 HubClient::SignedOut::SignedOut()
     : Error(QStringLiteral("This Mac was disconnected from the congregation."))
 {

@@ -33,13 +33,6 @@ private:
     bool m_outcomeUnknown;
 };
 
-// A top-up that has to go through the payment page instead.
-class NeedsCheckout : public Error {
-public:
-    explicit NeedsCheckout(QString message);
-    const QString &message() const { return text(); }
-};
-
 // The hub no longer accepts this computer's device token.
 class SignedOut : public Error {
 public:

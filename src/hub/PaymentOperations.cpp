@@ -66,7 +66,7 @@ QCoro::Task<Hub::TopUpResult> HubClient::topUp(int usd, QString requestID, QStri
     if (answer.status == 503)
         throw Failure(notSetUp("Buying credit"));
     if (answer.status == 409 && (error == QStringLiteral("no_card") || error == QStringLiteral("needs_checkout")))
-        throw NeedsCheckout(text.value_or(QString()));
+        co_return Hub::TopUpResult::checkout(text.value_or(QString()));
     if (answer.status == 402)
         throw Failure(text.value_or(QStringLiteral("Your card was declined.")));
     reject(answer);

@@ -407,9 +407,8 @@ private Q_SLOTS:
         QCOMPARE(before.bundles.size(), 3);
 
         // One click without a saved card: the payment page is needed.
-        const Thrown noCard = thrownBy(HubClient::topUp(10, QUuid::createUuid().toString(QUuid::WithoutBraces), token));
-        QCOMPARE(noCard.kind, QStringLiteral("NeedsCheckout"));
-        QCOMPARE(noCard.text, QStringLiteral("There is no saved card. Pay on the payment page."));
+        HUB_VALUE(noCard, HubClient::topUp(10, QUuid::createUuid().toString(QUuid::WithoutBraces), token));
+        QCOMPARE(noCard, Hub::TopUpResult::checkout(QStringLiteral("There is no saved card. Pay on the payment page.")));
 
         HUB_VALUE(page, HubClient::checkout(10, true, token));
         QCOMPARE(page.host(), QStringLiteral("127.0.0.1"));

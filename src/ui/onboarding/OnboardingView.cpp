@@ -44,7 +44,7 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     , m_main(new QPushButton(this))
 {
     setObjectName(QStringLiteral("onboarding"));
-    m_step = OnboardingFlow::resumed(storedStep(), model->hubAccount()->joined(), m_ownKey);
+    m_step = OnboardingFlow::resumed(storedStep(), model->hubAccount()->link() == HubAccount::Link::joined, m_ownKey);
 
     auto *banner = new EngineFailedBanner(this);
     banner->follow(model);

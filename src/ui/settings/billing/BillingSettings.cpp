@@ -8,6 +8,7 @@
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingsForm.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
@@ -25,7 +26,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -88,54 +88,49 @@ BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
         connect(operation, &ViewOperation::busyChanged, this, &BillingSettings::refresh);
     connect(m_account, &HubAccount::billingChanged, this, &BillingSettings::billingChanged);
     connect(m_account, &HubAccount::historyChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_account, &HubAccount::buyingChanged, this, &BillingSettings::refresh);
     connect(m_account, &HubAccount::checkoutInstead, this, [this](const QString &reason) {
         m_note = reason;
         m_refresh->schedule();
     });
-    connect(m_account, &HubAccount::joinedChanged, this, &BillingSettings::linkChanged);
+    connect(m_account, &HubAccount::linkChanged, this, &BillingSettings::linkChanged);
     connect(m_model, &AppModel::profileChanged, this, &BillingSettings::linkChanged);
     refresh();
 }
 
+BillingSettings::~BillingSettings()
+{
+    // What the watch would show goes with the pane.
+    m_account->stopWatching();
+}
+
 void BillingSettings::build()
 {
+    auto *form = new SettingsForm(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    outer->addWidget(form);
 
-    auto *content = new QWidget(scroll);
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(20, 16, 20, 16);
-    stack->setSpacing(18);
-    scroll->setWidget(content);
-
-    m_connect = textLine(content, QStringLiteral("connect"), TextStyle::Body, ColorRole::Secondary);
+    m_connect = textLine(form, QStringLiteral("connect"), TextStyle::Body, ColorRole::Secondary);
     m_connect->setText(QStringLiteral("Connect this Mac to a congregation first."));
-    stack->addWidget(m_connect);
+    form->add(m_connect);
 
-    m_included = new FormSection(QStringLiteral("Billing"), QString(), content);
+    m_included = new FormSection(QStringLiteral("Billing"), QString(), form);
     m_included->setObjectName(QStringLiteral("includedSection"));
     QLabel *included = textLine(m_included, QStringLiteral("included"), TextStyle::Title3, ColorRole::Primary,
                                 LineWrap::OneLine);
     included->setText(QStringLiteral("Included: no charge"));
     m_included->addRow(included);
-    stack->addWidget(m_included);
+    form->add(m_included);
 
-    buildCredit(stack);
-    buildBuy(stack);
-    buildCard(stack);
-    buildAuto(stack);
-    buildManage(stack);
-    buildHistory(stack);
-    stack->addStretch(1);
+    buildCredit(form);
+    buildBuy(form);
+    buildCard(form);
+    buildAuto(form);
+    buildManage(form);
+    buildHistory(form);
 }
 
-void BillingSettings::buildCredit(QVBoxLayout *stack)
+void BillingSettings::buildCredit(SettingsForm *form)
 {
     m_credit = new FormSection(QStringLiteral("Credit"), QString(), this);
     m_credit->setObjectName(QStringLiteral("creditSection"));
@@ -164,10 +159,10 @@ void BillingSettings::buildCredit(QVBoxLayout *stack)
     m_credit->addRow(m_freeLine);
     m_outOfCredit = textLine(m_credit, QStringLiteral("outOfCredit"), TextStyle::Body, ColorRole::Red);
     m_credit->addRow(m_outOfCredit);
-    stack->addWidget(m_credit);
+    form->add(m_credit);
 }
 
-void BillingSettings::buildBuy(QVBoxLayout *stack)
+void BillingSettings::buildBuy(SettingsForm *form)
 {
     m_buy = new FormSection(QStringLiteral("Buy hours"), QString(), this);
     m_buy->setObjectName(QStringLiteral("buySection"));
@@ -203,10 +198,10 @@ void BillingSettings::buildBuy(QVBoxLayout *stack)
     m_buy->addRow(m_unavailable);
     m_problemLine = textLine(m_buy, QStringLiteral("problem"), TextStyle::Body, ColorRole::Red);
     m_buy->addRow(m_problemLine);
-    stack->addWidget(m_buy);
+    form->add(m_buy);
 }
 
-void BillingSettings::buildCard(QVBoxLayout *stack)
+void BillingSettings::buildCard(SettingsForm *form)
 {
     m_card = new FormSection(QStringLiteral("Card"), QString(), this);
     m_card->setObjectName(QStringLiteral("cardSection"));
@@ -236,10 +231,10 @@ void BillingSettings::buildCard(QVBoxLayout *stack)
     row->addWidget(m_removeCard);
     row->addWidget(m_addCard);
     m_card->addRow(row);
-    stack->addWidget(m_card);
+    form->add(m_card);
 }
 
-void BillingSettings::buildAuto(QVBoxLayout *stack)
+void BillingSettings::buildAuto(SettingsForm *form)
 {
     m_auto = new FormSection(QStringLiteral("Automatic top-up"), QString(), this);
     m_auto->setObjectName(QStringLiteral("autoSection"));
@@ -268,10 +263,10 @@ void BillingSettings::buildAuto(QVBoxLayout *stack)
         if (m_account->billing() && index >= 0)
             autoChosen(m_account->billing()->autoTopUp.enabled, m_autoBundle->itemData(index).toInt());
     });
-    stack->addWidget(m_auto);
+    form->add(m_auto);
 }
 
-void BillingSettings::buildManage(QVBoxLayout *stack)
+void BillingSettings::buildManage(SettingsForm *form)
 {
     m_manage = new FormSection(QString(), QString(), this);
     m_manage->setObjectName(QStringLiteral("manageSection"));
@@ -286,20 +281,20 @@ void BillingSettings::buildManage(QVBoxLayout *stack)
     row->addWidget(m_openingSpinner);
     row->addStretch(1);
     m_manage->addRow(row);
-    stack->addWidget(m_manage);
+    form->add(m_manage);
 }
 
-void BillingSettings::buildHistory(QVBoxLayout *stack)
+void BillingSettings::buildHistory(SettingsForm *form)
 {
     m_meetingsSection = new FormSection(QStringLiteral("Meetings"), QString(), this);
     m_meetingsSection->setObjectName(QStringLiteral("meetingsSection"));
     m_meetingsNote = textLine(m_meetingsSection, QStringLiteral("meetingsNote"), TextStyle::Body, ColorRole::Secondary);
     m_meetingsSection->addRow(m_meetingsNote);
-    stack->addWidget(m_meetingsSection);
+    form->add(m_meetingsSection);
 
     m_paymentsSection = new FormSection(QStringLiteral("Payments"), QString(), this);
     m_paymentsSection->setObjectName(QStringLiteral("paymentsSection"));
-    stack->addWidget(m_paymentsSection);
+    form->add(m_paymentsSection);
 }
 
 void BillingSettings::billingChanged()
@@ -315,8 +310,7 @@ void BillingSettings::linkChanged()
         return;
     m_linked = linked();
     if (!m_linked) {
-        // What was said belongs to the congregation left; its watch ends.
-        ++m_watchGeneration;
+        // What was said belongs to the congregation left (whose watch ended with it).
         m_note.reset();
         m_purchase->showError(std::nullopt);
         return;
@@ -373,7 +367,8 @@ void BillingSettings::refreshCredit(const std::optional<Hub::Billing> &billing)
     WidgetSync::setVisible(m_outOfCredit, billing && billing->outOfCredit);
     if (!billing) {
         WidgetSync::setText(m_creditStatus,
-                            m_account->billingReadFailed() ? BillingText::unreachable() : QStringLiteral("Loading…"));
+                            m_account->billingRead() == HubAccount::Read::failed ? BillingText::unreachable()
+                                                                                 : QStringLiteral("Loading…"));
         return;
     }
     WidgetSync::setText(m_freeHours, BillingText::hours(billing->freeLeftHours));
@@ -387,7 +382,7 @@ void BillingSettings::refreshCredit(const std::optional<Hub::Billing> &billing)
 void BillingSettings::refreshBuy(const Hub::Billing &billing)
 {
     const bool byCard = m_account->oneClick();
-    const std::optional<int> buying = m_account->buying();
+    const bool buying = m_purchase->busy();
     WidgetSync::setVisible(m_discount, billing.canBuy && billing.discountPercent);
     if (billing.discountPercent)
         m_discount->setText(QString::number(*billing.discountPercent)
@@ -412,7 +407,7 @@ void BillingSettings::refreshBuy(const Hub::Billing &billing)
     }
     WidgetSync::setVisible(m_buyingRow, billing.canBuy && buying);
     if (buying)
-        WidgetSync::setText(m_buyingText, BillingText::buyingText(*buying, byCard));
+        WidgetSync::setText(m_buyingText, BillingText::buyingText(m_buying, byCard));
     WidgetSync::setVisible(m_noteLine, billing.canBuy && m_note);
     WidgetSync::setText(m_noteLine, m_note.value_or(QString()));
     WidgetSync::setVisible(m_unavailable, !billing.canBuy);
@@ -461,13 +456,10 @@ void BillingSettings::refreshHistory()
     const QList<Hub::Meeting> &meetings = m_account->meetings();
     const QList<Hub::Charge> &charges = m_account->charges();
     std::optional<QString> note;
-    if (const std::optional<HubProblem> &problem = m_account->historyProblem()) {
-        note = problem->kind == HubProblem::Kind::NotAvailable
-            ? QStringLiteral("The history is available after the next update.")
-            : problem->text;
-    }
+    if (const std::optional<Problem> &problem = m_account->historyProblem())
+        note = problem->notice() ? QStringLiteral("The history is available after the next update.") : problem->text;
     // An empty list means no meetings only once the hub has answered; while it loads, nothing shows.
-    if (!note && meetings.isEmpty() && m_account->historyLoaded())
+    if (!note && meetings.isEmpty() && m_account->historyRead() == HubAccount::Read::answered)
         note = QStringLiteral("No meetings yet.");
     WidgetSync::setVisible(m_meetingsNote, note.has_value());
     WidgetSync::setText(m_meetingsNote, note.value_or(QString()));
@@ -515,6 +507,7 @@ void BillingSettings::showEvent(QShowEvent *event)
 void BillingSettings::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // Switched to another tab or closed: nothing follows the payment any more.
     if (!event->spontaneous())
-        ++m_watchGeneration;
+        m_account->stopWatching();
 }

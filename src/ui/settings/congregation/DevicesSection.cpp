@@ -101,20 +101,22 @@ QString DevicesSection::detail(const Hub::Device &device, const QDateTime &now)
 
 void DevicesSection::addDevice()
 {
-    const QPointer<DevicesSection> self(this);
-    m_request->start([self, account = m_account]() -> QCoro::Task<std::optional<Problem>> {
-        const std::optional<Hub::PairingCode> answer = co_await account->pairingCode();
-        if (answer && self) {
-            self->m_pairingCode = answer->code;
-            self->m_expires = answer->expires;
-        }
-        co_return std::nullopt;
-    });
+    m_request->start([account = m_account] { return account->pairingCode(); },
+                     [this](const Hub::PairingCode &code) {
+                         m_pairingCode = code.code;
+                         m_expires = code.expires;
+                         refresh();
+                     });
 }
 
 bool DevicesSection::busy() const
 {
     return m_request->busy();
+}
+
+void DevicesSection::setProblemLabel(QLabel *label)
+{
+    m_request->setErrorLabel(label);
 }
 
 void DevicesSection::confirmRevoke(const Hub::Device &device)
@@ -132,10 +134,7 @@ void DevicesSection::confirmRevoke(const Hub::Device &device)
 
 void DevicesSection::revoke(qint64 id)
 {
-    m_request->start([account = m_account, id]() -> QCoro::Task<std::optional<Problem>> {
-        co_await account->revokeDevice(id);
-        co_return std::nullopt;
-    });
+    m_request->start([account = m_account, id] { return account->revokeDevice(id); });
 }
 
 void DevicesSection::showEvent(QShowEvent *event)

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -40,9 +39,11 @@ public:
     // Asks to revoke `device`, with a confirmation.
     void confirmRevoke(const Hub::Device &device);
 
-    // A code or a revocation waits for the hub: one at a time, the spinner turning meanwhile. A
-    // refusal is the account's problem, shown on the pane's problem line.
+    // A code or a revocation waits for the hub: one at a time, the spinner turning meanwhile. How
+    // it ended shows on the problem line.
     bool busy() const;
+    // The pane's problem line.
+    void setProblemLabel(QLabel *label);
     const std::optional<QString> &code() const { return m_pairingCode; }
     // The time the countdown and the detail lines are told against; the system clock unless a test sets another.
     void setClock(std::function<QDateTime()> clock);
