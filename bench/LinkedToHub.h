@@ -3,7 +3,7 @@
 #include "ModelTesting.h"
 #include "StandinHub.h"
 
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <cstdio>
 

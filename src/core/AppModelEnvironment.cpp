@@ -5,7 +5,7 @@
 #include "base/Deployment.h"
 #include "core/HubAccount.h"
 #include "hub/HubAddress.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QSysInfo>
 

@@ -7,8 +7,8 @@
 #include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
 #include "core/Slug.h"
-#include "hub/HubClient.h"
-#include "hub/Keychain.h"
+#include "hub/client/HubClient.h"
+#include "hub/client/Keychain.h"
 
 #include <algorithm>
 

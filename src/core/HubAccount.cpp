@@ -3,8 +3,8 @@
 #include "base/Preferences.h"
 #include "base/TimeScale.h"
 #include "core/HubOutcomes.h"
-#include "hub/HubClient.h"
-#include "hub/Keychain.h"
+#include "hub/client/HubClient.h"
+#include "hub/client/Keychain.h"
 
 #include <QDesktopServices>
 

@@ -3,7 +3,7 @@
 // Internal to core: it reaches the hub client's errors.
 
 #include "core/Outcome.h"
-#include "hub/HubErrors.h"
+#include "hub/client/HubErrors.h"
 
 #include <QCoro/QCoroTask>
 

@@ -12,7 +12,7 @@
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
 #include "base/Preferences.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "system/LoginItem.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"

@@ -12,7 +12,7 @@
 
 #include "base/InputLimits.h"
 #include "base/Preferences.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

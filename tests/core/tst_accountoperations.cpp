@@ -9,8 +9,8 @@
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/SupportFacts.h"
-#include "hub/Keychain.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/Keychain.h"
+#include "hub/client/VendorAPI.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "TestEnvironment.h"
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/Keychain.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/Keychain.h"
+#include "hub/client/VendorAPI.h"
 
 #include <QSettings>
 

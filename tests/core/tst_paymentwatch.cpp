@@ -4,7 +4,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "core/HubAccount.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QDateTime>
 #include <QJsonArray>

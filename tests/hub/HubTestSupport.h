@@ -2,7 +2,7 @@
 
 #include "RunTask.h"
 
-#include "hub/HubErrors.h"
+#include "hub/client/HubErrors.h"
 
 #include <QString>
 

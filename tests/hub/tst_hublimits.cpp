@@ -10,7 +10,7 @@
 
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

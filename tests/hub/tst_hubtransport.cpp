@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "base/TimeScale.h"
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QJsonArray>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QTest>
 

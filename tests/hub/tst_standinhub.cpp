@@ -2,7 +2,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

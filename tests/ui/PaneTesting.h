@@ -9,7 +9,7 @@
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "core/HubAccount.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/AppPaths.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"
 #include "system/NetworkWatch.h"

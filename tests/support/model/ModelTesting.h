@@ -4,7 +4,7 @@
 
 #include "ModelRig.h"
 #include "StandinEngine.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/languages/LanguageSettings.h"
 

@@ -5,7 +5,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "core/HubAccount.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/billing/BillingSettings.h"

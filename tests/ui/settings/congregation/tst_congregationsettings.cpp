@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "ui/kit/Confirmation.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/EmailsSection.h"

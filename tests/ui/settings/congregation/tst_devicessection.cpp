@@ -3,7 +3,7 @@
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/CountdownNote.h"

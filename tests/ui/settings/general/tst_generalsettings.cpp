@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 #include "base/Preferences.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "system/LoginItem.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/general/GeneralSettings.h"

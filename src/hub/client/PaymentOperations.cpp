@@ -1,11 +1,11 @@
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include "base/Deployment.h"
-#include "hub/BrowserAddress.h"
 #include "hub/HubAddress.h"
 #include "hub/HubJson.h"
-#include "hub/HubStatusRules.h"
-#include "hub/HubTransport.h"
+#include "hub/client/BrowserAddress.h"
+#include "hub/client/HubStatusRules.h"
+#include "hub/client/HubTransport.h"
 
 namespace {
 QString notSetUp(const char *what)

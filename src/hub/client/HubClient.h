@@ -1,9 +1,13 @@
 #pragma once
 
+#ifndef VORLUNE_HUB_CLIENT
+#error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
+#endif
+
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
-#include "hub/HubErrors.h"
 #include "hub/SignInCode.h"
+#include "hub/client/HubErrors.h"
 
 #include <QJsonObject>
 #include <QList>

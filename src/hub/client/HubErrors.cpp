@@ -1,4 +1,4 @@
-#include "hub/HubErrors.h"
+#include "hub/client/HubErrors.h"
 
 HubClient::Error::Error(QString text)
     : m_text(std::move(text))
