@@ -370,8 +370,10 @@ QCoro::Task<Outcome<>> HubAccount::cardSetup()
 QCoro::Task<Outcome<>> HubAccount::changeBilling(QCoro::Task<> change)
 {
     const Outcome<bool> changed = co_await send(HubOutcomes::ended(std::move(change)));
-    if (changed.isDone())
-        co_await refreshBilling();
+    if (changed.isDone()) {
+        // How the re-read went shows in billing's read state; the change was made either way.
+        [[maybe_unused]] const Outcome<> reread = co_await refreshBilling();
+    }
     co_return changed.withoutValue();
 }
 
@@ -423,11 +425,11 @@ QCoro::Task<> HubAccount::runWatch()
         co_await TimeScale::sleep(std::chrono::seconds(seconds));
         if (!watch.current())
             co_return;
-        co_await refreshBilling();
-        if (!watch.current())
+        const Outcome<> read = co_await refreshBilling();
+        if (read.isStale() || !watch.current())
             co_return;
         if (m_billing != before) {
-            co_await loadBilling();
+            loadBilling();
             co_return;
         }
     }

@@ -24,8 +24,9 @@ bool BillingSettings::linked() const
 QCoro::Task<> BillingSettings::load()
 {
     // What the load brings comes through the account's signals; nothing here resumes after it.
-    if (linked())
-        co_await m_account->loadBilling();
+    if (linked()) {
+        [[maybe_unused]] const Outcome<> loaded = co_await m_account->loadBilling();
+    }
 }
 
 void BillingSettings::bundlePressed(const Hub::Bundle &bundle)
