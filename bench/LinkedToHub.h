@@ -3,7 +3,7 @@
 #include "ModelTesting.h"
 #include "StandinHub.h"
 
-#include "hub/client/Keychain.h"
+#include "KeychainTesting.h"
 
 #include <cstdio>
 
@@ -13,7 +13,7 @@
 inline bool linkToHub(StandinHub &hub)
 {
     hub.useAsHub();
-    if (!Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken())) {
+    if (!KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken())) {
         std::fprintf(stderr, "the Secret Service is not available\n");
         return false;
     }

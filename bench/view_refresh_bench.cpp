@@ -75,7 +75,8 @@ int main(int argc, char **argv)
     view.resize(1280, 800);
     view.show();
     QAction checkForUpdates(QStringLiteral("Check for Updates…"));
-    TrayMenu menu(model, &checkForUpdates);
+    QAction quit(QStringLiteral("Quit Vorlune"));
+    TrayMenu menu(model, &checkForUpdates, &quit);
 
     model.launch();
     if (!waitUntil([&] { return model.engine()->state() == Engine::State::running() && model.engine()->settings(); }, 30000)) {

@@ -9,7 +9,7 @@ packages=(
   dbus dbus-daemon gnome-keyring python3
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-material-design-icons-iconfont
-  zbar-tools desktop-file-utils
+  zbar-tools desktop-file-utils xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,7 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd="sudo"
   fi
   echo "install-deps.sh: installing ${#missing[@]} missing Debian packages and what they depend on" \
-       "(on a fresh Debian 12 about 410 packages, 1.44 GB installed): ${missing[*]}" >&2
+       "(on a fresh Debian 12 about 420 packages, 1.45 GB installed): ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -q
   $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -29,16 +29,20 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT
-trap 'exit 143' TERM HUP
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
-# The stand-in hub; it prints its port on the first line.
+# The stand-in hub; it writes its port to the file "port" in its folder.
 mkdir -p "$scratch/hub"
-# A new installation signs in by hand: the hub's messages (with the codes it "e-mails") go to the terminal.
-hub_errors="$scratch/hub/stderr"
+hub=(python3 "$root/tests/standin/hub/hub.py" --port 0 --state-dir "$scratch/hub")
 if $new; then
-  hub_errors=/dev/stderr
+  # A new installation signs in by hand: the hub's messages (with the codes it "e-mails") go where
+  # this script's own go. (Naming /dev/stderr would open that file afresh, and cut short a log
+  # file this script's output is redirected to.)
+  "${hub[@]}" >"$scratch/hub/stdout" &
+else
+  "${hub[@]}" >"$scratch/hub/stdout" 2>"$scratch/hub/stderr" &
 fi
-python3 "$root/tests/standin/hub/hub.py" --port 0 --state-dir "$scratch/hub" >"$scratch/hub/stdout" 2>"$hub_errors" &
 hub_pid=$!
 for _ in $(seq 100); do
   [ -s "$scratch/hub/port" ] && break
@@ -66,7 +70,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
        "(QT_QPA_PLATFORM=offscreen); Ctrl+C quits it." >&2
   export QT_QPA_PLATFORM=offscreen
 fi
-echo "run.sh: stand-in hub on http://127.0.0.1:$hub_port; throw-away home $HOME" >&2
+echo "run.sh: stand-in hub on http://127.0.0.1:$hub_port; throw-away folder $scratch, which holds the" \
+     "console's home ($HOME) and the stand-in hub's files" >&2
 if $new; then
   echo "run.sh: a new installation: sign in with the e-mail clerk@riverside.example; the code the hub" \
        "\"e-mails\" is printed here (\"standin hub: sign-in code for ...\")." >&2
@@ -105,6 +110,9 @@ answers() {
 }
 announce() {
   local log="$XDG_DATA_HOME/Vorlune/logs/engine-output.log" port announced="" checks=0
+  # It ends with the session, and this script waits for that: a signal to the whole process group
+  # (a closed terminal, for one) must not end it while a command of its own still runs.
+  trap '' TERM HUP
   while kill -0 "$session" 2>/dev/null; do
     port=$(engine_port)
     if [ -n "$port" ] && [ "$port" != "$announced" ] && answers "$port"; then
@@ -117,8 +125,12 @@ announce() {
           else
             echo "  hub (stand-in):    http://127.0.0.1:$hub_port, log $scratch/hub/stderr"
           fi
-          echo "  The logs are removed with the throw-away home when this script ends."
-          echo "  Ctrl+C quits the console."
+          echo "  The logs are removed with the throw-away folder when this script ends."
+          if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then
+            echo "  Ctrl+C quits the console."
+          else
+            echo "  Ctrl+C here, or Ctrl+Q in the window (\"Quit Vorlune\" in its \"Vorlune\" menu), quits the console."
+          fi
         } >&2
       else
         echo "run.sh: the console restarted the engine: now on http://127.0.0.1:$port" >&2
@@ -133,13 +145,24 @@ announce() {
   done
 }
 announce &
+announce_pid=$!
 
+# A signal asks the console to quit; once it has, this script ends with the signal's status.
+interrupted=0
 stop_console() {
+  interrupted=$1
   if [ -s "$scratch/console.pid" ]; then
     kill -TERM "$(cat "$scratch/console.pid")" 2>/dev/null || true
   fi
 }
-trap stop_console INT TERM HUP
+trap 'stop_console 130' INT
+trap 'stop_console 143' TERM
+trap 'stop_console 129' HUP
 while kill -0 "$session" 2>/dev/null; do
   wait "$session" || true
 done
+# The announcements end with the session, a quarter of a second later at most.
+while kill -0 "$announce_pid" 2>/dev/null; do
+  wait "$announce_pid" || true
+done
+exit "$interrupted"

@@ -17,7 +17,8 @@ int main(int argc, char **argv)
         if (arguments.size() != 2 || arguments.at(1) != Keychain::account(item))
             continue;
         const QString text = QTextStream(stdin).readAll().trimmed();
-        if (text.isEmpty() || !Keychain::set(item, text)) {
+        // A tool with nothing else to do waits for the Keychain's answer.
+        if (text.isEmpty() || !Keychain::set(item, text).result()) {
             std::fprintf(stderr, "vorlune-store-secret: could not store %s\n", argv[1]);
             return 1;
         }

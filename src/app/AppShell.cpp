@@ -7,37 +7,56 @@
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
+#include "app/shell/ChildEngine.h"
 #include "app/shell/TerminationSignals.h"
 #include "core/AppModel.h"
 #include "engine/Engine.h"
 #include "system/Updater.h"
 
+#include <QAction>
 #include <QApplication>
+
+namespace {
+// "Quit Vorlune", with the desktop's shortcut for quitting, or Ctrl+Q where it names none.
+QAction *newQuitAction(QObject *parent)
+{
+    auto *quit = new QAction(QStringLiteral("Quit Vorlune"), parent);
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setMenuRole(QAction::QuitRole);
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Quit);
+    quit->setShortcuts(standard.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : standard);
+    return quit;
+}
+}
 
 AppShell::AppShell(AppModel &model, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_quitGuard(new QuitGuard([&model] { return model.meetingRunning(); }, this))
     , m_checkForUpdates(new CheckForUpdatesAction(this))
+    , m_quit(newQuitAction(this))
     , m_main(new MainWindow(model))
-    , m_trayMenu(new TrayMenu(model, m_checkForUpdates))
+    , m_trayMenu(new TrayMenu(model, m_checkForUpdates, m_quit))
     , m_signals(new TerminationSignals(this))
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    auto *menuBar = new MainMenuBar(m_checkForUpdates);
+    auto *menuBar = new MainMenuBar(m_checkForUpdates, m_quit);
     m_main->setMenuBar(menuBar);
     connect(menuBar, &MainMenuBar::settingsRequested, &m_model, [this] { m_model.openSettings(); });
 
-    // "Quit Vorlune" (Ctrl+Q) works in both windows as it does in the menu.
-    m_main->addAction(m_trayMenu->quitAction());
+    // Ctrl+Q quits from either window, as from the menus.
+    m_main->addAction(m_quit);
 
     connect(&m_model, &AppModel::settingsRequested, this, &AppShell::openSettings);
     connect(m_trayMenu, &TrayMenu::openRequested, this, &AppShell::showMainWindow);
-    connect(m_trayMenu, &TrayMenu::quitRequested, this, &AppShell::requestQuit);
+    connect(m_quit, &QAction::triggered, this, &AppShell::requestQuit);
     connect(m_quitGuard, &QuitGuard::quitConfirmed, this, &AppShell::terminate);
     connect(m_signals, &TerminationSignals::terminationRequested, this, &AppShell::terminate);
     // Should the main thread be stuck when a signal asks to quit, the engine is still ended.
     m_signals->watchQuit(Engine::pidURL());
+    // Nor does the engine outlive an exit that skips the orderly quit: Qt's X11 backend calls
+    // exit() when the display goes. (The kernel ends it too, with its death signal.)
+    ChildEngine::endAtExit(Engine::pidURL());
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         m_model.engine()->stop();
         m_signals->quitFinished();
@@ -74,7 +93,7 @@ void AppShell::openSettings()
     // Built when first opened: until then none of its panes follows the model.
     if (!m_settings) {
         m_settings = new SettingsWindow(m_model);
-        m_settings->addAction(m_trayMenu->quitAction());
+        m_settings->addAction(m_quit);
     }
     m_settings->open();
 }

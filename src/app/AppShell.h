@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class AppModel;
+class QAction;
 class CheckForUpdatesAction;
 class MainWindow;
 class QuitGuard;
@@ -41,6 +42,8 @@ public:
     // None where the desktop has no tray.
     TrayIcon *trayIcon() const { return m_trayIcon; }
     QuitGuard *quitGuard() const { return m_quitGuard; }
+    // "Quit Vorlune" (Ctrl+Q) of the tray menu, the main window's menu and both windows.
+    QAction *quitAction() const { return m_quit; }
     // None until launch().
     Updater *updater() const { return m_updater; }
 
@@ -48,6 +51,7 @@ private:
     AppModel &m_model;
     QuitGuard *m_quitGuard;
     CheckForUpdatesAction *m_checkForUpdates;
+    QAction *m_quit;
     MainWindow *m_main;
     TrayMenu *m_trayMenu;
     SettingsWindow *m_settings = nullptr;

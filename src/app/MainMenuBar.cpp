@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-MainMenuBar::MainMenuBar(QAction *checkForUpdates, QWidget *parent)
+MainMenuBar::MainMenuBar(QAction *checkForUpdates, QAction *quit, QWidget *parent)
     : QMenuBar(parent)
 {
     setObjectName(QStringLiteral("mainMenuBar"));
@@ -22,6 +22,8 @@ MainMenuBar::MainMenuBar(QAction *checkForUpdates, QWidget *parent)
     // Desktops that name no shortcut for it get the common one.
     const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
     m_settings->setShortcuts(standard.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Comma)} : standard);
+    application->addSeparator();
+    application->addAction(quit);
 }
 
 void MainMenuBar::showAbout()

@@ -5,12 +5,13 @@
 
 class QMessageBox;
 
-// The main window's menu bar: the application's menu with "About Vorlune", "Check for Updates…"
-// (the same command the tray menu offers) and "Settings…" with the platform's shortcut for it.
+// The main window's menu bar: the application's menu with "About Vorlune", "Check for Updates…",
+// "Settings…" with the platform's shortcut for it, and "Quit Vorlune". The updates and quit
+// commands are the ones the tray menu offers.
 class MainMenuBar final : public QMenuBar {
     Q_OBJECT
 public:
-    explicit MainMenuBar(QAction *checkForUpdates, QWidget *parent = nullptr);
+    MainMenuBar(QAction *checkForUpdates, QAction *quit, QWidget *parent = nullptr);
 
     QAction *aboutAction() const { return m_about; }
     QAction *settingsAction() const { return m_settings; }

@@ -11,7 +11,7 @@ void setText(QAction *action, const QString &text)
 }
 }
 
-TrayMenu::TrayMenu(AppModel &model, QAction *checkForUpdates, QWidget *parent)
+TrayMenu::TrayMenu(AppModel &model, QAction *checkForUpdates, QAction *quit, QWidget *parent)
     : QMenu(parent)
     , m_model(model)
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
@@ -26,9 +26,7 @@ TrayMenu::TrayMenu(AppModel &model, QAction *checkForUpdates, QWidget *parent)
     m_open = addAction(QStringLiteral("Open Vorlune"), this, &TrayMenu::openRequested);
     m_open->setObjectName(QStringLiteral("open"));
     addAction(checkForUpdates);
-    m_quit = addAction(QStringLiteral("Quit Vorlune"), this, &TrayMenu::quitRequested);
-    m_quit->setObjectName(QStringLiteral("quit"));
-    m_quit->setShortcut(QKeySequence::Quit);
+    addAction(quit);
 
     connect(&m_model, &AppModel::changed, m_refresh, &QueuedRefresh::schedule);
     refresh();

@@ -12,8 +12,8 @@ class QueuedRefresh;
 class TrayMenu final : public QMenu {
     Q_OBJECT
 public:
-    // checkForUpdates is shared with the main window's menu.
-    TrayMenu(AppModel &model, QAction *checkForUpdates, QWidget *parent = nullptr);
+    // checkForUpdates and quit are shared with the main window's menu.
+    TrayMenu(AppModel &model, QAction *checkForUpdates, QAction *quit, QWidget *parent = nullptr);
 
     // "Translating · 1 listener" (the model's listener count) while a meeting runs, else "Not translating".
     static QString statusLine(bool meetingRunning, qint64 listeners);
@@ -21,11 +21,9 @@ public:
     QAction *statusAction() const { return m_status; }
     QAction *startStopAction() const { return m_startStop; }
     QAction *openAction() const { return m_open; }
-    QAction *quitAction() const { return m_quit; }
 
 Q_SIGNALS:
     void openRequested();
-    void quitRequested();
 
 private:
     void refresh();
@@ -37,5 +35,4 @@ private:
     QAction *m_startStop;
     QAction *m_divider;
     QAction *m_open;
-    QAction *m_quit;
 };

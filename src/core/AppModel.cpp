@@ -6,6 +6,7 @@
 #include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
 #include "hub/HubAddress.h"
+#include "hub/client/Keychain.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"
 #include "system/NetworkWatch.h"
@@ -16,6 +17,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+
+#include <QCoro/QCoroFuture>
 
 #include <cmath>
 
@@ -43,6 +46,10 @@ AppModel::AppModel(Parts parts, QObject *parent)
     , m_notifier(own(parts.notifier, this))
     , m_screens(own(parts.screens, this))
 {
+    // Queued behind the hub account's read of the device token.
+    m_apiKeyReading = Keychain::get(Keychain::Item::apiKey).then(this, [this](const std::optional<QString> &key) {
+        m_apiKey = key;
+    });
     m_onBattery = m_power->onBattery();
     subscribe();
 }
@@ -68,7 +75,8 @@ void AppModel::subscribe()
 {
     // What the readiness list and the console's summary read. The transcript and the log are
     // left out: they change with every line, and only the views showing them follow them.
-    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::packagesChanged, &Engine::settingsChanged})
+    for (auto signal : {&Engine::stateChanged, &Engine::statusChanged, &Engine::notAnsweringChanged, &Engine::packagesChanged,
+                        &Engine::settingsChanged})
         connect(m_engine, signal, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::permissionChanged, this, &AppModel::changed);
     connect(m_mic, &MicMonitor::heardSoundChanged, this, &AppModel::changed);
@@ -96,6 +104,11 @@ void AppModel::subscribe()
     };
     connect(m_engine, &Engine::statusChanged, this, followStatus);
     followStatus();
+    // A stop that found the engine silent said so on the message line; once it answers, that no longer holds.
+    connect(m_engine, &Engine::notAnsweringChanged, this, [this] {
+        if (!m_engine->notAnswering() && m_message == Engine::notAnsweringText)
+            setMessage(std::nullopt);
+    });
 
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::applicationStateChanged, this, &AppModel::refreshPreview);
@@ -188,16 +201,37 @@ void AppModel::launch()
     for (const OutputLanguage &language : OutputLanguage::all())
         codes.append(language.id());
     m_engine->setPackageLanguages(codes);
+    checkHub();
+    startWithSecrets();
+}
+
+QCoro::Task<> AppModel::startWithSecrets()
+{
+    // The engine gets the key and the hub link through its environment: a Keychain that answers
+    // late (one waiting for the operator to unlock it) delays the start rather than starting the
+    // engine without them.
+    const QPointer<AppModel> self(this);
+    co_await m_apiKeyReading;
+    if (!self)
+        co_return;
+    co_await m_hub->tokenReading();
+    if (!self)
+        co_return;
     m_engine->start(engineEnvironment());
     checkKey();
     refreshBilling();
-    checkHub();
     checkDevice();
+}
+
+bool AppModel::secretsRead() const
+{
+    return m_apiKeyReading.isFinished() && m_hub->tokenReading().isFinished();
 }
 
 void AppModel::restartEngine()
 {
-    m_engine->restart(engineEnvironment());
+    if (secretsRead())
+        m_engine->restart(engineEnvironment());
 }
 
 // --- published values ---------------------------------------------------------

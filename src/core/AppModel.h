@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -40,9 +41,10 @@ class ScreenWatch;
 // own, the engine announces its state, status, packages, settings, transcript
 // and log. changed() is for views of the readiness list and the meeting's
 // summary, which read nearly everything: it fires on every change of a
-// published value, of the engine's state, status, packages or settings, of the
-// microphone's permission or sound, and of the network; never for a transcript
-// line or a log line. Everything derived is computed afresh on each read.
+// published value, of the engine's state, status, packages or settings and of
+// whether it answers, of the microphone's permission or sound, and of the
+// network; never for a transcript line or a log line. Everything derived is
+// computed afresh on each read.
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -100,11 +102,17 @@ public:
     // tab; with a page, that page is remembered first, so an open window switches to it at once.
     void openSettings(std::optional<SettingsPage> page = std::nullopt);
 
-    // Called once when the application has finished launching.
+    // Called once when the application has finished launching. The engine starts, and the key,
+    // billing and this computer's link are checked, once the Keychain items have been read.
     void launch();
-    // The engine's extra environment, built afresh from the profile, the Keychain and the hub address.
+    // Whether the Keychain items the model keeps (the AI key here, the device token in the hub
+    // account) have been read; their reads start when the model is made.
+    bool secretsRead() const;
+    // The engine's extra environment, built afresh from the profile, the Keychain items as read or
+    // stored since, and the hub address.
     QMap<QString, QString> engineEnvironment() const;
-    // Restarts the engine with a fresh environment.
+    // Restarts the engine with a fresh environment. Before the Keychain items have been read it
+    // does nothing: the engine has not started yet, and launch() starts it with them.
     void restartEngine();
 
     // Derived values, computed on every read.
@@ -151,14 +159,23 @@ public:
     void writeMeeting() const;
     QCoro::Task<> chooseInput(QString name);
     QCoro::Task<> startMeeting();
+    // Asks the engine to stop the meeting. Once it has, the clock goes; when it refuses or does not
+    // answer, its error text is the message and the clock stays.
     QCoro::Task<> stopMeeting();
 
     // Readiness before a meeting, computed on every read.
     QList<Check> checks() const;
     bool canStart() const;
     int problems() const;
+    // Why a meeting cannot start now, as Start tells it: the engine not answering, else the items
+    // marked in red; none when it can.
+    std::optional<QString> startRefusal() const;
+    // What the top bar says of an engine that runs and does not answer, also during a meeting;
+    // none while it answers.
+    std::optional<QString> engineNotice() const;
 
-    // Key, hub and billing state followed from start-up.
+    // Key, hub and billing state followed from start-up. checkKey() tests the AI key as read from
+    // the Keychain (waiting for the read) or saved since.
     QCoro::Task<> checkKey();
     // Re-reads billing once set-up is done; stale before.
     QCoro::Task<Outcome<>> refreshBilling();
@@ -170,9 +187,10 @@ public:
     QCoro::Task<Outcome<Hub::BillingMode>> signIn(QString code, HubAccount::CodeWay way);
     // Connects this computer with the hub's answer to a redeemed code: stores the device token,
     // then copies the congregation into the profile, saves it and hands the church's name to the
-    // engine. False when the Keychain refuses the token; then nothing else has changed, and the same
-    // answer can be joined again (a code works only once).
-    bool join(const Hub::Joined &joined);
+    // engine. False when the Keychain refuses the token (or the computer was signed out while it was
+    // stored); then nothing else has changed, and the same answer can be joined again (a code works
+    // only once).
+    QCoro::Task<bool> join(Hub::Joined joined);
     // Disconnects this computer from its congregation and restarts the engine without the hub link;
     // answers to requests made before then are no longer taken.
     void signOut();
@@ -215,6 +233,7 @@ private:
     void readPower();
     void setScreensAsleep(bool asleep);
     QCoro::Task<> runEngineStarted();
+    QCoro::Task<> startWithSecrets();
     QCoro::Task<> runSetMeeting();
     QCoro::Task<> requestDownload(QStringList codes);
     void setKeyState(const KeyState &state);
@@ -245,6 +264,9 @@ private:
     int m_meetingPushes = 0;
     bool m_mainWindowVisible = false;
     int m_meterViews = 0;
+    // The AI key as read from the Keychain at start-up, or as stored since.
+    std::optional<QString> m_apiKey;
+    QFuture<void> m_apiKeyReading;
     // Key saves and launch-time checks: only the newest may set the key state.
     Era m_keyChecks;
     // A key was stored during a meeting: the engine takes it once the meeting has ended.

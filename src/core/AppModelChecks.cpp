@@ -25,6 +25,7 @@ QList<Check> AppModel::checks() const
     in.speakers = m_profile.speakers;
     in.targets = m_profile.targets;
     in.engine = m_engine->state();
+    in.engineNotAnswering = m_engine->notAnswering();
     in.hasStatus = m_engine->status().has_value();
     in.meetingRunning = meetingRunning();
     if (in.hasStatus)
@@ -70,6 +71,20 @@ bool AppModel::canStart() const
             return false;
     }
     return true;
+}
+
+std::optional<QString> AppModel::startRefusal() const
+{
+    if (m_engine->notAnswering())
+        return Engine::notAnsweringText;
+    if (!canStart())
+        return QStringLiteral("Fix the items marked in red first");
+    return std::nullopt;
+}
+
+std::optional<QString> AppModel::engineNotice() const
+{
+    return m_engine->notAnswering() ? std::optional(Engine::notAnsweringText) : std::nullopt;
 }
 
 int AppModel::problems() const

@@ -5,7 +5,6 @@
 #include "base/Deployment.h"
 #include "core/HubAccount.h"
 #include "hub/HubAddress.h"
-#include "hub/client/Keychain.h"
 
 #include <QSysInfo>
 
@@ -21,9 +20,9 @@ QMap<QString, QString> AppModel::engineEnvironment() const
     environment.insert(QStringLiteral("VORLUNE_APP_BUILD"), QStringLiteral(VORLUNE_BUILD));
 #endif
 
-    if (const std::optional<QString> key = Keychain::get(Keychain::Item::apiKey)) {
-        const bool oauth = key->startsWith(QLatin1String(Deployment::oauthTokenPrefix));
-        environment.insert(oauth ? QStringLiteral("CLAUDE_CODE_OAUTH_TOKEN") : QStringLiteral("ANTHROPIC_API_KEY"), *key);
+    if (m_apiKey) {
+        const bool oauth = m_apiKey->startsWith(QLatin1String(Deployment::oauthTokenPrefix));
+        environment.insert(oauth ? QStringLiteral("CLAUDE_CODE_OAUTH_TOKEN") : QStringLiteral("ANTHROPIC_API_KEY"), *m_apiKey);
     }
 
     if (m_profile.setupDone) {

@@ -10,18 +10,23 @@
 #include "hub/client/HubClient.h"
 #include "hub/client/Keychain.h"
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
 
 QCoro::Task<> AppModel::checkKey()
 {
     const Era::Mark check = m_keyChecks.next();
-    const std::optional<QString> key = Keychain::get(Keychain::Item::apiKey);
-    if (!key) {
+    co_await m_apiKeyReading;
+    // A key saved meanwhile has the last word.
+    if (!check.current())
+        co_return;
+    if (!m_apiKey) {
         setKeyState(KeyState::missing());
         co_return;
     }
     setKeyState(KeyState::checking());
-    const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(*key);
+    const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(*m_apiKey);
     // A key saved meanwhile has the last word.
     if (check.current())
         setKeyState(failure ? KeyState::bad(failure->message()) : KeyState::ok());
@@ -96,13 +101,23 @@ QCoro::Task<Outcome<>> AppModel::saveKey(QString key)
     }
     if (!check.current())
         co_return Outcome<>::stale();
-    // Stored only once the vendor has accepted it.
-    if (!Keychain::set(Keychain::Item::apiKey, trimmed)) {
-        setKeyState(KeyState::missing());
+    // Stored only once the vendor has accepted it. The key state stays "checking" until the
+    // Keychain answers, which may wait for the operator to unlock it.
+    const Era::Mark life = m_life.mark();
+    const bool stored = co_await Keychain::set(Keychain::Item::apiKey, trimmed);
+    if (!life.current())
+        co_return Outcome<>::stale();
+    // A newer save started while this key was being stored has the last word on the key state.
+    const bool stillNewest = check.current();
+    if (!stored) {
+        if (stillNewest)
+            setKeyState(KeyState::missing());
         co_return Outcome<>::refused({QStringLiteral(
             "Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.")});
     }
-    setKeyState(KeyState::ok());
+    m_apiKey = trimmed;
+    if (stillNewest)
+        setKeyState(KeyState::ok());
     // Restarting now would cut every listener off: a running meeting gets the key when it ends.
     if (meetingRunning())
         m_restartAfterMeeting = true;

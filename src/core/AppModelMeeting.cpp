@@ -280,8 +280,18 @@ QCoro::Task<> AppModel::startMeeting()
 
 QCoro::Task<> AppModel::stopMeeting()
 {
+    setMessage(std::nullopt);
     const QPointer<AppModel> self(this);
-    co_await m_engine->send(QStringLiteral("api/stop"), QJsonObject());
-    if (self)
+    const Engine::Answer answer = co_await m_engine->send(QStringLiteral("api/stop"), QJsonObject());
+    if (!self)
+        co_return;
+    if (answer.ok) {
         setMeetingStarted(std::nullopt);
+        co_return;
+    }
+    // The meeting may well go on (an engine that does not answer has not stopped it): its clock
+    // stays, and the status decides what the window shows.
+    const std::optional<QString> text = Engine::detail(answer.body);
+    if (text && !text->isEmpty())
+        setMessage(*text);
 }

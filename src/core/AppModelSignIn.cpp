@@ -22,16 +22,25 @@ QCoro::Task<Outcome<Hub::BillingMode>> AppModel::signIn(QString code, HubAccount
     const Outcome<Hub::Joined> redeemed = co_await m_hub->redeem(code, way, deviceName());
     if (!redeemed.isDone())
         co_return Outcome<Hub::BillingMode>::from(redeemed);
-    if (!join(redeemed.value()))
+    // The step that asked may have gone: the code is spent, and the answer is stored all the same.
+    // The step stays busy until the Keychain has answered, which may wait for the operator to
+    // unlock it.
+    const Era::Mark life = m_life.mark();
+    const bool joined = co_await join(redeemed.value());
+    if (!life.current())
+        co_return Outcome<Hub::BillingMode>::stale();
+    if (!joined)
         co_return Outcome<Hub::BillingMode>::refused(
             {QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or allow access) and try again.")});
     co_return Outcome<Hub::BillingMode>::done(redeemed.value().billing);
 }
 
-bool AppModel::join(const Hub::Joined &joined)
+QCoro::Task<bool> AppModel::join(Hub::Joined joined)
 {
-    if (!m_hub->join(joined.token))
-        return false;
+    // The account takes the token only while it is there, and with it this model.
+    const bool stored = co_await m_hub->join(joined.token);
+    if (!stored)
+        co_return false;
     // Whatever said this computer was disconnected is no longer true.
     if (m_message == disconnectedText())
         setMessage(std::nullopt);
@@ -51,5 +60,5 @@ bool AppModel::join(const Hub::Joined &joined)
     profile.claim.clear();
     saveProfile(profile);
     pushChurch();
-    return true;
+    co_return true;
 }

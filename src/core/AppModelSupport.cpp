@@ -6,6 +6,8 @@
 #include "core/SupportFacts.h"
 #include "engine/EngineRequests.h"
 
+#include <QCoro/QCoroFuture>
+
 void AppModel::setShareLogs(bool on)
 {
     if (m_profile.shareLogs == on)
@@ -19,10 +21,13 @@ void AppModel::setShareLogs(bool on)
 
 QCoro::Task<Outcome<qint64>> AppModel::sendLogsToSupport(QString note)
 {
+    const Era::Mark life = m_life.mark();
+    co_await m_hub->tokenReading();
+    if (!life.current())
+        co_return Outcome<qint64>::stale();
     if (m_hub->link() != HubAccount::Link::joined)
         co_return Outcome<qint64>::refused({QStringLiteral("Sign in to your congregation first.")});
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
-    const Era::Mark life = m_life.mark();
     const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
     if (!life.current())
         co_return Outcome<qint64>::stale();

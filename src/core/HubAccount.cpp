@@ -8,6 +8,8 @@
 
 #include <QDesktopServices>
 
+#include <QCoro/QCoroFuture>
+
 #include <array>
 #include <chrono>
 
@@ -15,15 +17,6 @@ namespace {
 const QString bankConfirms = QStringLiteral(
     "Your bank wants to confirm this payment: finish it in your browser. The hours show here within a minute.");
 const QString payInBrowser = QStringLiteral("Pay in your browser. The credit shows here within a minute.");
-
-std::optional<QString> storedToken()
-{
-    std::optional<QString> token = Keychain::get(Keychain::Item::deviceToken);
-    // An empty token means this computer is not connected either.
-    if (token && token->isEmpty())
-        return std::nullopt;
-    return token;
-}
 
 void openInBrowser(const QUrl &page)
 {
@@ -42,21 +35,37 @@ Problem notConnected()
 
 HubAccount::HubAccount(QObject *parent)
     : QObject(parent)
-    , m_token(storedToken())
 {
+    m_tokenReading =
+        Keychain::get(Keychain::Item::deviceToken).then(this, [this, era = m_link.mark()](const std::optional<QString> &token) {
+            const Link before = link();
+            m_tokenRead = true;
+            // An empty token means this computer is not connected either. A
+            // departure meanwhile has removed the token read; a join meanwhile
+            // stored a newer one.
+            if (era.current() && !m_token && token && !token->isEmpty())
+                m_token = token;
+            if (link() != before)
+                Q_EMIT linkChanged();
+        });
 }
 
 // --- the link ---------------------------------------------------------------------------------
 
-bool HubAccount::join(const QString &token)
+QCoro::Task<bool> HubAccount::join(QString token)
 {
-    if (token.isEmpty() || !Keychain::set(Keychain::Item::deviceToken, token))
-        return false;
+    if (token.isEmpty())
+        co_return false;
+    const Era::Mark link = m_link.mark();
+    const bool stored = co_await Keychain::set(Keychain::Item::deviceToken, token);
+    // A departure asked for while the token was being stored has removed it again.
+    if (!link.current() || !stored)
+        co_return false;
     Keychain::remove(Keychain::Item::connectCode);
     m_redeemed.reset();
     m_token = token;
     Q_EMIT linkChanged();
-    return true;
+    co_return true;
 }
 
 void HubAccount::forget()
@@ -80,6 +89,17 @@ void HubAccount::forget()
     }
     if (wasJoined)
         Q_EMIT linkChanged();
+}
+
+QCoro::Task<std::optional<QString>> HubAccount::tokenOnceRead()
+{
+    const Era::Mark link = m_link.mark();
+    co_await m_tokenReading;
+    if (!link.current())
+        co_return std::nullopt;
+    // A copy: QCoro moves from a non-const lvalue given to co_return.
+    const std::optional<QString> token = m_token;
+    co_return token;
 }
 
 template <typename T>
@@ -120,9 +140,10 @@ QCoro::Task<Outcome<Hub::Joined>> HubAccount::redeem(QString code, CodeWay way, 
 
 QCoro::Task<Outcome<>> HubAccount::loadAccount()
 {
-    if (!m_token)
+    const std::optional<QString> token = co_await tokenOnceRead();
+    if (!token)
         co_return Outcome<>::stale();
-    const Outcome<> loaded = co_await changeAccount(HubClient::account(*m_token));
+    const Outcome<> loaded = co_await changeAccount(HubClient::account(*token));
     if (!loaded.isDone() && !loaded.isStale())
         setAccount(m_account, Read::failed);
     co_return loaded;
@@ -228,10 +249,11 @@ QCoro::Task<Outcome<qint64>> HubAccount::sendLogs(QList<QJsonObject> lines, QStr
 
 QCoro::Task<Outcome<>> HubAccount::refreshBilling()
 {
-    if (!m_token)
+    const std::optional<QString> token = co_await tokenOnceRead();
+    if (!token)
         co_return Outcome<>::stale();
     const std::optional<QString> unsettled = m_topUps.unsettled();
-    const Outcome<Hub::Billing> answer = co_await send(HubClient::billing(*m_token));
+    const Outcome<Hub::Billing> answer = co_await send(HubClient::billing(*token));
     // A refused token has signed this computer out, and billing went with it.
     if (answer.isStale())
         co_return Outcome<>::stale();
@@ -247,9 +269,10 @@ QCoro::Task<Outcome<>> HubAccount::refreshBilling()
 
 QCoro::Task<Outcome<>> HubAccount::loadHistory()
 {
-    if (!m_token)
+    const std::optional<QString> token = co_await tokenOnceRead();
+    if (!token)
         co_return Outcome<>::stale();
-    const Outcome<Hub::Usage> answer = co_await send(HubClient::usage(*m_token));
+    const Outcome<Hub::Usage> answer = co_await send(HubClient::usage(*token));
     // A refused token has signed this computer out, and the history went with it.
     if (answer.isStale())
         co_return Outcome<>::stale();

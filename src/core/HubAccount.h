@@ -7,6 +7,7 @@
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -17,10 +18,11 @@
 #include <optional>
 
 // This computer's link to its congregation at the hub, and every hub request made with it: the
-// device token (read from the Keychain once, when this object is made; written when the computer
-// joins, removed when it leaves), the account with its addresses and computers, billing and its
-// history, purchases and the payment watch that follows them, the saved card, the listener address
-// and the sign-in steps' codes.
+// device token (read from the Keychain once, starting when this object is made; written when the
+// computer joins, removed when it leaves), the account with its addresses and computers, billing
+// and its history, purchases and the payment watch that follows them, the saved card, the listener
+// address and the sign-in steps' codes. Until the stored token has been read the link is unread and
+// the computer counts as not joined; the loads of the account, billing and history wait for the read.
 //
 // Every operation ends in an outcome and throws nothing. Leaving the congregation (forget(), or the
 // hub refusing the token) starts a new era of the link: whatever was known goes, and an answer to a
@@ -30,8 +32,9 @@
 class HubAccount final : public QObject {
     Q_OBJECT
 public:
-    // Whether this computer is joined to a congregation.
-    enum class Link { signedOut, joined };
+    // Whether this computer is joined to a congregation; unread until the Keychain has told whether
+    // it holds a device token (or the computer joined meanwhile).
+    enum class Link { unread, signedOut, joined };
     // How the reads of a value went so far: nothing answered yet, an answer taken, or the last read
     // ended without one (a value answered before is kept).
     enum class Read { pending, answered, failed };
@@ -41,13 +44,17 @@ public:
     explicit HubAccount(QObject *parent = nullptr);
 
     // --- the link ---
-    Link link() const { return m_token ? Link::joined : Link::signedOut; }
+    Link link() const { return m_token ? Link::joined : m_tokenRead ? Link::signedOut : Link::unread; }
     // The device token; the engine's environment carries it.
     const std::optional<QString> &token() const { return m_token; }
-    // Stores a new device token; false when the Keychain refuses it (nothing changed then).
-    bool join(const QString &token);
-    // Leaves the congregation: a new era, the Keychain's token and connect code removed, and
-    // everything known of the account and billing dropped.
+    // Finishes once the token stored in the Keychain has been read.
+    QFuture<void> tokenReading() const { return m_tokenReading; }
+    // Stores a new device token and takes it once the Keychain has; false when the Keychain
+    // refuses it (nothing changed then), or when the computer left meanwhile.
+    QCoro::Task<bool> join(QString token);
+    // Leaves the congregation at once: a new era, the Keychain's token and connect code removed
+    // (after whatever the Keychain was asked before), and everything known of the account and
+    // billing dropped.
     void forget();
 
     // --- signing in ---
@@ -136,6 +143,9 @@ private:
     // the present era announces revoked() and is stale too.
     template <typename T>
     QCoro::Task<Outcome<T>> send(QCoro::Task<T> request);
+    // The device token once the Keychain's read of it has ended; nothing when the computer is not
+    // joined by then, or left meanwhile.
+    QCoro::Task<std::optional<QString>> tokenOnceRead();
     QCoro::Task<Outcome<>> changeAccount(QCoro::Task<Hub::Account> change);
     QCoro::Task<Outcome<>> changeEmails(QCoro::Task<Hub::Account> change);
     QCoro::Task<Outcome<>> changeBilling(QCoro::Task<> change);
@@ -146,6 +156,8 @@ private:
     void setBilling(const std::optional<Hub::Billing> &billing, Read read);
 
     std::optional<QString> m_token;
+    bool m_tokenRead = false;
+    QFuture<void> m_tokenReading;
     // Ends with every departure from the congregation.
     Era m_link;
 

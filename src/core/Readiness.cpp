@@ -87,6 +87,9 @@ std::optional<Check> engineOrModels(const Readiness::Inputs &in, const Readiness
     case Engine::State::Running:
         break;
     }
+    // What the engine last said of its packages may no longer hold.
+    if (in.engineNotAnswering)
+        return row(QStringLiteral("engine"), Engine::notAnsweringText, State::Bad);
     QList<PackageStatus> relevant;
     for (const PackageStatus &package : in.packages) {
         if (package.id == QLatin1String("speech") || in.neededDownloads.contains(package.id))

@@ -31,6 +31,7 @@ struct Inputs {
     QStringList speakers;
     QStringList targets;
     Engine::State engine = Engine::State::stopped();
+    bool engineNotAnswering = false;
     bool hasStatus = false;
     bool meetingRunning = false;
     std::optional<QString> claudeAccess; // the status's claude_access

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -38,6 +40,8 @@ Engine::Engine(const QString &resources, QObject *parent)
     : QObject(parent)
     , m_resources(resources)
 {
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, [this] { setNotAnswering(m_state.kind() == State::Running); });
 }
 
 Engine::~Engine()
@@ -55,6 +59,11 @@ Engine::~Engine()
 void Engine::setState(const State &state)
 {
     m_state = state;
+    // Only a running engine can fall silent; the next launch starts the wait again.
+    if (state.kind() != State::Running) {
+        m_silence.stop();
+        setNotAnswering(false);
+    }
     Q_EMIT stateChanged();
 }
 
@@ -169,7 +178,17 @@ void Engine::run(const Command &command)
     // A process group of its own keeps the engine out of the signals a terminal sends to
     // its foreground group (Ctrl+C, the hang-up of a closed terminal): the console stops
     // the engine itself when it quits, instead of the engine ending under it first.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // However the console ends (killed, crashed, its display gone), the kernel then sends
+    // the engine SIGTERM. The death signal follows the thread that forked, the main thread,
+    // which lasts as long as the process. A console that ended before the request took
+    // effect has left the engine to another parent: it ends at once.
+    const pid_t console = ::getpid();
+    process->setChildProcessModifier([console] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != console)
+            ::_exit(127);
+    });
 
     QDir().mkpath(AppPaths::logs());
     ++m_launchCount;

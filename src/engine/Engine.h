@@ -20,6 +20,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -77,7 +78,12 @@ public:
 
     // Published fields; each assignment emits its change signal, also when the value is unchanged.
     const State &state() const { return m_state; }
+    // The last readable status. It is kept while a running engine does not answer (a meeting it
+    // reported goes on as far as anyone can tell) and cleared when the process exits.
     const std::optional<EngineStatus> &status() const { return m_status; }
+    // The engine is running, yet no readable status has come for a few seconds (it hangs, or sends
+    // what cannot be read). The next readable status ends it at once. Its signal fires only when it changes.
+    bool notAnswering() const { return m_notAnswering; }
     const QList<PackageStatus> &packages() const { return m_packages; }
     const std::optional<EngineSettings> &settings() const { return m_settings; }
     const QList<Chunk> &chunks() const { return m_transcript.chunks(); } // newest first, bounded (Transcript)
@@ -105,9 +111,14 @@ public:
     // The file holding the running engine's process id ("engine.pid" in the support folder).
     static QString pidURL();
 
+    // What the console says of an engine that does not answer, wherever it shows that.
+    static const QString notAnsweringText;
+
     // The engine's local HTTP interface. No request is retried; every failure
     // comes back as a value. Paths are relative to baseURL(), query included
-    // ("api/packages?languages=fr,es").
+    // ("api/packages?languages=fr,es"). Every exchange has a deadline suited to
+    // it: a few seconds for the status, half a minute for a start, ten seconds
+    // for anything else.
 
     // What a POST brought back: the answer's body, and whether the engine answered 200.
     struct Answer {
@@ -127,7 +138,7 @@ public:
     // an empty document.
     QCoro::Task<std::optional<QJsonValue>> getJSON(const QString &path);
     // POST of a JSON object. Without a port: an empty body and failure; when the
-    // engine does not answer (no connection, time-out): the body
+    // engine does not answer (no connection, past the deadline): the body
     // {"detail": "The translation engine is not answering."} and failure; for an
     // answer too large to read, {"detail": "The translation engine sent an answer
     // too large to read."} and failure; otherwise the answer's body, a success
@@ -153,6 +164,7 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void statusChanged();
+    void notAnsweringChanged();
     void packagesChanged();
     void settingsChanged();
     void chunksChanged();
@@ -183,6 +195,9 @@ private:
     void poll();
     QCoro::Task<> runPoll(TaskToken token);
     void publish(const EngineStatus &answer);
+    // A readable status arrived: the engine answers, and the wait for the next one starts over.
+    void heard();
+    void setNotAnswering(bool notAnswering);
 
     QUrl address(const QString &path) const;
     QCoro::Task<std::optional<QByteArray>> fetch(const QString &path);
@@ -200,6 +215,9 @@ private:
 
     State m_state = State::stopped();
     std::optional<EngineStatus> m_status;
+    bool m_notAnswering = false;
+    // Runs from each readable status while the engine runs; when it fires, the engine is not answering.
+    QTimer m_silence;
     QList<PackageStatus> m_packages;
     AnswerOrder m_packagesOrder;
     std::optional<EngineSettings> m_settings;

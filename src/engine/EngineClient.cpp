@@ -4,6 +4,7 @@
 
 #include "base/BoundedRead.h"
 #include "base/InputLimits.h"
+#include "base/ReplyDeadline.h"
 #include "base/TimeScale.h"
 #include "engine/EngineRequests.h"
 
@@ -13,12 +14,13 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
+using namespace std::chrono_literals;
+
 namespace {
-// The limit for every request to the engine (the platform's usual HTTP default).
-constexpr int requestTimeoutMs = 60000;
-const QByteArray notAnswering = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
+const QByteArray notAnsweringBody = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
 const QByteArray tooLarge = QByteArrayLiteral(R"({"detail": "The translation engine sent an answer too large to read."})");
 
 // The request never got an HTTP answer (no connection, time-out, connection lost mid-answer).
@@ -28,7 +30,24 @@ bool transportFailed(const QNetworkReply &reply)
     return !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
         || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied);
 }
+
+// How long a whole exchange with the engine on this computer may take. The status poll asks every
+// second or two, so its request gives up after a few seconds and the poll keeps its cadence; a
+// start may wait while the engine opens the input and loads the meeting's languages; anything
+// else, Stop included, tells within seconds that the engine does not answer.
+std::chrono::milliseconds deadline(QNetworkAccessManager::Operation operation, const QString &path)
+{
+    const bool post = operation == QNetworkAccessManager::PostOperation;
+    // However the time is scaled, a deadline is never shorter than a busy computer's engine may
+    // take: a status is quickly made, other requests may wait for the engine's disk.
+    if (!post && path == QLatin1StringView("api/status"))
+        return std::max<std::chrono::milliseconds>(TimeScale::scaled(3s), 2s);
+    const auto limit = post && path == QLatin1StringView("api/start") ? 30s : 10s;
+    return std::max<std::chrono::milliseconds>(TimeScale::scaled(limit), 5s);
 }
+}
+
+const QString Engine::notAnsweringText = QStringLiteral("The translation engine is not answering.");
 
 QUrl Engine::baseURL() const
 {
@@ -49,9 +68,8 @@ QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
     const QUrl url = address(path);
     if (!url.isValid())
         co_return std::nullopt;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
-    QPointer<QNetworkReply> reply = m_network.get(request);
+    QPointer<QNetworkReply> reply = m_network.get(QNetworkRequest(url));
+    ReplyDeadline::set(reply, deadline(QNetworkAccessManager::GetOperation, path));
     const std::shared_ptr<QByteArray> body = BoundedRead::start(reply, InputLimits::engineAnswerBytes);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
@@ -82,19 +100,19 @@ QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject 
     if (!url.isValid())
         co_return Answer{};
     QNetworkRequest request(url);
-    request.setTransferTimeout(TimeScale::scaledMs(requestTimeoutMs));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    ReplyDeadline::set(reply, deadline(QNetworkAccessManager::PostOperation, path));
     const std::shared_ptr<QByteArray> answer = BoundedRead::start(reply, InputLimits::engineAnswerBytes);
     co_await qCoro(reply.get()).waitForFinished();
     if (!reply)
-        co_return Answer{notAnswering, false};
+        co_return Answer{notAnsweringBody, false};
     ++m_postsEnded;
     reply->deleteLater();
     if (!BoundedRead::finish(*reply, *answer, InputLimits::engineAnswerBytes))
         co_return Answer{tooLarge, false};
     if (transportFailed(*reply))
-        co_return Answer{notAnswering, false};
+        co_return Answer{notAnsweringBody, false};
     co_return Answer{*answer, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200};
 }
 

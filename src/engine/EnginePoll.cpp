@@ -13,6 +13,8 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr auto startLimit = 90s;
+// A running engine that has given no readable status for this long is not answering.
+constexpr auto silenceLimit = 5s;
 // The package list, the costlier request, is fetched every tenth answer unless a download runs.
 constexpr int packageRefreshEvery = 10;
 
@@ -42,17 +44,17 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
         if (!self || *token)
             co_return;
         if (!answer) {
-            if (m_state.kind() == State::Running) {
-                if (m_status)
-                    setStatus(std::nullopt);
-            } else if (m_state.kind() == State::Starting && m_process
-                       && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(startLimit)) {
+            // While running, the last status stays: the silence timer tells when the engine is
+            // not answering.
+            if (m_state.kind() == State::Starting && m_process
+                && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(startLimit)) {
                 giveUpStarting();
                 co_return;
             }
         } else if (m_state.kind() != State::Running) {
             // The first answer of a launch.
             setState(State::running());
+            heard();
             m_restarts = 0;
             follow();
             co_await loadSettings();
@@ -67,6 +69,7 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
                 co_return;
             ++tick;
         } else {
+            heard();
             // A status asked for before a command (a stop, a start) was answered may show the
             // pipeline as it was before it: the next one tells.
             if (m_postsEnded == postsBefore)
@@ -85,6 +88,21 @@ QCoro::Task<> Engine::runPoll(TaskToken token)
         if (!self)
             co_return;
     }
+}
+
+void Engine::heard()
+{
+    // Never shorter than a busy computer's engine may pause, however the time is scaled.
+    m_silence.start(std::max<std::chrono::milliseconds>(TimeScale::scaled(silenceLimit), 3s));
+    setNotAnswering(false);
+}
+
+void Engine::setNotAnswering(bool notAnswering)
+{
+    if (m_notAnswering == notAnswering)
+        return;
+    m_notAnswering = notAnswering;
+    Q_EMIT notAnsweringChanged();
 }
 
 // Republishes only a status that differs; a meeting id in it may start a new transcript.

@@ -1,3 +1,4 @@
+#include "KeychainTesting.h"
 #include "ModelTesting.h"
 #include "ModelWorld.h"
 #include "RunTask.h"
@@ -12,7 +13,6 @@
 #include "app/TrayIcon.h"
 #include "app/TrayMenu.h"
 #include "base/Preferences.h"
-#include "hub/client/Keychain.h"
 #include "system/LoginItem.h"
 #include "system/Updater.h"
 #include "ui/main/MainView.h"
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
     void windowsAndRootView()
     {
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         Preferences::onboardingStep.set(QStringLiteral("microphone"));
         ModelRig rig;
         AppShell shell(rig.model());
@@ -199,7 +199,7 @@ private Q_SLOTS:
     // step: a fresh flow starts at welcome, never one that finishes set-up without a link.
     void signOutDuringTheFlowStartsItAfresh()
     {
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         Preferences::onboardingStep.set(QStringLiteral("languages"));
         ModelRig rig;
         AppShell shell(rig.model());
@@ -219,8 +219,8 @@ private Q_SLOTS:
         QVERIFY(!root->showsConsole());
     }
 
-    // The window's commands: "About Vorlune" names the build, "Check for Updates…" is the tray's
-    // command, "Settings…" (Ctrl+,) opens the settings window.
+    // The window's commands: "About Vorlune" names the build, "Check for Updates…" and "Quit Vorlune"
+    // (Ctrl+Q) are the tray's commands, "Settings…" (Ctrl+,) opens the settings window.
     void mainWindowMenu()
     {
         ModelRig rig;
@@ -234,9 +234,14 @@ private Q_SLOTS:
         QVERIFY(application);
         QCOMPARE(entries(*application),
                  QStringList({QStringLiteral("About Vorlune"), QStringLiteral("--"), QStringLiteral("[Check for Updates…]"),
-                              QStringLiteral("--"), QStringLiteral("Settings…")}));
+                              QStringLiteral("--"), QStringLiteral("Settings…"), QStringLiteral("--"),
+                              QStringLiteral("Quit Vorlune")}));
         QAction *checkForUpdates = application->actions().at(2);
         QVERIFY(shell.trayMenu()->actions().contains(checkForUpdates));
+        QAction *quit = application->actions().last();
+        QCOMPARE(quit, shell.quitAction());
+        QVERIFY(shell.trayMenu()->actions().contains(quit));
+        QVERIFY(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
         shell.showMainWindow();
         menuBar->aboutAction()->trigger();
@@ -269,7 +274,7 @@ private Q_SLOTS:
     void settingsBuiltWhenFirstShown()
     {
         LoginItem::set(false);
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         Preferences::onboardingStep.set(QStringLiteral("microphone"));
         ModelRig rig;
         AppShell shell(rig.model());
@@ -344,7 +349,7 @@ private Q_SLOTS:
     void settingsOpenFromTheModelAndRefreshBilling()
     {
         setUpProfile();
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         ModelRig rig;
         AppShell shell(rig.model());
 
@@ -378,7 +383,6 @@ private Q_SLOTS:
         const QStringList always{QStringLiteral("Open Vorlune"), QStringLiteral("[Check for Updates…]"),
                                  QStringLiteral("Quit Vorlune")};
         QCOMPARE(entries(menu), always);
-        QCOMPARE(menu.quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
 
         // Set up, with the engine not running yet: Start is offered but disabled.
         setUpProfile();
@@ -480,17 +484,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(AppPaths::support() + QStringLiteral("/engine.pid")));
     }
 
+    // "Quit Vorlune", from the menus (the tray's and the window's are one command) or with Ctrl+Q in
+    // the main window: the quit guard applies either way.
     void quitFromTheMenu_data()
     {
+        QTest::addColumn<bool>("shortcut");
         QTest::addColumn<bool>("meeting");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("quitsAtAnswer");
-        QTest::newRow("no meeting: quits without asking") << false << QString() << true;
-        QTest::newRow("meeting, Stop and Quit") << true << QStringLiteral("Stop and Quit") << true;
-        QTest::newRow("meeting, Keep Translating") << true << QStringLiteral("Keep Translating") << false;
+        QTest::newRow("menu, no meeting: quits without asking") << false << false << QString() << true;
+        QTest::newRow("menu, meeting, Stop and Quit") << false << true << QStringLiteral("Stop and Quit") << true;
+        QTest::newRow("menu, meeting, Keep Translating") << false << true << QStringLiteral("Keep Translating") << false;
+        QTest::newRow("Ctrl+Q, meeting, Stop and Quit") << true << true << QStringLiteral("Stop and Quit") << true;
+        QTest::newRow("Ctrl+Q, meeting, Keep Translating") << true << true << QStringLiteral("Keep Translating") << false;
     }
     void quitFromTheMenu()
     {
+        QFETCH(bool, shortcut);
         QFETCH(bool, meeting);
         QFETCH(QString, answer);
         QFETCH(bool, quitsAtAnswer);
@@ -512,7 +522,17 @@ private Q_SLOTS:
             shell.mainWindow()->close();
             QTimer::singleShot(200, qApp, [&] {
                 windowClosedAndStillRunning = true;
-                shell.trayMenu()->quitAction()->trigger();
+                if (shortcut) {
+                    shell.showMainWindow();
+                    poll([&] {
+                        if (!shell.mainWindow()->isActiveWindow())
+                            return false;
+                        QTest::keyClick(shell.mainWindow(), Qt::Key_Q, Qt::ControlModifier);
+                        return true;
+                    });
+                } else {
+                    shell.quitAction()->trigger();
+                }
                 if (!meeting)
                     return;
                 poll([&] {

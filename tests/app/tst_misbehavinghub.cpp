@@ -10,9 +10,9 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
+#include "KeychainTesting.h"
 #include "base/InputLimits.h"
 #include "base/Preferences.h"
-#include "hub/client/Keychain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,7 +100,7 @@ private Q_SLOTS:
 
         QVERIFY(hub.prepareBody(QStringLiteral("billing.json"), body));
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), answer);
-        if (!Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()))
+        if (!KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()))
             QSKIP("the Secret Service is not available");
         ModelTesting::setUpProfile();
         Preferences::hubBilling.set(QStringLiteral("own_key"));

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "KeychainTesting.h"
 #include "ModelTesting.h"
 #include "ModelWorld.h"
 #include "OutcomeText.h"
@@ -9,7 +10,6 @@
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/SupportFacts.h"
-#include "hub/client/Keychain.h"
 #include "hub/client/VendorAPI.h"
 
 #include <QDateTime>
@@ -112,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: ") + refusal);
         QCOMPARE(rig.model().keyState(), KeyState::unknown());
         QVERIFY(hub.requests(QStringLiteral("GET /v1/models")).isEmpty());
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(QStringLiteral("sk-ant-api03-the-old-key")));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey),
+                 std::optional<QString>(QStringLiteral("sk-ant-api03-the-old-key")));
     }
 
     void keyIsStoredOnlyAfterItsCheck_data()
@@ -149,7 +150,7 @@ private Q_SLOTS:
         auto task = model.saveKey(pasted);
         // The check is under way before anything is stored.
         QCOMPARE(model.keyState(), KeyState::checking());
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(oldKey));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(oldKey));
         const auto outcome = runTask(std::move(task));
         QVERIFY(outcome.finished);
 
@@ -159,14 +160,14 @@ private Q_SLOTS:
         if (message.isEmpty()) {
             QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
             QCOMPARE(states, (QList<KeyState>{KeyState::checking(), KeyState::ok()}));
-            QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(tested));
+            QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(tested));
             // The engine is restarted and receives the new key.
             QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 1, 30000);
             QCOMPARE(lastLaunchEnvironment().value(QStringLiteral("ANTHROPIC_API_KEY")).toString(), tested);
         } else {
             QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: ") + message);
             QCOMPARE(states, (QList<KeyState>{KeyState::checking(), KeyState::bad(message)}));
-            QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(oldKey));
+            QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(oldKey));
             QTest::qWait(300);
             QCOMPARE(launches(), launchesBefore);
         }
@@ -200,7 +201,7 @@ private Q_SLOTS:
         const auto newerOutcome = runTask(model.saveKey(newer));
         QVERIFY(newerOutcome.finished);
         const KeyState settled = model.keyState();
-        const std::optional<QString> stored = Keychain::get(Keychain::Item::apiKey);
+        const std::optional<QString> stored = KeychainTesting::get(Keychain::Item::apiKey);
         QCOMPARE(stored, std::optional<QString>(newer == StandinHub::validKey() ? newer : oldKey));
 
         const auto olderOutcome = runTask(std::move(olderSave));
@@ -210,7 +211,7 @@ private Q_SLOTS:
                      ? QStringLiteral("refused: This key is not allowed to use the API (check the workspace).")
                      : QStringLiteral("stale"));
         QCOMPARE(model.keyState(), settled);
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey), stored);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), stored);
     }
 
     // A key accepted while a meeting runs is stored at once; the engine takes it only when the
@@ -230,7 +231,7 @@ private Q_SLOTS:
         const auto outcome = runTask(model.saveKey(StandinHub::validKey()));
         QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
         QCOMPARE(model.keyState(), KeyState::ok());
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         // Status answers keep coming during the meeting: none of them restarts the engine.
         const qsizetype polled = StandinEngine::requests().size();
         QTRY_VERIFY(StandinEngine::requests().size() > polled + 2);
@@ -248,19 +249,20 @@ private Q_SLOTS:
     // Which side pays the AI vendor, by the first source that knows.
     void ownKeyBillingByItsSources()
     {
+        ModelTesting::storeSecret(Keychain::Item::apiKey, QStringLiteral("sk-ant-api03-nobody-knows"));
         ModelRig rig;
         AppModel &model = rig.model();
         // Only the key state: unknown, checking and missing say no, ok and bad say yes.
         QCOMPARE(model.ownKeyBilling(), false);
-        ModelTesting::storeSecret(Keychain::Item::apiKey, QStringLiteral("sk-ant-api03-nobody-knows"));
         auto check = model.checkKey();
         QCOMPARE(model.keyState(), KeyState::checking());
         QCOMPARE(model.ownKeyBilling(), false);
         runTask(std::move(check));
         QCOMPARE(model.keyState().kind(), KeyState::Bad);
         QCOMPARE(model.ownKeyBilling(), true);
-        Keychain::remove(Keychain::Item::apiKey);
-        runTask(model.checkKey());
+        Keychain::failWritesForTests(true);
+        runTask(model.saveKey(StandinHub::validKey()));
+        Keychain::failWritesForTests(false);
         QCOMPARE(model.keyState(), KeyState::missing());
         QCOMPARE(model.ownKeyBilling(), false);
 
@@ -279,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(model.ownKeyBilling(), true);
 
         // A billing answer outranks everything; "internal" is not paying the vendor and is remembered.
-        QVERIFY(model.hubAccount()->join(StandinHub::seededToken()));
+        QCOMPARE(runTask(model.hubAccount()->join(StandinHub::seededToken())).value, std::optional<bool>(true));
         setUpProfile();
         model.setProfile(Profile::load());
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
@@ -336,7 +338,7 @@ private Q_SLOTS:
             runTask(model.checkDevice());
         }
         QCOMPARE(hub.requests(route).size(), 1);
-        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
+        QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
         QVERIFY(!model.profile().setupDone);
         QVERIFY(!Profile::load().setupDone);
         QVERIFY(!preferences().contains(QStringLiteral("HubBilling")));
@@ -360,10 +362,10 @@ private Q_SLOTS:
         joined.slug = QStringLiteral("riverside");
         // A refused Keychain joins nothing, and the message stays true.
         Keychain::failWritesForTests(true);
-        QVERIFY(!model.join(joined));
+        QCOMPARE(runTask(model.join(joined)).value, std::optional<bool>(false));
         Keychain::failWritesForTests(false);
         QCOMPARE(model.message(), std::optional<QString>(signedOutMessage));
-        QVERIFY(model.join(joined));
+        QCOMPARE(runTask(model.join(joined)).value, std::optional<bool>(true));
         QCOMPARE(model.message(), std::nullopt);
     }
 
@@ -385,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(model.billing(), billing);
         QVERIFY(model.profile().setupDone);
         QCOMPARE(model.message(), std::nullopt);
-        QCOMPARE(Keychain::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
     }
 
     void checkHubSetsReachableOnlyOnChange()
@@ -437,7 +439,7 @@ private Q_SLOTS:
 
         // Forgotten.
         for (Keychain::Item item : {Keychain::Item::deviceToken, Keychain::Item::connectCode, Keychain::Item::ownKeyCode})
-            QVERIFY2(!Keychain::get(item), qPrintable(Keychain::account(item)));
+            QVERIFY2(!KeychainTesting::get(item), qPrintable(Keychain::account(item)));
         for (const char *key : {"OnboardingStep", "OnboardingJoined", "OnboardingOwnKey", "HubBilling"})
             QVERIFY2(!preferences().contains(QLatin1String(key)), key);
         QCOMPARE(model.billing(), std::nullopt);
@@ -449,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(Profile::load().toJson(), expected.toJson());
 
         // Kept.
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         QCOMPARE(model.keyState(), KeyState::ok());
         QCOMPARE(model.hubReachable(), std::optional<bool>(true));
         QCOMPARE(model.message(), std::optional<QString>(QStringLiteral("An earlier message.")));
@@ -721,7 +723,8 @@ private Q_SLOTS:
         ModelRig rig;
         const auto outcome = runTask(rig.model().sendLogsToSupport(QString()));
         QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: This Mac was disconnected from the congregation."));
-        QCOMPARE(Keychain::get(Keychain::Item::deviceToken), std::optional<QString>(QStringLiteral("a-token-the-hub-revoked")));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken),
+                 std::optional<QString>(QStringLiteral("a-token-the-hub-revoked")));
         QVERIFY(rig.model().profile().setupDone);
     }
 };

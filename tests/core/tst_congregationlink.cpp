@@ -1,4 +1,5 @@
 #include "BrowserCapture.h"
+#include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "ModelTesting.h"
 #include "OutcomeText.h"
@@ -8,7 +9,6 @@
 #include "TestEnvironment.h"
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
-#include "hub/client/Keychain.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace ModelTesting;
 
@@ -31,6 +32,8 @@ qsizetype launches()
     return StandinEngine::launches().size();
 }
 
+enum class Order { signOutThenJoin, signOutWhileJoining, signOutWhileReading };
+
 // Billing that the congregation left behind would show.
 const QJsonObject oldBilling{{"billing", "own_key"}, {"balance_usd", 99}, {"paid_hours", 77}};
 // An account that the congregation left behind would show.
@@ -41,7 +44,7 @@ const QJsonObject oldAccount{{"main_email", "old@elsewhere.example"},
 
 // The congregation link's eras against the stand-in hub: a request whose answer is held while this
 // computer signs out (and, in the second column, joins again) changes nothing when the answer
-// finally comes, and comes back stale.
+// finally comes, and comes back stale; nor does a Keychain answer that comes after a sign-out.
 class TestCongregationLink : public QObject {
     Q_OBJECT
 
@@ -171,7 +174,58 @@ private Q_SLOTS:
         // Nothing restarted, and a revocation of the old token does not sign the new link out.
         QCOMPARE(launches(), launchesSettled);
         QCOMPARE(account->link(), joinedAgain ? HubAccount::Link::joined : HubAccount::Link::signedOut);
-        QCOMPARE(Keychain::get(Keychain::Item::deviceToken).has_value(), joinedAgain);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken).has_value(), joinedAgain);
+    }
+
+    // The Keychain takes a sign-out and a join in the order they were asked for, and the link
+    // follows: a join asked after a sign-out stores its token, a sign-out asked while a join's token
+    // is stored removes it again, and one asked while the stored token is read drops what was read.
+    void keychainTakesSignOutAndJoinInOrder_data()
+    {
+        QTest::addColumn<Order>("order");
+        QTest::addColumn<std::optional<bool>>("joinResult");
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("sign-out, then a join") << Order::signOutThenJoin << std::optional<bool>(true) << true;
+        QTest::newRow("sign-out while a join stores its token")
+            << Order::signOutWhileJoining << std::optional<bool>(false) << false;
+        QTest::newRow("sign-out while the stored token is read")
+            << Order::signOutWhileReading << std::optional<bool>() << false;
+    }
+    void keychainTakesSignOutAndJoinInOrder()
+    {
+        QFETCH(Order, order);
+        QFETCH(std::optional<bool>, joinResult);
+        QFETCH(bool, joined);
+        storeSecret(Keychain::Item::deviceToken, QStringLiteral("a-token-of-before"));
+        setUpProfile();
+        ModelRig rig(order == Order::signOutWhileReading ? ModelRig::Start::atOnce : ModelRig::Start::afterKeychainReads);
+        AppModel &model = rig.model();
+        Hub::Joined answer;
+        answer.token = StandinHub::seededToken();
+        answer.slug = QStringLiteral("riverside");
+        std::optional<bool> joinedNow;
+        switch (order) {
+        case Order::signOutThenJoin:
+            model.signOut();
+            joinedNow = runTask(model.join(answer)).value;
+            break;
+        case Order::signOutWhileJoining: {
+            auto joining = model.join(answer);
+            model.signOut();
+            joinedNow = runTask(std::move(joining)).value;
+            break;
+        }
+        case Order::signOutWhileReading:
+            QVERIFY(!model.secretsRead());
+            model.signOut();
+            QTRY_VERIFY(model.secretsRead());
+            break;
+        }
+        QCOMPARE(joinedNow, joinResult);
+        QCOMPARE(model.hubAccount()->link(), joined ? HubAccount::Link::joined : HubAccount::Link::signedOut);
+        QCOMPARE(model.hubAccount()->token(), joined ? std::optional<QString>(StandinHub::seededToken()) : std::nullopt);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken),
+                 joined ? std::optional<QString>(StandinHub::seededToken()) : std::nullopt);
     }
 };
 

@@ -1,9 +1,9 @@
+#include "KeychainTesting.h"
 #include "ModelTesting.h"
 #include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/client/Keychain.h"
 #include "hub/client/VendorAPI.h"
 
 #include <QSettings>
@@ -260,8 +260,8 @@ private Q_SLOTS:
         QCOMPARE(rig.model().message(),
                  std::optional<QString>(
                      QStringLiteral("This Mac was disconnected from the congregation. Set it up again to publish meetings.")));
-        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
+        QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         QVERIFY(!preferences().contains(QStringLiteral("OnboardingStep")));
         QVERIFY(!rig.model().profile().setupDone);
         QVERIFY(rig.model().profile().slug.isEmpty());

@@ -1,9 +1,9 @@
+#include "KeychainTesting.h"
 #include "ModelTesting.h"
 #include "ModelWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/client/Keychain.h"
 #include "hub/client/VendorAPI.h"
 
 #include <QSettings>
@@ -434,7 +434,7 @@ private Q_SLOTS:
     // A key the vendor refuses shows its message.
     void readinessOfARefusedKey()
     {
-        if (!Keychain::set(Keychain::Item::apiKey, StandinHub::forbiddenKey()))
+        if (!KeychainTesting::set(Keychain::Item::apiKey, StandinHub::forbiddenKey()))
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
         setUpProfile();
         seedReady();

@@ -109,6 +109,17 @@ private Q_SLOTS:
                    netOk,
                    credit,
                    QStringLiteral("engine | bad | Translation engine stopped | The translation engine keeps stopping. | Try again")};
+        // A running engine that does not answer: its last word on the packages no longer counts,
+        // even when that word is that none matters.
+        QTest::newRow("engine not answering")
+            << Change([](Readiness::Inputs &in) { in.engineNotAnswering = true; })
+            << QStringList{micOk, noSound, pluggedIn,
+                           netOk, credit,  QStringLiteral("engine | bad | The translation engine is not answering. |  | ")};
+        QTest::newRow("engine not answering, no relevant package") << Change([](Readiness::Inputs &in) {
+            in.engineNotAnswering = true;
+            in.packages.clear();
+        }) << QStringList{micOk, noSound, pluggedIn,
+                          netOk, credit,  QStringLiteral("engine | bad | The translation engine is not answering. |  | ")};
 
         // Translation
         QTest::newRow("own key reported, none stored")

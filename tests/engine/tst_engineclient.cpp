@@ -285,17 +285,55 @@ private Q_SLOTS:
         QVERIFY(!run(engine.get<EngineSettings>(QStringLiteral("api/state"))));
     }
 
-    void everyRequestHasATimeLimit()
+    // Each exchange gives up at its own deadline: the status after a few seconds, so that the poll
+    // keeps its cadence; Stop and anything else after some seconds more; a start, which may wait
+    // for the engine to open the input and load the languages, later still.
+    void everyExchangeHasItsDeadline_data()
     {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("heldSeconds");
+        // The deadline at half time, when the request is not answered in time; 0 when it is.
+        QTest::addColumn<int>("deadlineMs");
+        QTest::newRow("status held 3.5 s") << "GET"
+                                           << "api/status" << 3.5 << 2000; // 1.5 s, never under 2 s
+        QTest::newRow("stop held 3.5 s") << "POST"
+                                         << "api/stop" << 3.5 << 0;
+        QTest::newRow("stop held 7 s") << "POST"
+                                       << "api/stop" << 7.0 << 5000;
+        QTest::newRow("glossary held 7 s") << "GET"
+                                           << "api/glossary?lang=fr" << 7.0 << 5000;
+        QTest::newRow("start held 7 s") << "POST"
+                                        << "api/start" << 7.0 << 0;
+    }
+
+    void everyExchangeHasItsDeadline()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(double, heldSeconds);
+        QFETCH(int, deadlineMs);
         Engine &engine = running();
-        TimeScale::setFactor(0.01); // 60 s become 0.6 s
-        StandinEngine::setBehaviour({{"never_answer", true}});
+        TimeScale::setFactor(0.5);
+        const QJsonObject held{{"delay", heldSeconds}, {"status", 200}, {"body", QJsonObject{{"detail", "held"}}}};
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{method + u' ' + path, held}}}});
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(run(engine.send(QStringLiteral("api/test-voice"), {})).body, notAnswering);
-        QVERIFY(!run(engine.getJSON(QStringLiteral("api/glossary?lang=fr"))));
-        QVERIFY(!run(engine.get<PackageList>(QStringLiteral("api/packages?languages=fr"))));
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        std::optional<QString> answer;
+        if (method == QLatin1String("GET")) {
+            const std::optional<QJsonValue> value = run(engine.getJSON(path));
+            if (value)
+                answer = value->toObject().value("detail").toString();
+        } else {
+            answer = Engine::detail(run(engine.send(path, {})).body);
+        }
+        const qint64 elapsed = timer.elapsed();
+        if (deadlineMs == 0) {
+            QCOMPARE(answer, std::optional<QString>("held"));
+            return;
+        }
+        QCOMPARE(answer, method == QLatin1String("GET") ? std::nullopt : std::optional<QString>(Engine::notAnsweringText));
+        QVERIFY2(elapsed >= deadlineMs, qPrintable(QString::number(elapsed)));
     }
 
     void onlyStatus200IsSuccess_data()

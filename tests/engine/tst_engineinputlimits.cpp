@@ -167,25 +167,28 @@ private Q_SLOTS:
         QTest::newRow("length not announced") << true;
     }
 
-    // A status past the limit is no status; the poll goes on (each request follows the end of the
-    // one before), and the next readable status is published.
+    // A status past the limit is unreadable: the engine counts as not answering and keeps its last
+    // status; the poll goes on (each request follows the end of the one before), and the next
+    // readable status ends it.
     void oversizedStatusIsUnreadable()
     {
         QFETCH(bool, chunked);
         Engine &engine = running();
         QTRY_VERIFY(engine.status());
+        const std::optional<EngineStatus> status = engine.status();
         prepareBody(
             QStringLiteral("status.json"),
             paddedObject(R"("pipeline":{"running":false},"translate":{},"engine":{},"listeners":{"stream":0,"captions":0})",
                          2 * InputLimits::engineAnswerBytes));
         StandinEngine::setBehaviour(route(QStringLiteral("api/status"), {{"body_file", "status.json"}, {"chunked", chunked}}));
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.notAnswering(), 20000);
         const qsizetype polls = requestsTo(QStringLiteral("GET"), QStringLiteral("api/status")).size();
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo(QStringLiteral("GET"), QStringLiteral("api/status")).size() >= polls + 5, 30000);
-        QVERIFY(!engine.status());
+        QVERIFY(engine.notAnswering());
+        QCOMPARE(engine.status(), status);
         QCOMPARE(engine.state(), Engine::State::running());
         StandinEngine::setBehaviour({});
-        QTRY_VERIFY_WITH_TIMEOUT(engine.status(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.notAnswering(), 20000);
     }
 
     void recordEntriesAreBounded_data()

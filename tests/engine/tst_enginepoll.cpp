@@ -1,6 +1,7 @@
 // The status poll against the stand-in engine: the first answer of a launch,
-// unreadable answers, the cadence, the package refresh rule, republishing only
-// what changed, the start time-out and meeting ids in the status.
+// unreadable answers and an engine that does not answer, the cadence, the
+// package refresh rule, republishing only what changed, the start time-out and
+// meeting ids in the status.
 
 #include "ClientTesting.h"
 #include "TestEnvironment.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <csignal>
 
 using namespace ClientTesting;
 
@@ -96,47 +99,68 @@ private Q_SLOTS:
         QVERIFY(asked.indexOf("api/packages") > asked.indexOf("api/state"));
     }
 
-    void unreadableStatusClearsOnlyTheStatus_data()
+    void unreadableStatusKeepsTheLastOne_data()
     {
         QTest::addColumn<QJsonObject>("behaviour");
-        QTest::newRow("status the reading rules refuse") << QJsonObject{{"status_unreadable", true}};
-        QTest::newRow("not JSON") << QJsonObject{{"bad_json", true}};
-        QTest::newRow("status 500") << QJsonObject{
-            {"routes", QJsonObject{{"api/status", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}}};
-        QTest::newRow("no answer") << QJsonObject{{"never_answer", true}};
+        // Whether the stand-in still serves its test controls (and so the feed) meanwhile.
+        QTest::addColumn<bool>("feedGoesOn");
+        QTest::newRow("status the reading rules refuse") << QJsonObject{{"status_unreadable", true}} << true;
+        QTest::newRow("not JSON") << QJsonObject{{"bad_json", true}} << true;
+        QTest::newRow("status 500")
+            << QJsonObject{{"routes",
+                            QJsonObject{{"api/status", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}}}
+            << true;
+        QTest::newRow("status that hangs") << QJsonObject{{"routes", QJsonObject{{"api/status", QJsonObject{{"hang", true}}}}}}
+                                           << true;
+        QTest::newRow("no answer at all") << QJsonObject{{"never_answer", true}} << false;
     }
 
-    void unreadableStatusClearsOnlyTheStatus()
+    // A running engine without a readable status for a few seconds is not answering. Its last
+    // status stays (a meeting it reported may well go on), nothing else it published changes, the
+    // poll keeps asking, and the next readable status ends it.
+    void unreadableStatusKeepsTheLastOne()
     {
         QFETCH(QJsonObject, behaviour);
+        QFETCH(bool, feedGoesOn);
         Engine &engine = make();
         engine.setPackageLanguages({"fr"});
         engine.start({});
         QTRY_VERIFY_WITH_TIMEOUT(engine.status() && engine.settings() && !engine.packages().isEmpty(), conditionDeadline);
-        TimeScale::setFactor(0.01); // the 60 s request limit becomes 0.6 s
         QVERIFY(feedConnected(engine));
         QVERIFY(push(engine, {chunk(1, "m1"), QJsonObject{{"type", "log"}, {"text", "kept"}}}));
         QTRY_COMPARE(engine.log().size(), 1);
+        const auto status = engine.status();
         const auto settings = engine.settings();
         const auto packages = engine.packages();
-        const auto chunks = engine.chunks();
         const int launches = StandinEngine::launches().size();
         QSignalSpy states(&engine, &Engine::stateChanged);
+        QSignalSpy statuses(&engine, &Engine::statusChanged);
+        QSignalSpy answering(&engine, &Engine::notAnsweringChanged);
+        QVERIFY(!engine.notAnswering());
 
         StandinEngine::setBehaviour(behaviour);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), conditionDeadline);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.notAnswering(), conditionDeadline);
+        const qsizetype polls = requestsTo("GET", "api/status").size();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= polls + 2, conditionDeadline);
+        QVERIFY(engine.notAnswering());
         QCOMPARE(engine.state(), Engine::State::running());
         QCOMPARE(states.size(), 0);
+        QCOMPARE(engine.status(), status);
+        QCOMPARE(statuses.size(), 0);
         QCOMPARE(engine.settings(), settings);
         QCOMPARE(engine.packages(), packages);
-        QCOMPARE(engine.chunks(), chunks);
-        QCOMPARE(engine.log().size(), 1);
         QCOMPARE(StandinEngine::launches().size(), launches);
+        if (feedGoesOn) {
+            QVERIFY(push(engine, {chunk(2, "m1")}));
+            QTRY_COMPARE(engine.chunks().size(), 2);
+        }
 
-        // Readable again: the status comes back.
+        // Readable again: answering at once, without a flicker.
         StandinEngine::setBehaviour({});
-        QTRY_VERIFY_WITH_TIMEOUT(engine.status(), conditionDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.notAnswering(), conditionDeadline);
+        QCOMPARE(engine.status(), status);
+        QCOMPARE(answering.size(), 2);
+        QCOMPARE(engine.log().size(), 1);
     }
 
     void cadenceFollowsStateAndMeeting()
@@ -277,16 +301,42 @@ private Q_SLOTS:
                 "The translation engine did not start within 90 seconds. Restart it, and if that does not help, show the log."));
     }
 
+    // The start limit is for an engine that never answered: one that answered once and falls
+    // silent stays running, not answering, with its last status.
     void engineThatFallsSilentStaysRunning()
     {
         Engine &engine = make();
         engine.start({});
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
-        TimeScale::setFactor(0.01); // the start limit becomes 0.9 s, the request limit 0.6 s
+        QTRY_VERIFY(engine.status());
+        TimeScale::setFactor(0.01); // the start limit becomes 0.9 s
         StandinEngine::setBehaviour({{"never_answer", true}});
-        QTRY_VERIFY_WITH_TIMEOUT(!engine.status(), conditionDeadline);
-        QTest::qWait(1500); // past the start limit
+        QTRY_VERIFY_WITH_TIMEOUT(engine.notAnswering(), conditionDeadline);
+        // Unanswered polls past the start limit.
+        const qsizetype polls = requestsTo("GET", "api/status").size();
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= polls + 2, conditionDeadline);
         QCOMPARE(engine.state(), Engine::State::running());
+        QVERIFY(engine.status());
+    }
+
+    // An engine that exits clears its status, and whether it answers starts afresh with the next launch.
+    void exitEndsNotAnswering()
+    {
+        Engine &engine = make();
+        engine.start({});
+        QTRY_VERIFY_WITH_TIMEOUT(engine.status(), conditionDeadline);
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/status", QJsonObject{{"hang", true}}}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(engine.notAnswering(), conditionDeadline);
+        const qint64 pid = StandinEngine::launches().last().value("pid").toInteger();
+        StandinEngine::setBehaviour({});
+        QSignalSpy states(&engine, &Engine::stateChanged);
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), conditionDeadline);
+        QCOMPARE(engine.state(), Engine::State::starting());
+        QVERIFY(!engine.status());
+        QVERIFY(!engine.notAnswering());
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
+        QVERIFY(!engine.notAnswering());
     }
 
     void meetingIdInTheStatus()

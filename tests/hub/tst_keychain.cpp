@@ -1,16 +1,32 @@
+#include "KeyringPrompter.h"
 #include "TestEnvironment.h"
 
 #include "hub/client/Keychain.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
 using Keychain::Item;
 
+namespace {
+// Appends the read's answer once it reaches this thread.
+QCoro::Task<> record(QFuture<std::optional<QString>> read, QStringList *answers)
+{
+    const std::optional<QString> answer = co_await read;
+    answers->append(answer.value_or(QStringLiteral("(none)")));
+}
+}
+
 // The Keychain against a real Secret Service (an unlocked gnome-keyring on the
-// private D-Bus session every test program gets from ctest, started on demand).
+// private D-Bus session every test program gets from ctest, started on demand), locked
+// for a while with its unlock prompt left unanswered.
 class KeychainTest : public QObject {
     Q_OBJECT
 
@@ -39,10 +55,8 @@ class KeychainTest : public QObject {
         return true;
     }
 
-    // The labels of the stored items of one name, found independently of Keychain.
-    static QStringList labelsOf(const QString &account)
-    {
-        static const SecretSchema schema = {"church.vorlune.Vorlune",
+    // The items' schema, to reach them independently of Keychain.
+    static constexpr SecretSchema schema = {"church.vorlune.Vorlune",
                                             SECRET_SCHEMA_NONE,
                                             {{"item", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
                                             0,
@@ -53,6 +67,10 @@ class KeychainTest : public QObject {
                                             nullptr,
                                             nullptr,
                                             nullptr};
+
+    // The labels of the stored items of one name, found independently of Keychain.
+    static QStringList labelsOf(const QString &account)
+    {
         GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
         const QByteArray name = account.toUtf8();
         g_hash_table_insert(attributes, const_cast<char *>("item"), const_cast<char *>(name.constData()));
@@ -102,31 +120,31 @@ private Q_SLOTS:
     void setGetReplaceRemove()
     {
         QFETCH(Item, item);
-        Keychain::remove(item);
-        QCOMPARE(Keychain::get(item), std::nullopt);
-        QVERIFY(Keychain::set(item, QStringLiteral("first")));
-        QCOMPARE(Keychain::get(item), QStringLiteral("first"));
-        QVERIFY(Keychain::set(item, QStringLiteral("second")));
-        QCOMPARE(Keychain::get(item), QStringLiteral("second"));
+        Keychain::remove(item).waitForFinished();
+        QCOMPARE(Keychain::get(item).result(), std::nullopt);
+        QVERIFY(Keychain::set(item, QStringLiteral("first")).result());
+        QCOMPARE(Keychain::get(item).result(), QStringLiteral("first"));
+        QVERIFY(Keychain::set(item, QStringLiteral("second")).result());
+        QCOMPARE(Keychain::get(item).result(), QStringLiteral("second"));
         // Replaced in place, one item under its label.
         const QString account = Keychain::account(item);
         QCOMPARE(labelsOf(account), QStringList{QStringLiteral("Vorlune (%1)").arg(account)});
-        Keychain::remove(item);
-        QCOMPARE(Keychain::get(item), std::nullopt);
+        Keychain::remove(item).waitForFinished();
+        QCOMPARE(Keychain::get(item).result(), std::nullopt);
         QVERIFY(labelsOf(account).isEmpty());
-        Keychain::remove(item); // a missing item is no failure
-        QCOMPARE(Keychain::get(item), std::nullopt);
+        Keychain::remove(item).waitForFinished(); // a missing item is no failure
+        QCOMPARE(Keychain::get(item).result(), std::nullopt);
     }
 
     void itemsAreSeparate()
     {
-        QVERIFY(Keychain::set(Item::apiKey, QStringLiteral("sk-ant-api03-key")));
-        QVERIFY(Keychain::set(Item::deviceToken, QStringLiteral("token")));
-        QCOMPARE(Keychain::get(Item::apiKey), QStringLiteral("sk-ant-api03-key"));
+        QVERIFY(Keychain::set(Item::apiKey, QStringLiteral("sk-ant-api03-key")).result());
+        QVERIFY(Keychain::set(Item::deviceToken, QStringLiteral("token")).result());
+        QCOMPARE(Keychain::get(Item::apiKey).result(), QStringLiteral("sk-ant-api03-key"));
         Keychain::remove(Item::deviceToken);
-        QCOMPARE(Keychain::get(Item::apiKey), QStringLiteral("sk-ant-api03-key"));
-        QCOMPARE(Keychain::get(Item::deviceToken), std::nullopt);
-        Keychain::remove(Item::apiKey);
+        QCOMPARE(Keychain::get(Item::apiKey).result(), QStringLiteral("sk-ant-api03-key"));
+        QCOMPARE(Keychain::get(Item::deviceToken).result(), std::nullopt);
+        Keychain::remove(Item::apiKey).waitForFinished();
     }
 
     void textsRoundTrip_data()
@@ -140,9 +158,111 @@ private Q_SLOTS:
     void textsRoundTrip()
     {
         QFETCH(QString, text);
-        QVERIFY(Keychain::set(Item::deviceToken, text));
-        QCOMPARE(Keychain::get(Item::deviceToken), text);
-        Keychain::remove(Item::deviceToken);
+        QVERIFY(Keychain::set(Item::deviceToken, text).result());
+        QCOMPARE(Keychain::get(Item::deviceToken).result(), text);
+        Keychain::remove(Item::deviceToken).waitForFinished();
+    }
+
+    // An item whose data are not UTF-8 (stored by something else) reads as none.
+    void nonUtf8ReadsAsNone()
+    {
+        GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
+        const QByteArray name = Keychain::account(Item::apiKey).toUtf8();
+        g_hash_table_insert(attributes, const_cast<char *>("item"), const_cast<char *>(name.constData()));
+        const char bytes[] = "sk-\xff\xfe";
+        SecretValue *value = secret_value_new(bytes, gssize(sizeof bytes - 1), "application/octet-stream");
+        const gboolean stored = secret_password_storev_binary_sync(&schema, attributes, SECRET_COLLECTION_DEFAULT, "binary",
+                                                                   value, nullptr, nullptr);
+        secret_value_unref(value);
+        g_hash_table_unref(attributes);
+        QVERIFY(stored);
+        QCOMPARE(labelsOf(Keychain::account(Item::apiKey)), QStringList{QStringLiteral("binary")});
+        QCOMPARE(Keychain::get(Item::apiKey).result(), std::nullopt);
+        Keychain::remove(Item::apiKey).waitForFinished();
+    }
+
+    // Operations asked for one after another without waiting land in that order, and their answers
+    // reach the asking thread in that order too.
+    void operationsLandInTheOrderAsked()
+    {
+        const Item item = Item::connectCode;
+        QStringList answers;
+        Keychain::remove(item);
+        Keychain::set(item, QStringLiteral("first"));
+        record(Keychain::get(item), &answers);
+        Keychain::set(item, QStringLiteral("second"));
+        record(Keychain::get(item), &answers);
+        Keychain::remove(item);
+        record(Keychain::get(item), &answers);
+        Keychain::set(item, QStringLiteral("third"));
+        record(Keychain::get(item), &answers);
+        QTRY_COMPARE(answers.size(), 4);
+        QCOMPARE(answers, (QStringList{"first", "second", "(none)", "third"}));
+        Keychain::remove(item).waitForFinished();
+    }
+
+    // While the locked keyring waits on its unlock prompt, the operation stays open, those asked
+    // after it wait their turn and the asking thread's event loop goes on. Dismissed, a write fails
+    // and leaves the old secret and a read gives none; a write goes on once the keyring is unlocked.
+    void lockedKeyringWaitsOnItsPrompt_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("write, dismissed") << true << false;
+        QTest::newRow("read, dismissed") << false << false;
+        QTest::newRow("write, unlocked") << true << true;
+    }
+
+    void lockedKeyringWaitsOnItsPrompt()
+    {
+        QFETCH(bool, write);
+        QFETCH(bool, unlocked);
+        const QString oldKey = QStringLiteral("sk-ant-api03-old");
+        const QString newKey = QStringLiteral("sk-ant-api03-new");
+        KeyringPrompter prompter;
+        QVERIFY(prompter.registered());
+        QVERIFY(Keychain::set(Item::apiKey, oldKey).result());
+        QVERIFY(KeyringPrompter::lockKeyring());
+        const auto reopen = qScopeGuard([&] { prompter.answer(); });
+
+        QFuture<bool> stored;
+        QFuture<std::optional<QString>> read;
+        if (write)
+            stored = Keychain::set(Item::apiKey, newKey);
+        else
+            read = Keychain::get(Item::apiKey);
+        const auto answered = [&] { return write ? stored.isFinished() : read.isFinished(); };
+        const QFuture<std::optional<QString>> behind = Keychain::get(Item::apiKey);
+        QTRY_COMPARE(prompter.open(), 1);
+
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(10);
+        QTRY_VERIFY(ticks >= 5);
+        QCOMPARE(prompter.open(), 1);
+        QVERIFY(!answered());
+        QVERIFY(!behind.isFinished());
+
+        if (unlocked)
+            QVERIFY(prompter.answer());
+        else
+            prompter.dismiss();
+        QTRY_VERIFY(answered());
+        if (write)
+            QCOMPARE(stored.result(), unlocked);
+        else
+            QCOMPARE(read.result(), std::nullopt);
+        // Still locked, the keyring prompts again for what waited behind.
+        if (!unlocked) {
+            QTRY_COMPARE(prompter.open(), 1);
+            QVERIFY(prompter.answer());
+        }
+        QTRY_VERIFY(behind.isFinished());
+        QCOMPARE(prompter.open(), 0);
+        const QString kept = write && unlocked ? newKey : oldKey;
+        QCOMPARE(Keychain::get(Item::apiKey).result(), kept);
+        Keychain::remove(Item::apiKey).waitForFinished();
     }
 };
 

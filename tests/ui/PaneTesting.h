@@ -4,12 +4,12 @@
 // congregation with this computer's token for each test, the pane shown with its account loaded,
 // and what it shows.
 
+#include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "ModelTesting.h"
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "core/HubAccount.h"
-#include "hub/client/Keychain.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 
 #include <QJsonObject>
@@ -27,7 +27,7 @@ inline bool prepare(StandinHub &hub)
     if (!hub.resetState())
         return false;
     ModelTesting::setUpProfile();
-    return Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken());
+    return KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken());
 }
 
 // The pane shown, by default once its account has been loaded.

@@ -1,15 +1,14 @@
 #include "app/shell/TerminationSignals.h"
 
+#include "app/shell/ChildEngine.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -46,57 +45,6 @@ int readByte(int socket, int milliseconds)
         return -1;
     unsigned char byte;
     return ::read(socket, &byte, 1) == 1 ? byte : -1;
-}
-
-// The process's state letter from /proc/PID/stat and its parent; false when it cannot be read.
-bool readStat(pid_t pid, char &state, pid_t &parent)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
-    char text[512];
-    const ssize_t size = ::read(file, text, sizeof text - 1);
-    ::close(file);
-    if (size <= 0)
-        return false;
-    text[size] = '\0';
-    // The name may hold anything, so the fields are read after its last ')'.
-    const char *nameEnd = std::strrchr(text, ')');
-    int parentNumber = 0;
-    if (!nameEnd || std::sscanf(nameEnd + 1, " %c %d", &state, &parentNumber) != 2)
-        return false;
-    parent = pid_t(parentNumber);
-    return true;
-}
-
-// Running (not ended, not a zombie waiting for the stuck main thread to collect it).
-bool running(pid_t pid)
-{
-    char state = 0;
-    pid_t parent = 0;
-    return readStat(pid, state, parent) && state != 'Z' && state != 'X';
-}
-
-// The pid in the engine's pid file, when that process is a running child of this process.
-pid_t childEngine(const QByteArray &pidFile)
-{
-    const int file = ::open(pidFile.constData(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return 0;
-    char text[32] = {};
-    const ssize_t size = ::read(file, text, sizeof text - 1);
-    ::close(file);
-    if (size <= 0)
-        return 0;
-    char *end = nullptr;
-    const long pid = std::strtol(text, &end, 10);
-    char state = 0;
-    pid_t parent = 0;
-    if (pid <= 1 || end == text || !readStat(pid_t(pid), state, parent) || parent != ::getpid() || state == 'Z')
-        return 0;
-    return pid_t(pid);
 }
 }
 
@@ -146,13 +94,7 @@ private:
             if (readByte(m_sockets[1], int(left.count()) + 1) == standDown)
                 return;
         }
-        if (const pid_t engine = childEngine(m_pidFile)) {
-            ::kill(engine, SIGTERM);
-            for (int check = 0; check < 40 && running(engine); ++check)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (running(engine))
-                ::kill(engine, SIGKILL);
-        }
+        ChildEngine::end(m_pidFile.constData());
         ::_exit(128 + signalNumber);
     }
 

@@ -2,6 +2,7 @@
 
 #include "base/BoundedRead.h"
 #include "base/InputLimits.h"
+#include "base/ReplyDeadline.h"
 #include "base/TimeScale.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -68,19 +68,10 @@ void prepare(QNetworkRequest &request, std::chrono::milliseconds timeout,
     request.setTransferTimeout(std::max(1, TimeScale::scaledMs(int(timeout.count()))));
 }
 
-// The transfer time-out fires only after that long without data: the whole exchange gets twice as long.
-void setDeadline(QNetworkReply *reply, std::chrono::milliseconds timeout)
-{
-    auto *deadline = new QTimer(reply);
-    deadline->setTimerType(Qt::PreciseTimer);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(std::max(1, TimeScale::scaledMs(int(2 * timeout.count()))));
-}
-
 QCoro::Task<HttpOutcome> finish(std::unique_ptr<QNetworkReply, DeleteLater> reply, std::chrono::milliseconds timeout)
 {
-    setDeadline(reply.get(), timeout);
+    // The transfer time-out fires only after that long without data: the whole exchange gets twice as long.
+    ReplyDeadline::set(reply.get(), TimeScale::scaled(2 * timeout));
     const std::shared_ptr<QByteArray> body = BoundedRead::start(reply.get(), InputLimits::hubAnswerBytes);
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();

@@ -4,13 +4,16 @@
 #error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
 #endif
 
+#include <QFuture>
 #include <QString>
 
 #include <optional>
 
-// The application's secrets, kept by the desktop's Secret Service. Every call
-// is synchronous and blocks for the duration of the service's answer. Nothing
-// is ever kept anywhere else.
+// The application's secrets, kept by the desktop's Secret Service. No operation blocks its
+// caller: each is queued at the call and runs on a thread of its own, one at a time in the order
+// they were asked for (a removal asked before a write lands before it, and their futures finish in
+// that order). A Secret Service that waits on the operator, an unlock prompt, holds up only the
+// operations queued behind it. Nothing is ever kept anywhere else.
 namespace Keychain {
 
 enum class Item {
@@ -23,12 +26,12 @@ enum class Item {
 // The name the item is stored under.
 QString account(Item item);
 // The item's text; nothing when it is missing, unreadable or not UTF-8.
-std::optional<QString> get(Item item);
-// Stores the text in place of the item's old one; false when it could not be
-// stored, in which case the old one is still there.
-bool set(Item item, const QString &text);
+QFuture<std::optional<QString>> get(Item item);
+// Stores the text in place of the item's old one; false when it could not be stored, in which
+// case the old one is still there.
+QFuture<bool> set(Item item, const QString &text);
 // Removes the item; a missing item is no failure.
-void remove(Item item);
+QFuture<void> remove(Item item);
 
 // Only tests make every later set() fail (as a locked or refusing keyring does), and undo it.
 void failWritesForTests(bool fail);

@@ -44,7 +44,6 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     , m_main(new QPushButton(this))
 {
     setObjectName(QStringLiteral("onboarding"));
-    m_step = OnboardingFlow::resumed(storedStep(), model->hubAccount()->link() == HubAccount::Link::joined, m_ownKey);
 
     auto *banner = new EngineFailedBanner(this);
     banner->follow(model);
@@ -81,8 +80,8 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     row->addWidget(m_main);
     m_bottom->addWidget(footer);
     m_bottom->addWidget(buttons);
-    auto *bottomBar = new QWidget(this);
-    auto *inset = new QVBoxLayout(bottomBar);
+    m_bottomBar = new QWidget(this);
+    auto *inset = new QVBoxLayout(m_bottomBar);
     inset->setContentsMargins(16, 16, 16, 16);
     inset->addWidget(m_bottom);
 
@@ -92,7 +91,7 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     stack->addWidget(banner);
     stack->addWidget(m_scroll, 1);
     stack->addWidget(Divider::line(this));
-    stack->addWidget(bottomBar);
+    stack->addWidget(m_bottomBar);
 
     new ReturnKeyButton(this, m_main);
     connect(m_back, &QPushButton::clicked, this, [this] { move(-1); });
@@ -100,6 +99,23 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     connect(m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
     connect(m_model, &AppModel::keyStateChanged, m_refresh, &QueuedRefresh::schedule);
     connect(m_model->mic(), &MicMonitor::permissionChanged, m_refresh, &QueuedRefresh::schedule);
+
+    // Where the flow resumes depends on a stored device token: until the Keychain has answered
+    // (at once, or once the operator unlocked it) no step and no buttons show.
+    HubAccount *account = model->hubAccount();
+    if (account->link() != HubAccount::Link::unread) {
+        resume();
+    } else {
+        m_bottomBar->hide();
+        connect(account, &HubAccount::linkChanged, this, &OnboardingView::resume, Qt::SingleShotConnection);
+    }
+}
+
+void OnboardingView::resume()
+{
+    m_step = OnboardingFlow::resumed(storedStep(), m_model->hubAccount()->link() == HubAccount::Link::joined, m_ownKey);
+    m_resumed = true;
+    WidgetSync::setVisible(m_bottomBar, true);
     showStep();
 }
 
@@ -138,6 +154,8 @@ QString OnboardingView::buttonTitle() const
 
 void OnboardingView::move(int offset)
 {
+    if (!m_resumed)
+        return;
     const QList<Step> list = steps();
     const qsizetype index = list.indexOf(m_step);
     if (index < 0)
@@ -149,7 +167,7 @@ void OnboardingView::move(int offset)
 
 void OnboardingView::next()
 {
-    if (m_finished)
+    if (m_finished || !m_resumed)
         return;
     if (!isLast()) {
         move(+1);
@@ -198,6 +216,8 @@ void OnboardingView::showStep()
 
 void OnboardingView::refresh()
 {
+    if (!m_resumed)
+        return;
     const QList<Step> list = steps();
     WidgetSync::setVisible(m_back, m_step != list.at(1));
     if (m_main->text() != buttonTitle())

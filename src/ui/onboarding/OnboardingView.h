@@ -17,7 +17,8 @@ class QueuedRefresh;
 // congregation that pays the AI vendor with its own key, the translation key. It resumes at the
 // step remembered in the OnboardingStep preference (with OnboardingOwnKey choosing the list),
 // offers Back and a main button, and on the last step turns on login at start-up and finishes
-// set-up.
+// set-up. It shows its first step once the Keychain has told whether this computer holds a
+// device token.
 class OnboardingView final : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
 
     explicit OnboardingView(AppModel *model, QWidget *parent = nullptr);
 
+    // Whether the flow has found its step (the stored device token has been read).
+    bool resumed() const { return m_resumed; }
     Step step() const { return m_step; }
     bool ownKey() const { return m_ownKey; }
     // The active list of steps.
@@ -44,6 +47,7 @@ public:
     QPushButton *mainButton() const { return m_main; }
 
 private:
+    void resume();
     void setStep(Step step);
     void signedIn(bool ownKey);
     void showStep();
@@ -51,12 +55,14 @@ private:
 
     AppModel *m_model;
     QueuedRefresh *m_refresh;
-    Step m_step;
+    Step m_step = Step::welcome;
+    bool m_resumed = false;
     bool m_ownKey;
     bool m_finished = false;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
     QStackedWidget *m_bottom;
+    QWidget *m_bottomBar = nullptr;
     QPushButton *m_back;
     QPushButton *m_main;
     QPointer<QWidget> m_content;

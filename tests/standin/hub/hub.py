@@ -640,13 +640,17 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(override.get("status", 302), b"", "text/plain", {"Location": override["redirect"]})
             return
         if override and "status" in override:
+            streamed = any(key in override for key in ("chunked", "trickle", "endless"))
             if "json" in override:
                 body, kind = json.dumps(override["json"]).encode(), "application/json"
             elif "body_file" in override:
-                body, kind = self.prepared_body(override["body_file"]), override.get("content_type", "application/json")
+                # A streamed file is read as it is sent, never whole.
+                path = self.prepared_path(override["body_file"])
+                body = path if streamed else self.prepared_body(path)
+                kind = override.get("content_type", "application/json")
             else:
                 body, kind = override.get("body", "").encode("utf-8"), override.get("content_type", "text/plain; charset=utf-8")
-            if any(key in override for key in ("chunked", "trickle", "endless")):
+            if streamed:
                 self.stream(override["status"], body, kind, override)
             else:
                 self.answer(override["status"], body, kind, truncated=bool(override.get("truncate")))
@@ -677,19 +681,34 @@ class Handler(BaseHTTPRequestHandler):
         path = urlsplit(url).path if isinstance(url, str) else ""
         return path if re.fullmatch(r"/standin/(pay|card|confirm)/\w+", path) else None
 
-    def prepared_body(self, name):
-        """The bytes of a file a test prepared in the state folder (a body of any size or kind)."""
+    def prepared_path(self, name):
+        """Where a file a test prepared in the state folder lies (a body of any size or kind)."""
         if os.path.basename(name) != name:
             raise ValueError("body_file names a file in the state folder")
-        with open(os.path.join(self.server.hub.dir, name), "rb") as f:
+        return os.path.join(self.server.hub.dir, name)
+
+    @staticmethod
+    def prepared_body(path):
+        with open(path, "rb") as f:
             return f.read()
 
+    @staticmethod
+    def pieces(body, size):
+        """The body (bytes, or the path of a prepared file, read piece by piece) in pieces of `size` bytes."""
+        if isinstance(body, bytes):
+            for start in range(0, len(body), size):
+                yield body[start:start + size]
+            return
+        with open(body, "rb") as f:
+            while piece := f.read(size):
+                yield piece
+
     def stream(self, status, body, content_type, shape):
-        """Sends the body without a length, in chunks: `trickle` {"bytes": n, "every": seconds}
-        sends n bytes at a time with a pause between; `endless` sends the body again and again
-        until the client goes away."""
+        """Sends the body without a length, in chunks of 64 KB, the first at once, however large the
+        body: `trickle` {"bytes": n, "every": seconds} sends n bytes at a time with a pause between;
+        `endless` sends the body again and again until the client goes away."""
         trickle = shape.get("trickle") or {}
-        size = max(1, int(trickle.get("bytes", len(body) or 1)))
+        size = max(1, int(trickle.get("bytes", 64 * 1024)))
         pause = float(trickle.get("every", 0))
         try:
             self.send_response(status)
@@ -697,8 +716,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Transfer-Encoding", "chunked")
             self.end_headers()
             while True:
-                for start in range(0, len(body), size):
-                    piece = body[start:start + size]
+                for piece in self.pieces(body, size):
                     self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
                     self.wfile.flush()
                     if pause:

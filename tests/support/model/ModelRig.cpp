@@ -1,10 +1,11 @@
 #include "ModelRig.h"
 
+#include "KeychainTesting.h"
+#include "RunTask.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/AppPaths.h"
-#include "hub/client/Keychain.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"
 #include "system/NetworkWatch.h"
@@ -59,7 +60,7 @@ bool ModelRig::busAvailable()
     return QDBusConnection::sessionBus().isConnected();
 }
 
-ModelRig::ModelRig()
+ModelRig::ModelRig(Start start)
 {
     static int round = 0;
     ++round;
@@ -107,6 +108,8 @@ ModelRig::ModelRig()
     parts.notifier = new Notifier(notifications);
     parts.screens = m_screens;
     m_model = std::make_unique<AppModel>(parts);
+    if (start == Start::afterKeychainReads && !QTest::qWaitFor([this] { return m_model->secretsRead(); }, conditionDeadline))
+        qWarning("the model's Keychain reads did not end");
 }
 
 ModelRig::~ModelRig()
@@ -139,7 +142,7 @@ void ModelTesting::resetWorld()
     QSettings(QStringLiteral("Vorlune"), QStringLiteral("Vorlune")).clear();
     for (Keychain::Item item :
          {Keychain::Item::apiKey, Keychain::Item::deviceToken, Keychain::Item::connectCode, Keychain::Item::ownKeyCode})
-        Keychain::remove(item);
+        KeychainTesting::remove(item);
 }
 
 bool ModelTesting::joinAsSeeded(AppModel &model)
@@ -148,7 +151,7 @@ bool ModelTesting::joinAsSeeded(AppModel &model)
     joined.token = StandinHub::seededToken();
     joined.slug = QStringLiteral("riverside");
     joined.name = QStringLiteral("Riverside");
-    if (!model.join(joined))
+    if (!runTask(model.join(joined)).value.value_or(false))
         return false;
     model.finishSetup();
     return true;

@@ -107,7 +107,11 @@ public:
 
 class ModelRig {
 public:
-    ModelRig();
+    // When the rig hands its model over: once the model has read its Keychain items, as every
+    // test but those of a locked keyring wants, or at once.
+    enum class Start { afterKeychainReads, atOnce };
+
+    explicit ModelRig(Start start = Start::afterKeychainReads);
     ~ModelRig();
     ModelRig(const ModelRig &) = delete;
     ModelRig &operator=(const ModelRig &) = delete;

@@ -2,9 +2,9 @@
 
 // Small helpers for the model tests that run the stand-in engine.
 
+#include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "StandinEngine.h"
-#include "hub/client/Keychain.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +67,7 @@ inline void seedEngine(const QJsonObject &settings, const QStringList &installed
 // Stores one of the console's secrets in this program's keyring; skips the test where there is none.
 inline void storeSecret(Keychain::Item item, const QString &text)
 {
-    if (!Keychain::set(item, text))
+    if (!KeychainTesting::set(item, text))
         QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
 }
 

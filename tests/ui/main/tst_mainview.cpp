@@ -6,6 +6,7 @@
 #include "ui/kit/LevelMeter.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/main/MainView.h"
+#include "ui/main/sidebar/BeforeMeeting.h"
 #include "ui/main/sidebar/IdlePane.h"
 #include "ui/main/sidebar/Sidebar.h"
 #include "ui/main/topbar/ConnectionBadge.h"
@@ -13,6 +14,7 @@
 #include "ui/main/topbar/StartButton.h"
 #include "ui/main/topbar/TopBar.h"
 #include "ui/main/transcript/TranscriptView.h"
+#include "ui/shared/CheckRow.h"
 #include "ui/shared/EngineFailedBanner.h"
 
 #include <QDBusConnection>
@@ -69,6 +71,22 @@ StartButton *startButton(const MainView &view)
 QString readiness(const MainView &view)
 {
     const auto *label = view.topBar()->meetingState()->findChild<SymbolLabel *>(QStringLiteral("readiness"));
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+const QString notAnswering = QStringLiteral("The translation engine is not answering.");
+
+// What the top bar says of the engine beside a live meeting; empty when nothing.
+QString engineNotice(const MainView &view)
+{
+    const auto *label = view.topBar()->meetingState()->findChild<SymbolLabel *>(QStringLiteral("engineNotice"));
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// The red line at the top of the left column; empty when it is not shown.
+QString sidebarMessage(const MainView &view)
+{
+    const auto *label = view.sidebar()->findChild<QLabel *>(QStringLiteral("message"));
     return label && label->isVisible() ? label->text() : QString();
 }
 
@@ -220,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(readiness(view), QStringLiteral("Starting…"));
         QVERIFY(!startButton(view)->isEnabled());
         QCOMPARE(startButton(view)->text(), QStringLiteral("Start meeting"));
-        QCOMPARE(startButton(view)->toolTip(), StartButton::blockedToolTip);
+        QCOMPARE(startButton(view)->toolTip(), QStringLiteral("Fix the items marked in red first"));
         QCOMPARE(labelText(view.topBar(), "congregationName"), QStringLiteral("Riverside"));
         QCOMPARE(labelText(view.topBar(), "congregationStake"), QStringLiteral("Hillview"));
         const auto *listeners = view.topBar()->findChild<SymbolLabel *>(QStringLiteral("listenerCount"));
@@ -273,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(label->symbol(), QStringLiteral("exclamationmark.circle.fill"));
         QCOMPARE(label->role(), ColorRole::Orange);
         QVERIFY(!startButton(*console.view)->isEnabled());
-        QCOMPARE(startButton(*console.view)->toolTip(), StartButton::blockedToolTip);
+        QCOMPARE(startButton(*console.view)->toolTip(), QStringLiteral("Fix the items marked in red first"));
     }
 
     // Start stays disabled while the engine takes its time; the console turns live only when the
@@ -432,6 +450,118 @@ private Q_SLOTS:
         QTRY_COMPARE(clock->text(), MeetingState::elapsed(started, QDateTime::currentDateTime()));
     }
 
+    // Ways a running engine stops answering: its status hangs while the rest goes on, its status
+    // is far past the size the console reads, or it answers nothing at all (the feed included).
+    void silences()
+    {
+        QTest::addColumn<QJsonObject>("silence");
+        QTest::addColumn<bool>("feedGoesOn");
+        QTest::newRow("status that hangs") << QJsonObject{{"routes", QJsonObject{{"api/status", QJsonObject{{"hang", true}}}}}}
+                                           << true;
+        QTest::newRow("status of 30 MB") << QJsonObject{{"status_error_bytes", 30000000}} << true;
+        QTest::newRow("no answer at all") << QJsonObject{{"never_answer", true}} << false;
+    }
+
+    // Before a meeting an engine that does not answer blocks the start, and the top bar, Start's
+    // tooltip and the readiness list say why; its next readable status makes the console ready.
+    void notAnsweringBeforeAMeeting_data() { silences(); }
+    void notAnsweringBeforeAMeeting()
+    {
+        QFETCH(QJsonObject, silence);
+        seedMeeting();
+        ModelRig rig;
+        ConsoleWindow console(rig.model());
+        MainView &view = *console.view;
+        rig.model().launch();
+        WAIT_ENGINE_READY(rig);
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(view), QStringLiteral("Ready"), 20000);
+        auto *card = view.sidebar()->findChild<BeforeMeeting *>();
+        QVERIFY(card && card->isVisible());
+
+        silence.insert(QStringLiteral("speed"), 20);
+        StandinEngine::setBehaviour(silence);
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(view), notAnswering, conditionDeadline);
+        const auto *label = view.topBar()->meetingState()->findChild<SymbolLabel *>(QStringLiteral("readiness"));
+        QCOMPARE(label->role(), ColorRole::Red);
+        QVERIFY(!startButton(view)->isEnabled());
+        QCOMPARE(startButton(view)->toolTip(), notAnswering);
+        QTRY_VERIFY(card->row("engine"));
+        QCOMPARE(labelText(card->row("engine"), "title"), notAnswering);
+        QCOMPARE(card->row("engine")->state(), Check::State::Bad);
+        QVERIFY(view.idlePane() && view.idlePane()->isVisible());
+        console.grab("mainview-engine-not-answering");
+
+        StandinEngine::setBehaviour({{"speed", 20}});
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(view), QStringLiteral("Ready"), conditionDeadline);
+        QVERIFY(startButton(view)->isEnabled());
+        QVERIFY(startButton(view)->toolTip().isEmpty());
+        QTRY_VERIFY(!card->row("engine"));
+    }
+
+    // During a meeting an engine that does not answer leaves the live console as it is (LIVE, the
+    // clock, Stop, the transcript, which goes on with the feed), and the top bar says that the
+    // engine does not answer. A Stop it does not answer says so on the message line and keeps the
+    // clock. The next readable status ends both notices.
+    void notAnsweringDuringAMeeting_data() { silences(); }
+    void notAnsweringDuringAMeeting()
+    {
+        QFETCH(QJsonObject, silence);
+        QFETCH(bool, feedGoesOn);
+        seedMeeting();
+        ModelRig rig;
+        ConsoleWindow console(rig.model());
+        MainView &view = *console.view;
+        rig.model().launch();
+        WAIT_ENGINE_READY(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(startButton(view)->isEnabled(), 20000);
+        QTest::mouseClick(startButton(view), Qt::LeftButton);
+        // The start's answer sets the clock's start, whichever came first: it or the status.
+        QTRY_VERIFY_WITH_TIMEOUT(showsLive(view) && !startButton(view)->busy(), conditionDeadline);
+        QVERIFY(rig.model().meetingStarted());
+        const QDateTime started = *rig.model().meetingStarted();
+        const QLabel *clock = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("clock"));
+        // What of the live console is not as it was: empty when all of it is.
+        const auto liveConsole = [&] {
+            QStringList missing;
+            const auto expect = [&missing](bool shown, const char *what) {
+                if (!shown)
+                    missing.append(QLatin1String(what));
+            };
+            expect(showsLive(view), "LIVE");
+            expect(clock->isVisible(), "the clock");
+            expect(rig.model().meetingStarted() == started, "the meeting's start");
+            expect(startButton(view)->text() == QStringLiteral("Stop meeting") && startButton(view)->isEnabled(), "Stop");
+            expect(view.transcript() && view.transcript()->isVisible() && !view.idlePane(), "the transcript");
+            expect(isShown(view.sidebar(), "duringMeeting"), "the meeting's card");
+            return missing.join(QStringLiteral(", "));
+        };
+
+        silence.insert(QStringLiteral("speed"), 20);
+        StandinEngine::setBehaviour(silence);
+        QTRY_COMPARE_WITH_TIMEOUT(engineNotice(view), notAnswering, conditionDeadline);
+        QCOMPARE(liveConsole(), QString());
+        console.grab("mainview-live-engine-not-answering");
+        if (feedGoesOn) {
+            const qsizetype lines = rig.engine().chunks().size();
+            QTRY_VERIFY_WITH_TIMEOUT(rig.engine().chunks().size() > lines, conditionDeadline);
+            QCOMPARE(engineNotice(view), notAnswering);
+        } else {
+            const qsizetype mark = requestMark();
+            QTest::mouseClick(startButton(view), Qt::LeftButton);
+            auto *dialog = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton *>(QStringLiteral("stopMeeting"))->click();
+            QTRY_COMPARE_WITH_TIMEOUT(sidebarMessage(view), notAnswering, conditionDeadline);
+            QCOMPARE(posted("api/stop", mark).size(), 1);
+            QCOMPARE(liveConsole(), QString());
+        }
+
+        StandinEngine::setBehaviour({{"speed", 20}});
+        QTRY_VERIFY_WITH_TIMEOUT(engineNotice(view).isEmpty(), conditionDeadline);
+        QCOMPARE(sidebarMessage(view), QString());
+        QCOMPARE(liveConsole(), QString());
+    }
+
     // The engine keeps exiting: the failure banner, "Starting…" and Start disabled. "Show log"
     // reaches the file manager; "Restart engine" brings the engine back.
     void failureBanner()
@@ -447,7 +577,7 @@ private Q_SLOTS:
         QCOMPARE(banner->text(), rig.engine().state().message());
         QCOMPARE(readiness(view), QStringLiteral("Starting…"));
         QVERIFY(!startButton(view)->isEnabled());
-        QCOMPARE(startButton(view)->toolTip(), StartButton::blockedToolTip);
+        QCOMPARE(startButton(view)->toolTip(), QStringLiteral("Fix the items marked in red first"));
         console.grab("mainview-failed");
 
         QDBusConnection bus = QDBusConnection::sessionBus();

@@ -3,6 +3,7 @@
 // that refuses the token.
 
 #include "CardTesting.h"
+#include "KeychainTesting.h"
 #include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
@@ -10,7 +11,6 @@
 #include "base/Preferences.h"
 #include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
-#include "hub/client/Keychain.h"
 #include "hub/client/VendorAPI.h"
 #include "system/LoginItem.h"
 #include "ui/onboarding/ChoiceCard.h"
@@ -36,9 +36,10 @@ enum class Token { missing, empty, present };
 void storeToken(Token token)
 {
     if (token == Token::missing)
-        Keychain::remove(Keychain::Item::deviceToken);
+        KeychainTesting::remove(Keychain::Item::deviceToken);
     else
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, token == Token::empty ? QString() : StandinHub::seededToken()));
+        QVERIFY(
+            KeychainTesting::set(Keychain::Item::deviceToken, token == Token::empty ? QString() : StandinHub::seededToken()));
 }
 
 // The flow in a window of the main window's size.
@@ -66,7 +67,7 @@ QString storedStep()
 
 QString deviceToken()
 {
-    return Keychain::get(Keychain::Item::deviceToken).value_or(QString());
+    return KeychainTesting::get(Keychain::Item::deviceToken).value_or(QString());
 }
 
 // The token the hub gave its newest computer.
@@ -505,7 +506,7 @@ private Q_SLOTS:
                                                               {QStringLiteral("used"), false}}}}}));
         hub.useAsHub();
         const qsizetype devicesBefore = hubDevices(hub);
-        QVERIFY(Keychain::set(Keychain::Item::connectCode, QStringLiteral("old-connect-code")));
+        QVERIFY(KeychainTesting::set(Keychain::Item::connectCode, QStringLiteral("old-connect-code")));
 
         FlowWindow flow(model);
         SignInStep *step = flow.signIn();
@@ -520,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(flow.view->step(), Step::welcome);
         QCOMPARE(step->codeField()->text(), pairingCode);
         QCOMPARE(model.profile().toJson(), before.toJson());
-        QCOMPARE(Keychain::get(Keychain::Item::connectCode), std::optional<QString>(QStringLiteral("old-connect-code")));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::connectCode), std::optional<QString>(QStringLiteral("old-connect-code")));
         QVERIFY(deviceToken().isEmpty());
         QCOMPARE(hubDevices(hub), devicesBefore + 1);
 
@@ -530,7 +531,7 @@ private Q_SLOTS:
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/pair")).size(), 1);
         QCOMPARE(hubDevices(hub), devicesBefore + 1);
         QCOMPARE(deviceToken(), newestHubToken(hub));
-        QCOMPARE(Keychain::get(Keychain::Item::connectCode), std::nullopt);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::connectCode), std::nullopt);
         QCOMPARE(model.profile().slug, QStringLiteral("riverside"));
     }
 

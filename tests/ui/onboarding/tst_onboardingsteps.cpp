@@ -1,9 +1,9 @@
 #include "CardTesting.h"
+#include "KeychainTesting.h"
 #include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/client/Keychain.h"
 #include "hub/client/VendorAPI.h"
 #include "system/MicMonitor.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -159,7 +159,7 @@ private Q_SLOTS:
         // The field keeps what was typed, hidden.
         QCOMPARE(field->text(), typed);
         QCOMPARE(field->echoMode(), QLineEdit::Password);
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey).has_value(), works);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey).has_value(), works);
     }
 };
 

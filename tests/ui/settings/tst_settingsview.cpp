@@ -1,13 +1,13 @@
 // The settings window's content: its tab table, the remembered tab, the AI/Billing swap and the
 // billing refresh on each opening, against the stand-in hub and engine.
 
+#include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "ModelTesting.h"
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
-#include "hub/client/Keychain.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/languages/LanguageSettings.h"
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void billingRefreshedOnEachOpening()
     {
         setUpProfile();
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         ModelRig rig;
         Window window(rig.model());
         const QString billing = QStringLiteral("GET /api/vl/billing");
@@ -183,7 +183,7 @@ private Q_SLOTS:
     void billingAnswerSwapsTheSecondTab()
     {
         setUpProfile();
-        QVERIFY(Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
+        QVERIFY(KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()));
         Preferences::settingsTab.set(QStringLiteral("billing"));
         ModelRig rig;
         Window window(rig.model());

@@ -17,6 +17,8 @@ MeetingState::MeetingState(AppModel *model, QWidget *parent)
     , m_live(new QWidget(this))
     , m_capsule(new QLabel(QStringLiteral("LIVE"), m_live))
     , m_clock(new QLabel(m_live))
+    , m_notice(
+          new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(), ColorRole::Red, TextStyle::Body, m_live))
     , m_idle(new SymbolLabel(QStringLiteral("hourglass"), QStringLiteral("Starting…"), ColorRole::Secondary, TextStyle::Body,
                              this))
     , m_timer(new QTimer(this))
@@ -25,6 +27,7 @@ MeetingState::MeetingState(AppModel *model, QWidget *parent)
     m_live->setObjectName(QStringLiteral("live"));
     m_capsule->setObjectName(QStringLiteral("liveCapsule"));
     m_clock->setObjectName(QStringLiteral("clock"));
+    m_notice->setObjectName(QStringLiteral("engineNotice"));
     m_idle->setObjectName(QStringLiteral("readiness"));
     m_capsule->setTextFormat(Qt::PlainText);
     Typography::apply(m_capsule, TextStyle::Caption, QFont::Bold);
@@ -40,6 +43,7 @@ MeetingState::MeetingState(AppModel *model, QWidget *parent)
     liveRow->setSpacing(8);
     liveRow->addWidget(m_capsule, 0, Qt::AlignVCenter);
     liveRow->addWidget(m_clock, 0, Qt::AlignVCenter);
+    liveRow->addWidget(m_notice, 0, Qt::AlignVCenter);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_live);
@@ -69,6 +73,7 @@ QString MeetingState::elapsed(const QDateTime &from, const QDateTime &to)
 void MeetingState::refresh()
 {
     const bool running = m_model->meetingRunning();
+    const std::optional<QString> notice = m_model->engineNotice();
     WidgetSync::setVisible(m_live, running);
     WidgetSync::setVisible(m_idle, !running);
     if (running) {
@@ -92,9 +97,17 @@ void MeetingState::refresh()
             }
         }
         WidgetSync::setVisible(m_clock, started.has_value());
+        // The meeting keeps its face while the engine does not answer: it may well go on.
+        if (notice)
+            m_notice->setText(*notice);
+        WidgetSync::setVisible(m_notice, notice.has_value());
     } else {
         m_started.reset();
-        if (m_model->engine()->state().kind() == Engine::State::Running) {
+        if (notice) {
+            m_idle->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+            m_idle->setText(*notice);
+            m_idle->setRole(ColorRole::Red);
+        } else if (m_model->engine()->state().kind() == Engine::State::Running) {
             // With the engine running, a start is possible exactly when nothing blocks it.
             const int problems = m_model->problems();
             if (problems == 0) {

@@ -15,7 +15,8 @@ class SymbolLabel;
 
 // The top bar's meeting state: during a meeting the "LIVE" capsule (red while the hub carries the
 // meeting, orange otherwise) and the meeting's clock; before it "Ready", what is left to fix, or
-// "Starting…" while the engine does not run. Its owner calls refresh() when the model changes.
+// "Starting…" while the engine does not run. An engine that runs and does not answer is named in
+// either face. Its owner calls refresh() when the model changes.
 class MeetingState final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ private:
     QWidget *m_live;
     QLabel *m_capsule;
     QLabel *m_clock;
+    SymbolLabel *m_notice;
     SymbolLabel *m_idle;
     QTimer *m_timer;
     std::optional<QDateTime> m_started;

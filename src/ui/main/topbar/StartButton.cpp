@@ -8,8 +8,6 @@
 
 #include <QCoro/QCoroTask>
 
-const QString StartButton::blockedToolTip = QStringLiteral("Fix the items marked in red first");
-
 namespace {
 QCoro::Task<> stopMeeting(AppModel *model)
 {
@@ -35,7 +33,8 @@ void StartButton::refresh()
 {
     const bool running = m_model->meetingRunning();
     // The readiness list matters only before a meeting; it is costly to build on every status.
-    const bool blocked = !running && !m_model->canStart();
+    const std::optional<QString> refusal = running ? std::nullopt : m_model->startRefusal();
+    const bool blocked = refusal.has_value();
     if (m_runningFace != running) {
         m_runningFace = running;
         const ColorRole tint = running ? ColorRole::Red : ColorRole::Green;
@@ -58,7 +57,7 @@ void StartButton::refresh()
     const bool enabled = !m_start->busy() && !blocked;
     if (isEnabled() != enabled)
         setEnabled(enabled);
-    const QString tip = blocked ? blockedToolTip : QString();
+    const QString tip = refusal.value_or(QString());
     if (toolTip() != tip)
         setToolTip(tip);
 }

@@ -11,8 +11,8 @@ class AppModel;
 class ViewOperation;
 
 // "Start meeting" (green) before a meeting and "Stop meeting" (red) during one. Start is possible
-// only when nothing in the readiness list blocks it and no start is under way; Stop asks first.
-// Its owner calls refresh() when the model changes.
+// only when nothing in the readiness list blocks it and no start is under way, and tells why not
+// in its tooltip; Stop asks first. Its owner calls refresh() when the model changes.
 class StartButton final : public QPushButton {
     Q_OBJECT
 public:
@@ -24,8 +24,6 @@ public:
     bool busy() const;
     // The stop confirmation is shown.
     Confirmation *stopConfirmation() const { return m_confirmStop; }
-
-    static const QString blockedToolTip;
 
 private:
     void press();

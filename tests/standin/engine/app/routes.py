@@ -26,6 +26,7 @@ class Answer:
     content_type: str = "application/json"
     headers: dict = field(default_factory=dict)
     chunked: bool = False  # sent with Transfer-Encoding: chunked, no Content-Length
+    file: str = ""  # when set, the body is this file's bytes, read as they are sent
 
 
 def json_answer(value, status=200):

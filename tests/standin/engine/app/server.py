@@ -29,22 +29,33 @@ def route_entry(table, method, path, query):
     return None
 
 
+def hung(method, path, query):
+    """Whether behaviour.json, read afresh, still holds this request's answer back ("hang")."""
+    table = control.behaviour().get("routes")
+    entry = route_entry(table, method, path, query) if isinstance(table, dict) else None
+    return bool(entry and entry.get("hang"))
+
+
 def override(behaviour, method, path, query):
     """The answer behaviour.json's "routes" sets for the request, or None.
 
-    An entry with only a "delay" holds the usual answer back that long."""
+    An entry with only a "delay" holds the usual answer back that long; one with "hang" holds it
+    back for as long as the entry says so."""
     table = behaviour.get("routes")
     entry = route_entry(table, method, path, query) if isinstance(table, dict) else None
     if entry is None:
         return None
     if entry.get("delay"):
         time.sleep(float(entry["delay"]))
+    if entry.get("hang"):
+        while hung(method, path, query):
+            time.sleep(0.05)
     if "status" not in entry and "body" not in entry and "body_file" not in entry:
         return None
     status = int(entry.get("status", 200))
     body = entry.get("body", "")
     if "body_file" in entry:
-        answer = routes.Answer(status, prepared_body(entry["body_file"]))
+        answer = routes.Answer(status, b"", file=prepared_path(entry["body_file"]))
     elif isinstance(body, str):
         answer = routes.text_answer(body, status, "application/json")
     else:
@@ -53,13 +64,24 @@ def override(behaviour, method, path, query):
     return answer
 
 
-def prepared_body(name):
-    """The bytes of a file a test prepared in the control folder; the name may not leave it."""
+def prepared_path(name):
+    """Where a file a test prepared in the control folder lies; the name may not leave it."""
     base = control.folder()
     if not base or os.path.basename(name) != name:
         raise ValueError("body_file names a file in the control folder")
-    with open(os.path.join(base, name), "rb") as f:
-        return f.read()
+    return os.path.join(base, name)
+
+
+def pieces(answer, size):
+    """The answer's body in pieces of `size` bytes; a prepared file is read as it is sent, never whole,
+    so that even a body of tens of MB starts at once."""
+    if not answer.file:
+        for start in range(0, len(answer.body), size):
+            yield answer.body[start:start + size]
+        return
+    with open(answer.file, "rb") as f:
+        while piece := f.read(size):
+            yield piece
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -112,19 +134,17 @@ class Handler(BaseHTTPRequestHandler):
         if answer.chunked:
             self.send_header("Transfer-Encoding", "chunked")
         else:
-            self.send_header("Content-Length", str(len(answer.body)))
+            length = os.path.getsize(answer.file) if answer.file else len(answer.body)
+            self.send_header("Content-Length", str(length))
         for name, value in answer.headers.items():
             self.send_header(name, value)
         self.end_headers()
         try:
-            if not answer.chunked:
-                self.wfile.write(answer.body)
-                return
             step = 64 * 1024
-            for start in range(0, len(answer.body), step):
-                part = answer.body[start:start + step]
-                self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
-            self.wfile.write(b"0\r\n\r\n")
+            for part in pieces(answer, step):
+                self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n" if answer.chunked else part)
+            if answer.chunked:
+                self.wfile.write(b"0\r\n\r\n")
         except ConnectionError:
             # The console may refuse a long answer half-way.
             self.close_connection = True

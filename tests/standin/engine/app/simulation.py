@@ -7,6 +7,7 @@ Every answer reads by the console's record rules unless behaviour.json asks
 for a misbehaviour (see README.md)."""
 
 import copy
+import functools
 import html
 import json
 import os
@@ -21,7 +22,7 @@ from . import catalogue, websocket
 from .feed import Feed
 from .meeting import Meeting
 from .packages import Packages
-from .routes import json_answer, text_answer
+from .routes import Answer, json_answer, text_answer
 
 NOT_FOUND = object()
 LANGUAGE_CODE = re.compile(r"^[a-z]{2}$")
@@ -121,6 +122,22 @@ def lan_address():
 
 def refused(status, detail):
     return json_answer({"detail": detail}, status)
+
+
+_ERROR_MARK = "\u0000long error"
+
+
+@functools.lru_cache(maxsize=1)
+def _letters(size):
+    return b"x" * size
+
+
+def _with_long_error(status, size):
+    """The status as JSON with a `pipeline.last_error` of `size` letters, spliced in as bytes:
+    encoding tens of MB of JSON at every poll would take the stand-in's time from the feed."""
+    status["pipeline"]["last_error"] = _ERROR_MARK
+    before, after = json.dumps(status).encode("utf-8").split(json.dumps(_ERROR_MARK).encode("utf-8"))
+    return Answer(200, b"".join([before, b'"', _letters(size), b'"', after]))
 
 
 class Simulation:
@@ -235,6 +252,9 @@ class Simulation:
         patch = behaviour.get("status_patch")
         if isinstance(patch, dict):
             _merge_with_removal(status, patch)
+        size = behaviour.get("status_error_bytes")
+        if isinstance(size, int) and not isinstance(size, bool) and size > 0:
+            return _with_long_error(status, size)
         return json_answer(status)
 
     def status(self):

@@ -1,10 +1,10 @@
 #include "CardTesting.h"
+#include "KeychainTesting.h"
 #include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
-#include "hub/client/Keychain.h"
 #include "hub/client/VendorAPI.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/SymbolLabel.h"
@@ -134,7 +134,7 @@ private Q_SLOTS:
         if (!error.isEmpty())
             QCOMPARE(pane.findChild<QLabel *>("keyError")->property("colorRole").toString(), QStringLiteral("red"));
         QCOMPARE(field(&pane)->text().isEmpty(), fieldEmptied);
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey).has_value(), stored);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey).has_value(), stored);
         QCOMPARE(hub.requests(QStringLiteral("GET /v1/models")).size(), checked ? 1 : 0);
         if (refusing) {
             QTest::qWait(300);

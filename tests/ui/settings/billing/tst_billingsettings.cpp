@@ -1,11 +1,11 @@
 #include "BrowserCapture.h"
 #include "CardTesting.h"
+#include "KeychainTesting.h"
 #include "PaneWorld.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "core/HubAccount.h"
-#include "hub/client/Keychain.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/billing/BillingSettings.h"
@@ -98,7 +98,7 @@ class TestBillingSettings : public QObject {
 
     void connectMac()
     {
-        if (!Keychain::set(Keychain::Item::deviceToken, StandinHub::seededToken()))
+        if (!KeychainTesting::set(Keychain::Item::deviceToken, StandinHub::seededToken()))
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
         setUpProfile();
     }
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig->model().profile().setupDone);
         QTRY_VERIFY(shown(pane.get(), "connect"));
         QCOMPARE(rig->model().hubAccount()->link(), HubAccount::Link::signedOut);
-        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
+        QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
     }
 
     // --- the payment watch ---------------------------------------------------------------------
@@ -767,7 +767,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!rig->model().profile().setupDone, 20000);
         QTRY_VERIFY(shown(pane.get(), "connect"));
         QCOMPARE(rig->model().hubAccount()->link(), HubAccount::Link::signedOut);
-        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
+        QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
         QVERIFY(browser->opened.isEmpty());
     }
 

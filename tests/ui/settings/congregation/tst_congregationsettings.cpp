@@ -1,10 +1,10 @@
+#include "KeychainTesting.h"
 #include "PaneTesting.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
-#include "hub/client/Keychain.h"
 #include "ui/kit/Confirmation.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/EmailsSection.h"
@@ -155,7 +155,7 @@ private Q_SLOTS:
         if (empty)
             ModelTesting::storeSecret(Keychain::Item::deviceToken, QString());
         else
-            Keychain::remove(Keychain::Item::deviceToken);
+            KeychainTesting::remove(Keychain::Item::deviceToken);
         hub.clearRequests();
         ModelRig rig;
         // A load says nothing and shows "Loading…", without progress.
@@ -350,7 +350,7 @@ private Q_SLOTS:
 
         if (signedOut) {
             QTRY_VERIFY(!rig.model().profile().setupDone);
-            QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
+            QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
             // The pane drops what it held of the congregation it left.
             QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("emailsSection")));
             QVERIFY(!rig.model().hubAccount()->account());
@@ -413,8 +413,8 @@ private Q_SLOTS:
         QTRY_VERIFY(box);
         box->findChild<QPushButton *>(QStringLiteral("confirmSignOut"))->click();
         QVERIFY(!rig.model().profile().setupDone);
-        QVERIFY(!Keychain::get(Keychain::Item::deviceToken));
-        QCOMPARE(Keychain::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
+        QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("emailsSection")));
         QVERIFY(!rig.model().hubAccount()->account());
         QVERIFY(!problem(pane.get()));
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation")));
         QVERIFY(rig.model().profile().setupDone);
         QCOMPARE(rig.model().hubAccount()->link(), HubAccount::Link::joined);
-        QCOMPARE(Keychain::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
+        QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
         QTest::qWait(200);
         QCOMPARE(StandinEngine::launches().size(), launchesBefore);
         StandinEngine::setBehaviour({});

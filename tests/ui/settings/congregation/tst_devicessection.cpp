@@ -1,9 +1,9 @@
+#include "KeychainTesting.h"
 #include "PaneTesting.h"
 #include "RunTask.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/client/Keychain.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/CountdownNote.h"
@@ -283,7 +283,7 @@ private Q_SLOTS:
 
     void withoutATokenNoCodeIsAsked()
     {
-        Keychain::remove(Keychain::Item::deviceToken);
+        KeychainTesting::remove(Keychain::Item::deviceToken);
         hub.clearRequests();
         ModelRig rig;
         auto pane = openPane(rig, false);

@@ -1,3 +1,4 @@
+#include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "ModelTesting.h"
 #include "PaneWorld.h"
@@ -5,7 +6,6 @@
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
 #include "base/Preferences.h"
-#include "hub/client/Keychain.h"
 #include "system/LoginItem.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/general/GeneralSettings.h"
@@ -101,7 +101,7 @@ class TestGeneralSettings : public QObject {
 
     void storeToken(const QString &token)
     {
-        if (!Keychain::set(Keychain::Item::deviceToken, token))
+        if (!KeychainTesting::set(Keychain::Item::deviceToken, token))
             QSKIP("the Secret Service is not available: run the tests inside dbus-run-session with an unlocked keyring");
     }
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
         // Nothing is signed out here.
         QVERIFY(rig->model().profile().setupDone);
         if (token)
-            QCOMPARE(Keychain::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
+            QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
         sheet->reject();
     }
 

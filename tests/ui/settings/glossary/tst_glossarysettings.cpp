@@ -522,10 +522,11 @@ private Q_SLOTS:
         StandinEngine::setBehaviour({});
         pane.typeNames("\nBasile");
         QTest::mouseClick(pane.save(), Qt::LeftButton);
-        QTRY_COMPARE(glossaryPosts().size(), 2);
-        QTRY_VERIFY(!pane.save()->isEnabled());
-        QCOMPARE(storedGlossary("fr"), json(R"({"local_names": ["Amélie", "Basile"],
+        // The document reaches the engine's disk after the request is recorded and Save greys.
+        QTRY_COMPARE(storedGlossary("fr"), json(R"({"local_names": ["Amélie", "Basile"],
             "terms": [{"en": "ward", "fr": "quartier"}], "names": [], "books": []})"));
+        QTRY_VERIFY(!pane.save()->isEnabled());
+        QCOMPARE(glossaryPosts().size(), 2);
     }
 
     // One save at a time; edits made while it runs stay unsaved and Save is offered again for them.
@@ -550,9 +551,9 @@ private Q_SLOTS:
 
         StandinEngine::setBehaviour({});
         QTest::mouseClick(pane.save(), Qt::LeftButton);
-        QTRY_COMPARE(glossaryPosts().size(), 2);
+        QTRY_COMPARE(storedGlossary("es").value("local_names").toArray(), (QJsonArray{"Ana", "Beto", "Carla"}));
         QTRY_VERIFY(!pane.save()->isEnabled());
-        QCOMPARE(storedGlossary("es").value("local_names").toArray(), (QJsonArray{"Ana", "Beto", "Carla"}));
+        QCOMPARE(glossaryPosts().size(), 2);
     }
 };
 
