@@ -6,7 +6,7 @@
 #include "core/OutputLanguage.h"
 #include "engine/EngineRequests.h"
 #include "hub/HubAddress.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"
 #include "system/NetworkWatch.h"
@@ -225,7 +225,7 @@ QCoro::Task<> AppModel::startWithSecrets()
 
 bool AppModel::secretsRead() const
 {
-    return m_apiKeyReading.isFinished() && m_hub->tokenRead();
+    return m_apiKeyReading.isFinished() && m_hub->tokenReading().isFinished();
 }
 
 void AppModel::restartEngine()
@@ -298,7 +298,7 @@ void AppModel::setMeetingStarted(const std::optional<QDateTime> &started)
     Q_EMIT changed();
 }
 
-const std::optional<HubClient::Billing> &AppModel::billing() const
+const std::optional<Hub::Billing> &AppModel::billing() const
 {
     return m_hub->billing();
 }

@@ -5,9 +5,6 @@
 #include "core/HubAccount.h"
 #include "core/SupportFacts.h"
 #include "engine/EngineRequests.h"
-#include "hub/HubErrors.h"
-
-#include <QPointer>
 
 #include <QCoro/QCoroFuture>
 
@@ -22,16 +19,18 @@ void AppModel::setShareLogs(bool on)
     m_engine->set(EngineRequests::shareLogs(on));
 }
 
-QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
+QCoro::Task<Outcome<qint64>> AppModel::sendLogsToSupport(QString note)
 {
-    const QString signInFirst = QStringLiteral("Sign in to your congregation first.");
-    const QPointer<HubAccount> hub(m_hub);
+    const Era::Mark life = m_life.mark();
     co_await m_hub->tokenReading();
-    if (!hub || !hub->joined())
-        throw HubClient::Failure(signInFirst);
+    if (!life.current())
+        co_return Outcome<qint64>::stale();
+    if (m_hub->link() != HubAccount::Link::joined)
+        co_return Outcome<qint64>::refused({QStringLiteral("Sign in to your congregation first.")});
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
     const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
-    if (!hub)
-        throw HubClient::Failure(signInFirst);
-    co_return co_await hub->sendLogs(lines, facts, note);
+    if (!life.current())
+        co_return Outcome<qint64>::stale();
+    // Signed out meanwhile, the account refuses it.
+    co_return co_await m_hub->sendLogs(lines, facts, note);
 }
