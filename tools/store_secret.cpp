@@ -2,7 +2,7 @@
 // under the name the console looks it up by. Used by scripts/run.sh to seed a throw-away keyring.
 //
 //   echo -n TOKEN | vorlune-store-secret device-token
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -8,7 +8,7 @@
 #include "engine/client/Engine.h"
 #include "engine/client/EngineRequests.h"
 #include "hub/HubAddress.h"
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 #include "system/KeepAwake.h"
 #include "system/MicMonitor.h"
 #include "system/NetworkWatch.h"
@@ -124,8 +124,8 @@ void AppModel::subscribe()
     connect(m_screens, &ScreenWatch::sessionResigned, this, [this] { setScreensAsleep(true); });
     connect(m_screens, &ScreenWatch::sessionActivated, this, [this] { setScreensAsleep(false); });
 
-    m_engine->setOnRunning([this, alive = m_alive.mark()] {
-        if (alive.current())
+    m_engine->setOnRunning([this, life = m_life.mark()] {
+        if (life.current())
             engineStarted();
     });
     connect(m_mic, &MicMonitor::devicesChanged, this, [this] { m_engine->loadSettings(); });
@@ -232,7 +232,7 @@ QCoro::Task<> AppModel::startWithSecrets()
 
 bool AppModel::secretsRead() const
 {
-    return m_apiKeyReading.isFinished() && m_hub->tokenRead();
+    return m_apiKeyReading.isFinished() && m_hub->tokenReading().isFinished();
 }
 
 void AppModel::restartEngine()
@@ -310,7 +310,7 @@ void AppModel::setMeetingStarted(const std::optional<QDateTime> &started)
     Q_EMIT changed();
 }
 
-const std::optional<HubClient::Billing> &AppModel::billing() const
+const std::optional<Hub::Billing> &AppModel::billing() const
 {
     return m_hub->billing();
 }
@@ -398,9 +398,9 @@ std::optional<qint64> AppModel::listeners(const QString &code) const
 
 QCoro::Task<Outcome<>> AppModel::setSharing(bool local)
 {
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     const Outcome<> outcome = co_await m_engine->set(EngineRequests::sharing(local));
-    if (!alive.current())
+    if (!life.current())
         co_return Outcome<>::stale();
     // During a meeting the engine keeps its listener address until it restarts anyway.
     if (!meetingRunning())

@@ -2,14 +2,13 @@
 
 #include "base/Era.h"
 #include "core/Check.h"
+#include "core/HubAccount.h"
 #include "core/KeyState.h"
 #include "core/Outcome.h"
 #include "core/Problem.h"
 #include "core/Profile.h"
 #include "core/SettingsPage.h"
 #include "engine/PublishedEngine.h"
-#include "hub/AccountRecords.h"
-#include "hub/BillingRecords.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -28,7 +27,6 @@
 
 class Engine;
 class Glossaries;
-class HubAccount;
 class KeepAwake;
 class MicMonitor;
 class NetworkWatch;
@@ -102,7 +100,7 @@ public:
     const std::optional<QString> &message() const { return m_message; }
     void setMessage(const std::optional<QString> &message);
     const std::optional<QDateTime> &meetingStarted() const { return m_meetingStarted; }
-    const std::optional<HubClient::Billing> &billing() const;
+    const std::optional<Hub::Billing> &billing() const;
 
     // Asks the application to open the settings window (or bring it forward) on its remembered
     // tab; with a page, that page is remembered first, so an open window switches to it at once.
@@ -211,31 +209,36 @@ public:
     // Key, hub and billing state followed from start-up. checkKey() tests the AI key as read from
     // the Keychain (waiting for the read) or saved since.
     QCoro::Task<> checkKey();
-    QCoro::Task<> refreshBilling();
+    // Re-reads billing once set-up is done; stale before.
+    QCoro::Task<Outcome<>> refreshBilling();
     QCoro::Task<> checkHub();
     QCoro::Task<> checkDevice();
+    // Signs this computer in with a code that reached the operator `way`: redeems it at the hub and
+    // joins with the answer, which is stored even when the view that asked has gone (the code is
+    // spent). Done with the congregation's billing mode.
+    QCoro::Task<Outcome<Hub::BillingMode>> signIn(QString code, HubAccount::CodeWay way);
     // Connects this computer with the hub's answer to a redeemed code: stores the device token,
     // then copies the congregation into the profile, saves it and hands the church's name to the
     // engine. False when the Keychain refuses the token (or the computer was signed out while it was
     // stored); then nothing else has changed, and the same answer can be joined again (a code works
     // only once).
-    QCoro::Task<bool> join(HubClient::Joined joined);
+    QCoro::Task<bool> join(Hub::Joined joined);
     // Disconnects this computer from its congregation and restarts the engine without the hub link;
     // answers to requests made before then are no longer taken.
     void signOut();
     // Checks a pasted AI key with the vendor and stores it only once accepted, then restarts the
-    // engine with it; returns the refusal to show.
-    QCoro::Task<std::optional<QString>> saveKey(QString key);
+    // engine with it. Stale when a newer save or check started meanwhile.
+    QCoro::Task<Outcome<>> saveKey(QString key);
     // Whether the congregation pays the AI vendor with its own key; computed on every read.
     bool ownKeyBilling() const;
-    // Changes the listener page address at the hub; returns the error to show.
-    QCoro::Task<std::optional<Problem>> changeSlug(QString slug);
+    // Changes the listener page address at the hub, and takes it into the profile.
+    QCoro::Task<Outcome<>> changeSlug(QString slug);
 
     // Records the consent to share the engine's logs and tells the running engine.
     void setShareLogs(bool on);
-    // Sends the engine's diagnostic log of the last seven days and the facts line to support;
-    // returns the hub's reference. Throws the hub's errors unchanged.
-    QCoro::Task<qint64> sendLogsToSupport(QString note);
+    // Sends the engine's diagnostic log of the last seven days and the facts line to support; done
+    // with the hub's reference.
+    QCoro::Task<Outcome<qint64>> sendLogsToSupport(QString note);
 
 Q_SIGNALS:
     void changed();
@@ -297,11 +300,11 @@ private:
     // The AI key as read from the Keychain at start-up, or as stored since.
     std::optional<QString> m_apiKey;
     QFuture<void> m_apiKeyReading;
-    // Key saves and launch-time checks started so far; only the newest may set the key state.
-    int m_keyChecks = 0;
+    // Key saves and launch-time checks: only the newest may set the key state.
+    Era m_keyChecks;
     // A key was stored during a meeting: the engine takes it once the meeting has ended.
     bool m_restartAfterMeeting = false;
     bool m_screensAsleep = false;
-    // Ends with the model: work that resumes after it is gone touches nothing of it.
-    Era m_alive;
+    // Ends with the model: work that waited touches it only while this is current.
+    Era m_life;
 };

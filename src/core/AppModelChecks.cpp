@@ -37,10 +37,10 @@ QList<Check> AppModel::checks() const
 
     // The rows' buttons may be pressed after the model is gone: they do nothing then.
     auto *self = const_cast<AppModel *>(this);
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     Readiness::Actions actions;
-    actions.allowMicrophone = [self, alive] {
-        if (!alive.current())
+    actions.allowMicrophone = [self, life] {
+        if (!life.current())
             return;
         self->mic()->requestPermission();
         self->startMicPreview();
@@ -49,16 +49,16 @@ QList<Check> AppModel::checks() const
         QDesktopServices::openUrl(
             QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone")));
     };
-    actions.openAISettings = [self, alive] {
-        if (alive.current())
+    actions.openAISettings = [self, life] {
+        if (life.current())
             self->openSettings(SettingsPage::ai);
     };
-    actions.restartEngine = [self, alive] {
-        if (alive.current())
+    actions.restartEngine = [self, life] {
+        if (life.current())
             self->restartEngine();
     };
-    actions.downloadLanguages = [self, alive] {
-        if (alive.current())
+    actions.downloadLanguages = [self, life] {
+        if (life.current())
             self->downloadNeeded();
     };
     return Readiness::rows(in, actions);

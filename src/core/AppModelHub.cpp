@@ -7,10 +7,8 @@
 #include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
 #include "core/Slug.h"
-#include "hub/HubClient.h"
-#include "hub/Keychain.h"
-
-#include <QPointer>
+#include "hub/client/HubClient.h"
+#include "hub/client/Keychain.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -18,11 +16,10 @@
 
 QCoro::Task<> AppModel::checkKey()
 {
-    const int check = ++m_keyChecks;
-    const QPointer<AppModel> self(this);
+    const Era::Mark check = m_keyChecks.next();
     co_await m_apiKeyReading;
     // A key saved meanwhile has the last word.
-    if (!self || check != m_keyChecks)
+    if (!check.current())
         co_return;
     if (!m_apiKey) {
         setKeyState(KeyState::missing());
@@ -31,23 +28,24 @@ QCoro::Task<> AppModel::checkKey()
     setKeyState(KeyState::checking());
     const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(*m_apiKey);
     // A key saved meanwhile has the last word.
-    if (self && check == m_keyChecks)
+    if (check.current())
         setKeyState(failure ? KeyState::bad(failure->message()) : KeyState::ok());
 }
 
-QCoro::Task<> AppModel::refreshBilling()
+QCoro::Task<Outcome<>> AppModel::refreshBilling()
 {
-    if (m_profile.setupDone)
-        co_await m_hub->refreshBilling();
+    if (!m_profile.setupDone)
+        co_return Outcome<>::stale();
+    co_return co_await m_hub->refreshBilling();
 }
 
 QCoro::Task<> AppModel::checkHub()
 {
     // Stamped before the probe, so the tick does not stack probes while this one waits.
     m_lastHubCheck = std::chrono::steady_clock::now();
-    const QPointer<AppModel> self(this);
+    const Era::Mark life = m_life.mark();
     const bool reachable = co_await HubClient::reachable();
-    if (self)
+    if (life.current())
         setHubReachable(reachable);
 }
 
@@ -60,10 +58,10 @@ QCoro::Task<> AppModel::checkDevice()
 {
     if (!m_profile.setupDone)
         co_return;
-    const QPointer<AppModel> self(this);
-    // A refusal has signed this computer out already.
+    // A refusal has signed this computer out already; the account announced it while it was there,
+    // and with it this model.
     const bool revoked = co_await m_hub->checkDevice();
-    if (self && revoked)
+    if (revoked)
         setMessage(disconnectedText());
 }
 
@@ -80,7 +78,7 @@ void AppModel::signOut()
     Q_EMIT signedOut();
 }
 
-QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
+QCoro::Task<Outcome<>> AppModel::saveKey(QString key)
 {
     const QString trimmed = key.trimmed();
     const QString prefix = QString::fromLatin1(Deployment::apiKeyPrefix);
@@ -88,33 +86,34 @@ QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
     // unspaced characters may reach either.
     const bool printable = std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isPrint() && !c.isSpace(); });
     if (!trimmed.startsWith(prefix) || !printable)
-        co_return QStringLiteral("That doesn't look like an API key (they start with ") + prefix + QStringLiteral(").");
+        co_return Outcome<>::refused(
+            {QStringLiteral("That doesn't look like an API key (they start with ") + prefix + QStringLiteral(").")});
     // Only the newest save (or launch-time check) may write the Keychain and the key state, so
     // an older key never replaces a newer one, nor "bad" an "ok".
-    const int check = ++m_keyChecks;
+    const Era::Mark check = m_keyChecks.next();
     setKeyState(KeyState::checking());
-    const QPointer<AppModel> self(this);
     const std::optional<HubClient::Failure> failure = co_await HubClient::checkAPIKey(trimmed);
-    const bool newest = self && check == m_keyChecks;
     if (failure) {
-        if (newest)
+        if (check.current())
             setKeyState(KeyState::bad(failure->message()));
-        co_return failure->message();
+        // The key was refused whichever save is the newest.
+        co_return Outcome<>::refused({failure->message()});
     }
-    if (!newest)
-        co_return std::nullopt;
+    if (!check.current())
+        co_return Outcome<>::stale();
     // Stored only once the vendor has accepted it. The key state stays "checking" until the
     // Keychain answers, which may wait for the operator to unlock it.
+    const Era::Mark life = m_life.mark();
     const bool stored = co_await Keychain::set(Keychain::Item::apiKey, trimmed);
-    if (!self)
-        co_return std::nullopt;
+    if (!life.current())
+        co_return Outcome<>::stale();
     // A newer save started while this key was being stored has the last word on the key state.
-    const bool stillNewest = check == m_keyChecks;
+    const bool stillNewest = check.current();
     if (!stored) {
         if (stillNewest)
             setKeyState(KeyState::missing());
-        co_return QStringLiteral(
-            "Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.");
+        co_return Outcome<>::refused({QStringLiteral(
+            "Could not save the key in this Mac's Keychain. Unlock the Keychain (or allow access) and try again.")});
     }
     m_apiKey = trimmed;
     if (stillNewest)
@@ -124,37 +123,34 @@ QCoro::Task<std::optional<QString>> AppModel::saveKey(QString key)
         m_restartAfterMeeting = true;
     else
         restartEngine();
-    co_return std::nullopt;
+    co_return Outcome<>::done();
 }
 
 bool AppModel::ownKeyBilling() const
 {
-    const QString ownKey = QStringLiteral("own_key");
-    if (const std::optional<HubClient::Billing> &known = billing())
-        return known->mode == ownKey;
+    if (const std::optional<Hub::Billing> &known = billing())
+        return known->mode == Hub::BillingMode::ownKey;
     if (Preferences::hubBilling.isSet())
-        return Preferences::hubBilling.value() == ownKey;
+        return Hub::billingMode(Preferences::hubBilling.value()) == Hub::BillingMode::ownKey;
     if (const std::optional<EngineStatus> &status = engine()->status(); status && status->claude_access)
         return *status->claude_access != ClaudeAccess::Credits;
     return m_keyState.kind() == KeyState::Ok || m_keyState.kind() == KeyState::Bad;
 }
 
-QCoro::Task<std::optional<Problem>> AppModel::changeSlug(QString slug)
+QCoro::Task<Outcome<>> AppModel::changeSlug(QString slug)
 {
-    const QPointer<AppModel> self(this);
-    const HubAttempt<QString> answer = co_await m_hub->changeSlug(slug);
-    // A disconnection has signed this computer out; an answer from before a sign-out changes nothing.
-    if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
-        co_return std::nullopt;
-    if (answer.problem)
-        co_return answer.problem->shown();
+    // A disconnection has signed this computer out; an answer from before a sign-out changes
+    // nothing. Either is stale, and only a current answer comes back to a model that is there.
+    const Outcome<QString> answer = co_await m_hub->changeSlug(slug);
+    if (!answer.isDone())
+        co_return answer.withoutValue();
     Profile profile = m_profile;
     // The slug becomes a path of the listener link and of the engine's environment: an answer
     // that is no slug is not taken, the one sent is kept.
-    profile.slug = Slug::isValid(*answer.value) ? *answer.value : slug;
+    profile.slug = Slug::isValid(answer.value()) ? answer.value() : slug;
     saveProfile(profile);
     // The listener address reaches the engine through its environment; a meeting keeps the old one.
     if (!meetingRunning())
         restartEngine();
-    co_return std::nullopt;
+    co_return Outcome<>::done();
 }

@@ -130,10 +130,10 @@ void AppModel::setMeeting(const QStringList &speakers, const QStringList &target
 
 QCoro::Task<> AppModel::runSetMeeting()
 {
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     if (m_profile.setupDone) {
         co_await pushMeeting();
-        if (!alive.current())
+        if (!life.current())
             co_return;
     }
     // Nothing is told of a refused download: the packages show how downloads go.
@@ -142,10 +142,10 @@ QCoro::Task<> AppModel::runSetMeeting()
 
 QCoro::Task<> AppModel::pushMeeting()
 {
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     ++m_meetingPushes;
     const Outcome<> outcome = co_await m_engine->set(EngineRequests::meeting(m_profile.speakers, m_profile.targets));
-    if (!alive.current())
+    if (!life.current())
         co_return;
     --m_meetingPushes;
     // The engine's own text only: a refusal without one is not told.
@@ -166,14 +166,14 @@ void AppModel::engineStarted()
 
 QCoro::Task<> AppModel::runEngineStarted()
 {
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     co_await pushChurch();
-    if (!alive.current())
+    if (!life.current())
         co_return;
     if (m_profile.setupDone) {
         if (!m_profile.meetingPicked) {
             co_await m_engine->loadSettings();
-            if (!alive.current())
+            if (!life.current())
                 co_return;
             // Adopt the meeting the engine kept, once, when it names both sides.
             Profile profile = m_profile;
@@ -187,7 +187,7 @@ QCoro::Task<> AppModel::runEngineStarted()
             saveProfile(profile);
         }
         co_await pushMeeting();
-        if (!alive.current())
+        if (!life.current())
             co_return;
     }
     if (!m_profile.setupDone && !m_profile.languagesPicked) {
@@ -195,7 +195,7 @@ QCoro::Task<> AppModel::runEngineStarted()
         co_return;
     }
     (void)co_await m_engine->download(neededDownloads());
-    if (!alive.current())
+    if (!life.current())
         co_return;
     co_await downloadEnglishOnce();
 }
@@ -204,10 +204,10 @@ QCoro::Task<> AppModel::downloadEnglishOnce()
 {
     if (Preferences::englishDownloadedOnce.value())
         co_return;
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     co_await m_engine->refreshPackages();
     // Nothing listed: the engine is not up yet, so the next start tries again.
-    if (!alive.current() || m_engine->packages().isEmpty())
+    if (!life.current() || m_engine->packages().isEmpty())
         co_return;
     Preferences::englishDownloadedOnce.set(true);
     const std::optional<PackageStatus> listed = package(QStringLiteral("en"));
@@ -277,9 +277,9 @@ void AppModel::writeMeeting() const
 
 QCoro::Task<Outcome<>> AppModel::chooseInput(QString name)
 {
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     const Outcome<> outcome = co_await m_engine->set(EngineRequests::inputDevice(name));
-    if (!alive.current())
+    if (!life.current())
         co_return Outcome<>::stale();
     startMicPreview();
     co_return outcome;
@@ -289,10 +289,10 @@ QCoro::Task<Outcome<>> AppModel::startMeeting()
 {
     setMessage(std::nullopt);
     m_mic->stop();
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     const Outcome<QByteArray> answer = co_await m_engine->post(
         QStringLiteral("api/start"), EngineRequests::start(m_engine->settings()), QStringLiteral("Could not start."));
-    if (!alive.current())
+    if (!life.current())
         co_return Outcome<>::stale();
     if (answer.isDone())
         setMeetingStarted(QDateTime::currentDateTimeUtc());
@@ -304,9 +304,9 @@ QCoro::Task<Outcome<>> AppModel::startMeeting()
 QCoro::Task<Outcome<>> AppModel::stopMeeting()
 {
     setMessage(std::nullopt);
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     const Outcome<QByteArray> answer = co_await m_engine->post(QStringLiteral("api/stop"), QJsonObject());
-    if (!alive.current())
+    if (!life.current())
         co_return Outcome<>::stale();
     if (answer.isDone()) {
         setMeetingStarted(std::nullopt);

@@ -4,13 +4,42 @@
 #include "core/HubAccount.h"
 #include "core/Slug.h"
 
-#include <QPointer>
+#include <QSysInfo>
 
-QCoro::Task<bool> AppModel::join(HubClient::Joined joined)
+namespace {
+// The name this computer has in the congregation's list of computers.
+QString deviceName()
 {
-    const QPointer<AppModel> self(this);
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? QStringLiteral("Mac") : host;
+}
+}
+
+QCoro::Task<Outcome<Hub::BillingMode>> AppModel::signIn(QString code, HubAccount::CodeWay way)
+{
+    // A code whose token the Keychain refused is spent: the account keeps its answer for a retry of
+    // the same code.
+    const Outcome<Hub::Joined> redeemed = co_await m_hub->redeem(code, way, deviceName());
+    if (!redeemed.isDone())
+        co_return Outcome<Hub::BillingMode>::from(redeemed);
+    // The step that asked may have gone: the code is spent, and the answer is stored all the same.
+    // The step stays busy until the Keychain has answered, which may wait for the operator to
+    // unlock it.
+    const Era::Mark life = m_life.mark();
+    const bool joined = co_await join(redeemed.value());
+    if (!life.current())
+        co_return Outcome<Hub::BillingMode>::stale();
+    if (!joined)
+        co_return Outcome<Hub::BillingMode>::refused(
+            {QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or allow access) and try again.")});
+    co_return Outcome<Hub::BillingMode>::done(redeemed.value().billing);
+}
+
+QCoro::Task<bool> AppModel::join(Hub::Joined joined)
+{
+    // The account takes the token only while it is there, and with it this model.
     const bool stored = co_await m_hub->join(joined.token);
-    if (!self || !stored)
+    if (!stored)
         co_return false;
     // Whatever said this computer was disconnected is no longer true.
     if (m_message == disconnectedText())

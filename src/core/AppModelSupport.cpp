@@ -6,7 +6,6 @@
 #include "core/SupportFacts.h"
 #include "engine/client/Engine.h"
 #include "engine/client/EngineRequests.h"
-#include "hub/HubErrors.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -21,16 +20,18 @@ void AppModel::setShareLogs(bool on)
     m_engine->set(EngineRequests::shareLogs(on));
 }
 
-QCoro::Task<qint64> AppModel::sendLogsToSupport(QString note)
+QCoro::Task<Outcome<qint64>> AppModel::sendLogsToSupport(QString note)
 {
-    const QString signInFirst = QStringLiteral("Sign in to your congregation first.");
-    const Era::Mark alive = m_alive.mark();
+    const Era::Mark life = m_life.mark();
     co_await m_hub->tokenReading();
-    if (!alive.current() || !m_hub->joined())
-        throw HubClient::Failure(signInFirst);
+    if (!life.current())
+        co_return Outcome<qint64>::stale();
+    if (m_hub->link() != HubAccount::Link::joined)
+        co_return Outcome<qint64>::refused({QStringLiteral("Sign in to your congregation first.")});
     const QString facts = SupportFacts::line(m_engine->state(), meetingRunning());
     const QList<QJsonObject> lines = co_await DiagnosticLog::lastDaysInBackground(7);
-    if (!alive.current())
-        throw HubClient::Failure(signInFirst);
+    if (!life.current())
+        co_return Outcome<qint64>::stale();
+    // Signed out meanwhile, the account refuses it.
     co_return co_await m_hub->sendLogs(lines, facts, note);
 }

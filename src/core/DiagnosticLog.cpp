@@ -1,7 +1,7 @@
 #include "core/DiagnosticLog.h"
 
 #include "base/AppPaths.h"
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFile>

@@ -1,12 +1,17 @@
 #include "core/HubAccount.h"
 
 #include "base/Preferences.h"
-#include "hub/HubClient.h"
-#include "hub/Keychain.h"
+#include "base/TimeScale.h"
+#include "core/HubOutcomes.h"
+#include "hub/client/HubClient.h"
+#include "hub/client/Keychain.h"
 
 #include <QDesktopServices>
 
 #include <QCoro/QCoroFuture>
+
+#include <array>
+#include <chrono>
 
 namespace {
 const QString bankConfirms = QStringLiteral(
@@ -19,27 +24,30 @@ void openInBrowser(const QUrl &page)
     QDesktopServices::openUrl(page);
 }
 
-QCoro::Task<bool> succeeded(QCoro::Task<> request)
+// The payment watch's waits before each billing read: nine reads over two minutes.
+constexpr std::array<int, 9> watchDelays{2, 3, 5, 5, 10, 15, 20, 30, 30};
+
+Problem notConnected()
 {
-    co_await std::move(request);
-    co_return true;
+    return {QStringLiteral("This Mac isn't connected to a congregation.")};
 }
 }
 
 HubAccount::HubAccount(QObject *parent)
     : QObject(parent)
 {
-    const quint64 era = m_era;
-    m_tokenReading = Keychain::get(Keychain::Item::deviceToken).then(this, [this, era](const std::optional<QString> &token) {
-        // An empty token means this computer is not connected either. A departure meanwhile has
-        // removed the token read; a join meanwhile stored a newer one.
-        if (era == m_era && !m_token && token && !token->isEmpty()) {
-            m_token = token;
-            Q_EMIT joinedChanged();
-        }
-        // Announced once the reading has finished, so that tokenRead() is true by then.
-        QMetaObject::invokeMethod(this, &HubAccount::tokenReadDone, Qt::QueuedConnection);
-    });
+    m_tokenReading =
+        Keychain::get(Keychain::Item::deviceToken).then(this, [this, era = m_link.mark()](const std::optional<QString> &token) {
+            const Link before = link();
+            m_tokenRead = true;
+            // An empty token means this computer is not connected either. A
+            // departure meanwhile has removed the token read; a join meanwhile
+            // stored a newer one.
+            if (era.current() && !m_token && token && !token->isEmpty())
+                m_token = token;
+            if (link() != before)
+                Q_EMIT linkChanged();
+        });
 }
 
 // --- the link ---------------------------------------------------------------------------------
@@ -48,290 +56,256 @@ QCoro::Task<bool> HubAccount::join(QString token)
 {
     if (token.isEmpty())
         co_return false;
-    const QPointer<HubAccount> self(this);
-    const quint64 era = m_era;
+    const Era::Mark link = m_link.mark();
     const bool stored = co_await Keychain::set(Keychain::Item::deviceToken, token);
     // A departure asked for while the token was being stored has removed it again.
-    if (!self || !stored || era != m_era)
+    if (!link.current() || !stored)
         co_return false;
     Keychain::remove(Keychain::Item::connectCode);
     m_redeemed.reset();
     m_token = token;
-    Q_EMIT joinedChanged();
+    Q_EMIT linkChanged();
     co_return true;
 }
 
 void HubAccount::forget()
 {
-    ++m_era;
+    m_link.advance();
     Keychain::remove(Keychain::Item::deviceToken);
     Keychain::remove(Keychain::Item::connectCode);
     const bool wasJoined = m_token.has_value();
     m_token.reset();
     m_topUps = TopUpRequest();
-    setAccount(std::nullopt);
-    setAccountProblem(std::nullopt);
-    setBilling(std::nullopt);
-    setBillingReadFailed(false);
+    m_purchasing = false;
+    setAccount(std::nullopt, Read::pending);
+    setBilling(std::nullopt, Read::pending);
     Preferences::hubBilling.remove();
-    if (!m_meetings.isEmpty() || !m_charges.isEmpty() || m_historyProblem || m_historyLoaded) {
+    if (!m_meetings.isEmpty() || !m_charges.isEmpty() || m_historyProblem || m_historyRead != Read::pending) {
         m_meetings.clear();
         m_charges.clear();
         m_historyProblem.reset();
-        m_historyLoaded = false;
+        m_historyRead = Read::pending;
         Q_EMIT historyChanged();
     }
-    setChangingSlug(false);
-    setBuying(std::nullopt);
     if (wasJoined)
-        Q_EMIT joinedChanged();
+        Q_EMIT linkChanged();
+}
+
+QCoro::Task<std::optional<QString>> HubAccount::tokenOnceRead()
+{
+    const Era::Mark link = m_link.mark();
+    co_await m_tokenReading;
+    if (!link.current())
+        co_return std::nullopt;
+    // A copy: QCoro moves from a non-const lvalue given to co_return.
+    const std::optional<QString> token = m_token;
+    co_return token;
 }
 
 template <typename T>
-QCoro::Task<HubAttempt<T>> HubAccount::send(QCoro::Task<T> request)
+QCoro::Task<Outcome<T>> HubAccount::send(QCoro::Task<T> request)
 {
-    const QPointer<HubAccount> self(this);
-    const quint64 era = m_era;
-    HubAttempt<T> attempt = co_await HubAttempts::attempt(std::move(request));
-    if (!self || era != m_era)
-        co_return HubAttempt<T>{std::nullopt, std::nullopt, true};
-    if (attempt.problem && attempt.problem->kind == HubProblem::Kind::SignedOut)
+    const Era::Mark link = m_link.mark();
+    HubOutcomes::Answer<T> answer = co_await HubOutcomes::attempt(std::move(request));
+    // Nothing of this object is touched unless the era is current, which it is only while this exists.
+    if (!link.current())
+        co_return Outcome<T>::stale();
+    if (answer.signedOut) {
         Q_EMIT revoked();
-    co_return attempt;
-}
-
-QCoro::Task<HubAttempt<bool>> HubAccount::send(QCoro::Task<> request)
-{
-    co_return co_await send(succeeded(std::move(request)));
+        co_return Outcome<T>::stale();
+    }
+    co_return std::move(answer.outcome);
 }
 
 // --- signing in -------------------------------------------------------------------------------
 
-QCoro::Task<QString> HubAccount::emailCode(QString address)
+QCoro::Task<Outcome<QString>> HubAccount::emailCode(QString address)
 {
-    co_return co_await HubClient::emailCode(address);
+    co_return co_await send(HubClient::emailCode(address));
 }
 
-QCoro::Task<HubClient::Joined> HubAccount::redeem(QString code, CodeWay way, QString deviceName)
+QCoro::Task<Outcome<Hub::Joined>> HubAccount::redeem(QString code, CodeWay way, QString deviceName)
 {
     if (m_redeemed && m_redeemed->code == code && m_redeemed->way == way)
-        co_return m_redeemed->joined;
+        co_return Outcome<Hub::Joined>::done(m_redeemed->joined);
     m_redeemed.reset();
-    const QPointer<HubAccount> self(this);
-    const HubClient::Joined joined = co_await HubClient::pair(code, deviceName);
+    Outcome<Hub::Joined> joined = co_await send(HubClient::pair(code, deviceName));
     // Kept until its token is stored: the code works only once.
-    if (self)
-        m_redeemed = Redeemed{code, way, joined};
+    if (joined.isDone())
+        m_redeemed = Redeemed{code, way, joined.value()};
     co_return joined;
 }
 
 // --- the account ------------------------------------------------------------------------------
 
-QCoro::Task<> HubAccount::loadAccount()
+QCoro::Task<Outcome<>> HubAccount::loadAccount()
 {
-    const QPointer<HubAccount> self(this);
-    co_await m_tokenReading;
-    if (!self || !m_token)
-        co_return;
-    if (m_accountLoads++ == 0)
-        Q_EMIT accountLoadingChanged();
-    co_await changeAccount(HubClient::account(*m_token));
-    if (self && m_accountLoads > 0 && --m_accountLoads == 0)
-        Q_EMIT accountLoadingChanged();
+    const std::optional<QString> token = co_await tokenOnceRead();
+    if (!token)
+        co_return Outcome<>::stale();
+    const Outcome<> loaded = co_await changeAccount(HubClient::account(*token));
+    if (!loaded.isDone() && !loaded.isStale())
+        setAccount(m_account, Read::failed);
+    co_return loaded;
 }
 
-QCoro::Task<bool> HubAccount::changeAccount(QCoro::Task<HubClient::Account> change)
+QCoro::Task<Outcome<>> HubAccount::changeAccount(QCoro::Task<Hub::Account> change)
 {
-    const HubAttempt<HubClient::Account> answer = co_await send(std::move(change));
-    if (answer.value) {
-        setAccount(*answer.value);
-        setAccountProblem(std::nullopt);
-        co_return true;
-    }
-    if (const std::optional<Problem> problem = HubAttempts::shown(answer.problem))
-        setAccountProblem(problem);
-    co_return false;
+    const Outcome<Hub::Account> answer = co_await send(std::move(change));
+    if (answer.isDone())
+        setAccount(answer.value(), Read::answered);
+    co_return answer.withoutValue();
 }
 
-namespace {
-Problem notConnected()
+QCoro::Task<Outcome<>> HubAccount::addEmail(QString email)
 {
-    return {QStringLiteral("This Mac isn't connected to a congregation.")};
-}
-}
-
-QCoro::Task<bool> HubAccount::addEmail(QString email)
-{
-    if (!m_token) {
-        setAccountProblem(notConnected());
-        co_return false;
-    }
+    if (!m_token)
+        co_return Outcome<>::refused(notConnected());
     co_return co_await changeEmails(HubClient::addEmail(email, false, *m_token));
 }
 
-QCoro::Task<bool> HubAccount::setMainEmail(QString email)
+QCoro::Task<Outcome<>> HubAccount::setMainEmail(QString email)
 {
-    if (!m_token) {
-        setAccountProblem(notConnected());
-        co_return false;
-    }
+    if (!m_token)
+        co_return Outcome<>::refused(notConnected());
     co_return co_await changeEmails(HubClient::setMainEmail(email, *m_token));
 }
 
-QCoro::Task<bool> HubAccount::removeEmail(QString email)
+QCoro::Task<Outcome<>> HubAccount::removeEmail(QString email)
 {
-    if (!m_token) {
-        setAccountProblem(notConnected());
-        co_return false;
-    }
+    if (!m_token)
+        co_return Outcome<>::refused(notConnected());
     co_return co_await changeEmails(HubClient::removeEmail(email, *m_token));
 }
 
-QCoro::Task<bool> HubAccount::changeEmails(QCoro::Task<HubClient::Account> change)
+QCoro::Task<Outcome<>> HubAccount::changeEmails(QCoro::Task<Hub::Account> change)
 {
-    const QPointer<HubAccount> self(this);
-    const bool changed = co_await changeAccount(std::move(change));
-    if (self && changed && m_account && !m_account->mainEmail.isEmpty())
+    const Outcome<> changed = co_await changeAccount(std::move(change));
+    if (changed.isDone() && m_account && !m_account->mainEmail.isEmpty())
         Q_EMIT mainEmailTaken(m_account->mainEmail);
     co_return changed;
 }
 
-QCoro::Task<bool> HubAccount::revokeDevice(qint64 id)
+QCoro::Task<Outcome<>> HubAccount::revokeDevice(qint64 id)
 {
-    if (!m_token) {
-        setAccountProblem(notConnected());
-        co_return false;
-    }
+    if (!m_token)
+        co_return Outcome<>::refused(notConnected());
     co_return co_await changeAccount(HubClient::revokeDevice(id, *m_token));
 }
 
-QCoro::Task<std::optional<HubClient::PairingCode>> HubAccount::pairingCode()
+QCoro::Task<Outcome<Hub::PairingCode>> HubAccount::pairingCode()
 {
-    if (!m_token) {
-        setAccountProblem(notConnected());
-        co_return std::nullopt;
-    }
-    const HubAttempt<HubClient::PairingCode> answer = co_await send(HubClient::pairingCode(*m_token));
-    if (answer.value)
-        setAccountProblem(std::nullopt);
-    else if (const std::optional<Problem> problem = HubAttempts::shown(answer.problem))
-        setAccountProblem(problem);
-    co_return answer.value;
+    if (!m_token)
+        co_return Outcome<Hub::PairingCode>::refused(notConnected());
+    co_return co_await send(HubClient::pairingCode(*m_token));
 }
 
 QCoro::Task<bool> HubAccount::checkDevice()
 {
     if (!m_token)
         co_return false;
-    // Unreachable, a server error or an older hub: nothing is known.
-    const HubAttempt<HubClient::Account> answer = co_await send(HubClient::account(*m_token));
-    co_return answer.problem &&answer.problem->kind == HubProblem::Kind::SignedOut;
+    const Era::Mark link = m_link.mark();
+    const HubOutcomes::Answer<Hub::Account> answer = co_await HubOutcomes::attempt(HubClient::account(*m_token));
+    if (!link.current() || !answer.signedOut)
+        co_return false;
+    Q_EMIT revoked();
+    co_return true;
 }
 
-void HubAccount::setAccount(const std::optional<HubClient::Account> &account)
+void HubAccount::setAccount(const std::optional<Hub::Account> &account, Read read)
 {
-    if (!account && !m_account)
+    if (account == m_account && read == m_accountRead)
         return;
     m_account = account;
+    m_accountRead = read;
     Q_EMIT accountChanged();
-}
-
-void HubAccount::setAccountProblem(const std::optional<Problem> &problem)
-{
-    if (problem == m_accountProblem)
-        return;
-    m_accountProblem = problem;
-    Q_EMIT accountProblemChanged();
 }
 
 // --- the listener address ---------------------------------------------------------------------
 
-QCoro::Task<HubAttempt<QString>> HubAccount::changeSlug(QString slug)
+QCoro::Task<Outcome<QString>> HubAccount::changeSlug(QString slug)
 {
     if (!m_token)
-        co_return HubAttempt<QString>{std::nullopt, HubProblem{HubProblem::Kind::Failure, notConnected().text, false}};
-    const QPointer<HubAccount> self(this);
-    const quint64 era = m_era;
-    setChangingSlug(true);
-    HubAttempt<QString> answer = co_await send(HubClient::changeSlug(slug, *m_token));
-    if (self && era == m_era)
-        setChangingSlug(false);
-    co_return answer;
-}
-
-void HubAccount::setChangingSlug(bool changing)
-{
-    if (changing == m_changingSlug)
-        return;
-    m_changingSlug = changing;
-    Q_EMIT changingSlugChanged();
+        co_return Outcome<QString>::refused(notConnected());
+    co_return co_await send(HubClient::changeSlug(slug, *m_token));
 }
 
 // --- support ----------------------------------------------------------------------------------
 
-QCoro::Task<qint64> HubAccount::sendLogs(QList<QJsonObject> lines, QString facts, QString note)
+QCoro::Task<Outcome<qint64>> HubAccount::sendLogs(QList<QJsonObject> lines, QString facts, QString note)
 {
     // Signed out while the logs were read.
     if (!m_token)
-        throw HubClient::Failure(QStringLiteral("Sign in to your congregation first."));
-    co_return co_await HubClient::sendLogs(std::move(lines), std::move(facts), std::move(note), *m_token);
+        co_return Outcome<qint64>::refused({QStringLiteral("Sign in to your congregation first.")});
+    const Era::Mark link = m_link.mark();
+    const HubOutcomes::Answer<qint64> answer = co_await HubOutcomes::attempt(
+        HubClient::sendLogs(std::move(lines), std::move(facts), std::move(note), *m_token));
+    if (!link.current())
+        co_return Outcome<qint64>::stale();
+    co_return answer.outcome;
 }
 
 // --- billing ----------------------------------------------------------------------------------
 
-QCoro::Task<> HubAccount::refreshBilling()
+QCoro::Task<Outcome<>> HubAccount::refreshBilling()
 {
-    const QPointer<HubAccount> self(this);
-    co_await m_tokenReading;
-    if (!self || !m_token)
-        co_return;
+    const std::optional<QString> token = co_await tokenOnceRead();
+    if (!token)
+        co_return Outcome<>::stale();
     const std::optional<QString> unsettled = m_topUps.unsettled();
-    const HubAttempt<HubClient::Billing> answer = co_await send(HubClient::billing(*m_token));
+    const Outcome<Hub::Billing> answer = co_await send(HubClient::billing(*token));
     // A refused token has signed this computer out, and billing went with it.
-    if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
-        co_return;
-    setBillingReadFailed(!answer.value);
-    if (!answer.value)
-        co_return;
+    if (answer.isStale())
+        co_return Outcome<>::stale();
+    if (!answer.isDone()) {
+        setBilling(m_billing, Read::failed);
+        co_return answer.withoutValue();
+    }
     m_topUps.settledBy(unsettled);
-    setBilling(*answer.value);
-    Preferences::hubBilling.set(answer.value->mode);
+    setBilling(answer.value(), Read::answered);
+    Preferences::hubBilling.set(answer.value().modeName);
+    co_return Outcome<>::done();
 }
 
-QCoro::Task<> HubAccount::loadHistory()
+QCoro::Task<Outcome<>> HubAccount::loadHistory()
 {
-    const QPointer<HubAccount> self(this);
-    co_await m_tokenReading;
-    if (!self || !m_token)
-        co_return;
-    const HubAttempt<HubClient::Usage> answer = co_await send(HubClient::usage(*m_token));
+    const std::optional<QString> token = co_await tokenOnceRead();
+    if (!token)
+        co_return Outcome<>::stale();
+    const Outcome<Hub::Usage> answer = co_await send(HubClient::usage(*token));
     // A refused token has signed this computer out, and the history went with it.
-    if (!self || answer.stale || (answer.problem && answer.problem->kind == HubProblem::Kind::SignedOut))
-        co_return;
-    if (answer.value) {
-        m_meetings = answer.value->meetings;
-        m_charges = answer.value->charges;
+    if (answer.isStale())
+        co_return Outcome<>::stale();
+    if (answer.isDone()) {
+        m_meetings = answer.value().meetings;
+        m_charges = answer.value().charges;
         m_historyProblem.reset();
-        m_historyLoaded = true;
+        m_historyRead = Read::answered;
     } else {
-        m_historyProblem = answer.problem;
+        m_historyProblem = answer.problem();
+        m_historyRead = Read::failed;
     }
     Q_EMIT historyChanged();
+    co_return answer.withoutValue();
 }
 
-void HubAccount::setBilling(const std::optional<HubClient::Billing> &billing)
+QCoro::Task<Outcome<>> HubAccount::loadBilling()
 {
-    if (billing == m_billing)
+    const Era::Mark link = m_link.mark();
+    const Outcome<> billing = co_await refreshBilling();
+    if (!link.current())
+        co_return Outcome<>::stale();
+    // The history is read whether or not billing answered.
+    const Outcome<> history = co_await loadHistory();
+    co_return billing.isDone() ? history : billing;
+}
+
+void HubAccount::setBilling(const std::optional<Hub::Billing> &billing, Read read)
+{
+    if (billing == m_billing && read == m_billingRead)
         return;
     m_billing = billing;
-    Q_EMIT billingChanged();
-}
-
-void HubAccount::setBillingReadFailed(bool failed)
-{
-    if (failed == m_billingReadFailed)
-        return;
-    m_billingReadFailed = failed;
+    m_billingRead = read;
     Q_EMIT billingChanged();
 }
 
@@ -340,119 +314,146 @@ bool HubAccount::oneClick() const
     return m_billing && m_billing->card && m_billing->canSaveCard;
 }
 
-void HubAccount::setBuying(std::optional<int> usd)
-{
-    if (usd == m_buying)
-        return;
-    m_buying = usd;
-    Q_EMIT buyingChanged();
-}
-
-QCoro::Task<HubAccount::Purchase> HubAccount::buy(int usd, bool saveCard)
+QCoro::Task<Outcome<QString>> HubAccount::buy(int usd, bool saveCard)
 {
     // A second press that arrived before the buttons were disabled buys nothing.
-    if (!m_token || m_buying)
-        co_return Purchase{};
-    const QPointer<HubAccount> self(this);
-    const quint64 era = m_era;
-    setBuying(usd);
-    Purchase purchase = co_await runPurchase(usd, saveCard);
-    if (self && era == m_era)
-        setBuying(std::nullopt);
-    co_return purchase;
+    if (!m_token || m_purchasing)
+        co_return Outcome<QString>::stale();
+    const Era::Mark link = m_link.mark();
+    m_purchasing = true;
+    Outcome<QString> bought = co_await purchase(usd, saveCard);
+    if (link.current())
+        m_purchasing = false;
+    co_return bought;
 }
 
-QCoro::Task<HubAccount::Purchase> HubAccount::runPurchase(int usd, bool saveCard)
+QCoro::Task<Outcome<QString>> HubAccount::purchase(int usd, bool saveCard)
 {
-    const QPointer<HubAccount> self(this);
     const QString token = *m_token;
-    Purchase purchase;
-    if (oneClick()) {
-        const HubAttempt<HubClient::TopUpResult> topUp = co_await send(HubClient::topUp(usd, m_topUps.idFor(usd), token));
-        if (topUp.stale)
-            co_return Purchase{{}, {}, false, true};
-        purchase.problem = topUp.problem;
-        m_topUps.answered(!(topUp.problem && topUp.problem->outcomeUnknown));
-        if (topUp.value && topUp.value->kind == HubClient::TopUpResult::Kind::confirm) {
-            openInBrowser(topUp.value->url);
-            purchase.note = bankConfirms;
-        } else if (topUp.value) {
-            purchase.note = topUp.value->message;
-        }
-        // A charge whose answer was lost shows up by itself once the hub reports it.
-        purchase.watch = topUp.value || topUp.problem->outcomeUnknown;
-    } else {
+    if (!oneClick()) {
         const bool keepCard = saveCard && m_billing && m_billing->canSaveCard;
-        const HubAttempt<QUrl> page = co_await send(HubClient::checkout(usd, keepCard, token));
-        if (page.stale)
-            co_return Purchase{{}, {}, false, true};
-        purchase.problem = page.problem;
-        if (page.value) {
-            openInBrowser(*page.value);
-            purchase.note = payInBrowser;
-            purchase.watch = true;
-        }
+        const Outcome<QUrl> page = co_await send(HubClient::checkout(usd, keepCard, token));
+        if (!page.isDone())
+            co_return Outcome<QString>::from(page);
+        openInBrowser(page.value());
+        watchPayments();
+        co_return Outcome<QString>::done(payInBrowser);
     }
 
-    if (purchase.problem && purchase.problem->kind == HubProblem::Kind::NeedsCheckout) {
-        // The saved card cannot be charged without its holder: the payment page takes over, and
-        // keeps the card for next time.
-        purchase.note = purchase.problem->text;
-        Q_EMIT checkoutInstead(purchase.problem->text);
-        const HubAttempt<QUrl> page = co_await send(HubClient::checkout(usd, true, token));
-        if (page.stale)
-            co_return Purchase{{}, {}, false, true};
-        purchase.problem = page.problem;
-        if (page.value) {
-            openInBrowser(*page.value);
-            purchase.watch = true;
-        }
+    const Outcome<Hub::TopUpResult> topUp = co_await send(HubClient::topUp(usd, m_topUps.idFor(usd), token));
+    if (topUp.isStale())
+        co_return Outcome<QString>::stale();
+    m_topUps.answered(!topUp.isUnknown());
+    if (topUp.isUnknown()) {
+        // A charge whose answer was lost shows up by itself once the hub reports it.
+        watchPayments();
+        co_return Outcome<QString>::from(topUp);
     }
-    co_return purchase;
+    if (topUp.isRefused())
+        co_return Outcome<QString>::from(topUp);
+    switch (topUp.value().kind) {
+    case Hub::TopUpResult::Kind::checkout:
+        co_return co_await payOnThePage(usd, topUp.value().message, token);
+    case Hub::TopUpResult::Kind::confirm:
+        openInBrowser(topUp.value().url);
+        watchPayments();
+        co_return Outcome<QString>::done(bankConfirms);
+    case Hub::TopUpResult::Kind::paid:
+        break;
+    }
+    watchPayments();
+    co_return Outcome<QString>::done(topUp.value().message);
 }
 
-QCoro::Task<HubAttempt<QUrl>> HubAccount::cardSetup()
+QCoro::Task<Outcome<QString>> HubAccount::payOnThePage(int usd, QString reason, QString token)
+{
+    // The saved card cannot be charged without its holder: the payment page takes over, and keeps
+    // the card for next time.
+    Q_EMIT checkoutInstead(reason);
+    const Outcome<QUrl> page = co_await send(HubClient::checkout(usd, true, token));
+    if (!page.isDone())
+        co_return Outcome<QString>::from(page);
+    openInBrowser(page.value());
+    watchPayments();
+    co_return Outcome<QString>::done(reason);
+}
+
+QCoro::Task<Outcome<>> HubAccount::cardSetup()
 {
     if (!m_token)
-        co_return HubAttempt<QUrl>{};
-    HubAttempt<QUrl> page = co_await send(HubClient::cardSetup(*m_token));
-    if (page.value)
-        openInBrowser(*page.value);
-    co_return page;
+        co_return Outcome<>::stale();
+    const Outcome<QUrl> page = co_await send(HubClient::cardSetup(*m_token));
+    if (page.isDone()) {
+        openInBrowser(page.value());
+        watchPayments();
+    }
+    co_return page.withoutValue();
 }
 
-QCoro::Task<std::optional<HubProblem>> HubAccount::changeBilling(QCoro::Task<> change)
+QCoro::Task<Outcome<>> HubAccount::changeBilling(QCoro::Task<> change)
 {
-    const QPointer<HubAccount> self(this);
-    const HubAttempt<bool> answer = co_await send(std::move(change));
-    if (self && answer.value)
-        co_await refreshBilling();
-    co_return answer.problem;
+    const Outcome<bool> changed = co_await send(HubOutcomes::ended(std::move(change)));
+    if (changed.isDone()) {
+        // How the re-read went shows in billing's read state; the change was made either way.
+        [[maybe_unused]] const Outcome<> reread = co_await refreshBilling();
+    }
+    co_return changed.withoutValue();
 }
 
-QCoro::Task<std::optional<HubProblem>> HubAccount::removeCard()
+QCoro::Task<Outcome<>> HubAccount::removeCard()
 {
     if (!m_token)
-        co_return std::nullopt;
+        co_return Outcome<>::stale();
     co_return co_await changeBilling(HubClient::removeCard(*m_token));
 }
 
-QCoro::Task<std::optional<HubProblem>> HubAccount::setAutoTopUp(bool enabled, int usd)
+QCoro::Task<Outcome<>> HubAccount::setAutoTopUp(bool enabled, int usd)
 {
     if (!m_token)
-        co_return std::nullopt;
+        co_return Outcome<>::stale();
     co_return co_await changeBilling(HubClient::setAutoTopUp(enabled, usd, *m_token));
 }
 
-QCoro::Task<std::optional<QUrl>> HubAccount::accountLink()
+QCoro::Task<Outcome<>> HubAccount::accountLink()
 {
     if (!m_token)
-        co_return std::nullopt;
-    const QPointer<HubAccount> self(this);
-    const quint64 era = m_era;
+        co_return Outcome<>::stale();
+    const Era::Mark link = m_link.mark();
     const QUrl page = co_await HubClient::accountLink(*m_token);
-    if (!self || era != m_era)
-        co_return std::nullopt;
+    if (!link.current())
+        co_return Outcome<>::stale();
     openInBrowser(page);
-    co_return page;
+    watchPayments();
+    co_return Outcome<>::done();
+}
+
+// --- the payment watch ------------------------------------------------------------------------
+
+void HubAccount::watchPayments()
+{
+    runWatch();
+}
+
+void HubAccount::stopWatching()
+{
+    m_watch.advance();
+}
+
+QCoro::Task<> HubAccount::runWatch()
+{
+    // Ends with a newer watch, a stop, a sign-out or this object.
+    const Era::Mark watch = m_link.mark() + m_watch.next();
+    const std::optional<Hub::Billing> before = m_billing;
+    for (const int seconds : watchDelays) {
+        co_await TimeScale::sleep(std::chrono::seconds(seconds));
+        if (!watch.current())
+            co_return;
+        const Outcome<> read = co_await refreshBilling();
+        if (read.isStale() || !watch.current())
+            co_return;
+        if (m_billing != before) {
+            loadBilling();
+            co_return;
+        }
+    }
 }

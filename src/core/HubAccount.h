@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/HubAttempt.h"
+#include "base/Era.h"
+#include "core/Outcome.h"
 #include "core/Problem.h"
 #include "core/TopUpRequest.h"
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
 
 #include <QFuture>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -20,38 +20,34 @@
 // This computer's link to its congregation at the hub, and every hub request made with it: the
 // device token (read from the Keychain once, starting when this object is made; written when the
 // computer joins, removed when it leaves), the account with its addresses and computers, billing
-// and its history, purchases, the saved card, the listener address and the sign-in steps' codes.
-// Until the stored token has been read the computer counts as not joined; the loads of the
-// account, billing and history wait for the read.
+// and its history, purchases and the payment watch that follows them, the saved card, the listener
+// address and the sign-in steps' codes. Until the stored token has been read the link is unread and
+// the computer counts as not joined; the loads of the account, billing and history wait for the read.
 //
-// Leaving the congregation (forget(), or the hub refusing the token) starts a new era: whatever
-// was known goes, and an answer to a request made in an earlier era changes nothing, is not
-// stored and is reported as stale. A refused token in the present era is announced by revoked();
-// the application model then signs the computer out.
+// Every operation ends in an outcome and throws nothing. Leaving the congregation (forget(), or the
+// hub refusing the token) starts a new era of the link: whatever was known goes, and an answer to a
+// request made in an earlier era changes nothing, is not stored and comes back stale. A refused
+// token in the present era is announced by revoked() (the application model then signs the
+// computer out), and its request is stale too: the sign-out tells.
 class HubAccount final : public QObject {
     Q_OBJECT
 public:
+    // Whether this computer is joined to a congregation; unread until the Keychain has told whether
+    // it holds a device token (or the computer joined meanwhile).
+    enum class Link { unread, signedOut, joined };
+    // How the reads of a value went so far: nothing answered yet, an answer taken, or the last read
+    // ended without one (a value answered before is kept).
+    enum class Read { pending, answered, failed };
     // How a sign-in code reached the operator.
     enum class CodeWay { email, otherMac };
-
-    // What a purchase came to: a note for the operator, the problem, and whether the payment
-    // watch should follow it.
-    struct Purchase {
-        std::optional<QString> note;
-        std::optional<HubProblem> problem;
-        bool watch = false;
-        bool stale = false;
-    };
 
     explicit HubAccount(QObject *parent = nullptr);
 
     // --- the link ---
-    bool joined() const { return m_token.has_value(); }
+    Link link() const { return m_token ? Link::joined : m_tokenRead ? Link::signedOut : Link::unread; }
     // The device token; the engine's environment carries it.
     const std::optional<QString> &token() const { return m_token; }
-    // Whether the token stored in the Keychain has been read; tokenReadDone() tells when.
-    bool tokenRead() const { return m_tokenReading.isFinished(); }
-    // Finishes once it has been read.
+    // Finishes once the token stored in the Keychain has been read.
     QFuture<void> tokenReading() const { return m_tokenReading; }
     // Stores a new device token and takes it once the Keychain has; false when the Keychain
     // refuses it (nothing changed then), or when the computer left meanwhile.
@@ -62,75 +58,79 @@ public:
     void forget();
 
     // --- signing in ---
-    QCoro::Task<QString> emailCode(QString address);
+    // The hub's confirmation that a code is on its way to the address.
+    QCoro::Task<Outcome<QString>> emailCode(QString address);
     // Redeems `code`. A code redeemed earlier whose token could not be stored is spent: a retry of
     // the same code, the same way, gets that answer again; any other code drops it.
-    QCoro::Task<HubClient::Joined> redeem(QString code, CodeWay way, QString deviceName);
+    QCoro::Task<Outcome<Hub::Joined>> redeem(QString code, CodeWay way, QString deviceName);
 
     // --- the account ---
-    const std::optional<HubClient::Account> &account() const { return m_account; }
-    // The one problem line of the account's requests.
-    const std::optional<Problem> &accountProblem() const { return m_accountProblem; }
-    // Loads may overlap: loading lasts until the last ends.
-    bool accountLoading() const { return m_accountLoads > 0; }
-    QCoro::Task<> loadAccount();
-    // Each returns whether the change was made and its account kept.
-    QCoro::Task<bool> addEmail(QString email);
-    QCoro::Task<bool> setMainEmail(QString email);
-    QCoro::Task<bool> removeEmail(QString email);
-    QCoro::Task<bool> revokeDevice(qint64 id);
-    // A code for another computer; its problem goes to the account's problem line.
-    QCoro::Task<std::optional<HubClient::PairingCode>> pairingCode();
-    // Whether the hub still knows this computer; true when it refused the token (and revoked() was announced).
+    const std::optional<Hub::Account> &account() const { return m_account; }
+    Read accountRead() const { return m_accountRead; }
+    QCoro::Task<Outcome<>> loadAccount();
+    // Each keeps the account the hub answers with.
+    QCoro::Task<Outcome<>> addEmail(QString email);
+    QCoro::Task<Outcome<>> setMainEmail(QString email);
+    QCoro::Task<Outcome<>> removeEmail(QString email);
+    QCoro::Task<Outcome<>> revokeDevice(qint64 id);
+    // A code for another computer.
+    QCoro::Task<Outcome<Hub::PairingCode>> pairingCode();
+    // Whether the hub refused the token when asked for the account (revoked() was announced then).
+    // Unreachable, a server error or an older hub: nothing is known, false.
     QCoro::Task<bool> checkDevice();
 
     // --- the listener address ---
-    bool changingSlug() const { return m_changingSlug; }
-    // The slug the hub kept, or the problem; stale after a sign-out.
-    QCoro::Task<HubAttempt<QString>> changeSlug(QString slug);
+    // The slug the hub kept.
+    QCoro::Task<Outcome<QString>> changeSlug(QString slug);
 
     // --- support ---
-    QCoro::Task<qint64> sendLogs(QList<QJsonObject> lines, QString facts, QString note);
+    // The support reference of the uploaded lines. A refused token here signs nothing out: it is
+    // refused with its text.
+    QCoro::Task<Outcome<qint64>> sendLogs(QList<QJsonObject> lines, QString facts, QString note);
 
     // --- billing ---
-    const std::optional<HubClient::Billing> &billing() const { return m_billing; }
-    // Re-reads billing; the answer is kept with its mode as the "HubBilling" preference. Errors
-    // leave the last answer.
-    QCoro::Task<> refreshBilling();
-    // The last billing read ended without an answer, and none came since.
-    bool billingReadFailed() const { return m_billingReadFailed; }
-    // The meeting and payment history as last loaded, and the problem of the last load.
-    const QList<HubClient::Meeting> &meetings() const { return m_meetings; }
-    const QList<HubClient::Charge> &charges() const { return m_charges; }
-    const std::optional<HubProblem> &historyProblem() const { return m_historyProblem; }
-    // Whether a history answer arrived for this link (an empty history is then known to be empty).
-    bool historyLoaded() const { return m_historyLoaded; }
-    QCoro::Task<> loadHistory();
+    const std::optional<Hub::Billing> &billing() const { return m_billing; }
+    Read billingRead() const { return m_billingRead; }
+    // Re-reads billing; the answer is kept with its mode as the "HubBilling" preference.
+    QCoro::Task<Outcome<>> refreshBilling();
+    // The meeting and payment history as last loaded, and the problem of the last load if it failed.
+    const QList<Hub::Meeting> &meetings() const { return m_meetings; }
+    const QList<Hub::Charge> &charges() const { return m_charges; }
+    Read historyRead() const { return m_historyRead; }
+    const std::optional<Problem> &historyProblem() const { return m_historyProblem; }
+    QCoro::Task<Outcome<>> loadHistory();
+    // Re-reads billing, then the history.
+    QCoro::Task<Outcome<>> loadBilling();
 
     // The saved card is charged directly: billing is known, has a card and saving cards is offered.
     bool oneClick() const;
-    // The bundle being bought, while a purchase runs.
-    std::optional<int> buying() const { return m_buying; }
     // Buys the bundle of `usd` dollars, on the saved card in one click when it can be charged, else
-    // on the payment page (saving the card when asked and offered). Nothing while one runs.
-    QCoro::Task<Purchase> buy(int usd, bool saveCard);
-    // The card page to open; the saved card removed; automatic top-up changed (each then re-reads billing).
-    QCoro::Task<HubAttempt<QUrl>> cardSetup();
-    QCoro::Task<std::optional<HubProblem>> removeCard();
-    QCoro::Task<std::optional<HubProblem>> setAutoTopUp(bool enabled, int usd);
-    // The account page, signed in; nothing without a link.
-    QCoro::Task<std::optional<QUrl>> accountLink();
+    // on the payment page (saving the card when asked and offered); done with the note to show.
+    // Whenever a payment may follow, the payment watch starts. Stale while another purchase runs.
+    QCoro::Task<Outcome<QString>> buy(int usd, bool saveCard);
+    // Opens the card page and watches for the card.
+    QCoro::Task<Outcome<>> cardSetup();
+    // The saved card removed; automatic top-up changed: each re-reads billing once taken.
+    QCoro::Task<Outcome<>> removeCard();
+    QCoro::Task<Outcome<>> setAutoTopUp(bool enabled, int usd);
+    // Opens the account page, signed in (the plain page when the hub gives no link), and watches
+    // for what is done there.
+    QCoro::Task<Outcome<>> accountLink();
+
+    // --- the payment watch ---
+    // Re-reads billing after 2, 3, 5, 5, 10, 15, 20, 30 and 30 s until it differs from what it was
+    // at the start, then loads billing and the history once more. Replaces a running watch; a
+    // sign-out ends it.
+    void watchPayments();
+    void stopWatching();
 
 Q_SIGNALS:
-    void tokenReadDone();
-    void joinedChanged();
+    void linkChanged();
+    // The account or how its reads went.
     void accountChanged();
-    void accountProblemChanged();
-    void accountLoadingChanged();
-    void changingSlugChanged();
+    // Billing or how its reads went.
     void billingChanged();
     void historyChanged();
-    void buyingChanged();
     // A one-click purchase goes to the payment page instead, for this reason.
     void checkoutInstead(const QString &reason);
     // The hub no longer accepts the token of the present era.
@@ -139,43 +139,46 @@ Q_SIGNALS:
     void mainEmailTaken(const QString &address);
 
 private:
+    // The request's outcome, stale when the link's era it was made in is over; a refused token of
+    // the present era announces revoked() and is stale too.
     template <typename T>
-    QCoro::Task<HubAttempt<T>> send(QCoro::Task<T> request);
-    QCoro::Task<HubAttempt<bool>> send(QCoro::Task<> request);
-    QCoro::Task<bool> changeAccount(QCoro::Task<HubClient::Account> change);
-    QCoro::Task<bool> changeEmails(QCoro::Task<HubClient::Account> change);
-    QCoro::Task<std::optional<HubProblem>> changeBilling(QCoro::Task<> change);
-    QCoro::Task<Purchase> runPurchase(int usd, bool saveCard);
-    void setAccount(const std::optional<HubClient::Account> &account);
-    void setAccountProblem(const std::optional<Problem> &problem);
-    void setBilling(const std::optional<HubClient::Billing> &billing);
-    void setBillingReadFailed(bool failed);
-    void setChangingSlug(bool changing);
-    void setBuying(std::optional<int> usd);
+    QCoro::Task<Outcome<T>> send(QCoro::Task<T> request);
+    // The device token once the Keychain's read of it has ended; nothing when the computer is not
+    // joined by then, or left meanwhile.
+    QCoro::Task<std::optional<QString>> tokenOnceRead();
+    QCoro::Task<Outcome<>> changeAccount(QCoro::Task<Hub::Account> change);
+    QCoro::Task<Outcome<>> changeEmails(QCoro::Task<Hub::Account> change);
+    QCoro::Task<Outcome<>> changeBilling(QCoro::Task<> change);
+    QCoro::Task<Outcome<QString>> purchase(int usd, bool saveCard);
+    QCoro::Task<Outcome<QString>> payOnThePage(int usd, QString reason, QString token);
+    QCoro::Task<> runWatch();
+    void setAccount(const std::optional<Hub::Account> &account, Read read);
+    void setBilling(const std::optional<Hub::Billing> &billing, Read read);
 
     std::optional<QString> m_token;
+    bool m_tokenRead = false;
     QFuture<void> m_tokenReading;
-    // Grows with every departure from the congregation.
-    quint64 m_era = 0;
+    // Ends with every departure from the congregation.
+    Era m_link;
 
     struct Redeemed {
         QString code;
         CodeWay way;
-        HubClient::Joined joined;
+        Hub::Joined joined;
     };
     std::optional<Redeemed> m_redeemed;
 
-    std::optional<HubClient::Account> m_account;
-    std::optional<Problem> m_accountProblem;
-    int m_accountLoads = 0;
-    bool m_changingSlug = false;
+    std::optional<Hub::Account> m_account;
+    Read m_accountRead = Read::pending;
 
-    std::optional<HubClient::Billing> m_billing;
-    bool m_billingReadFailed = false;
-    QList<HubClient::Meeting> m_meetings;
-    QList<HubClient::Charge> m_charges;
-    std::optional<HubProblem> m_historyProblem;
-    bool m_historyLoaded = false;
-    std::optional<int> m_buying;
+    std::optional<Hub::Billing> m_billing;
+    Read m_billingRead = Read::pending;
+    QList<Hub::Meeting> m_meetings;
+    QList<Hub::Charge> m_charges;
+    Read m_historyRead = Read::pending;
+    std::optional<Problem> m_historyProblem;
+    bool m_purchasing = false;
     TopUpRequest m_topUps;
+    // Ends when a watch is replaced or stopped.
+    Era m_watch;
 };

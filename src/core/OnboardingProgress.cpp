@@ -1,6 +1,6 @@
 #include "core/OnboardingProgress.h"
 
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include "base/Preferences.h"
 

@@ -5,12 +5,12 @@
 using namespace HubJson;
 
 namespace {
-std::optional<HubClient::Device> readDevice(const QJsonObject &item)
+std::optional<Hub::Device> readDevice(const QJsonObject &item)
 {
     const std::optional<qint64> id = integer(item, QStringLiteral("id"));
     if (!id)
         return std::nullopt;
-    HubClient::Device device;
+    Hub::Device device;
     device.id = *id;
     device.name = text(item, QStringLiteral("name")).value_or(QStringLiteral("Mac"));
     device.createdAt = date(item, QStringLiteral("created_at"));
@@ -21,7 +21,7 @@ std::optional<HubClient::Device> readDevice(const QJsonObject &item)
 }
 }
 
-HubClient::Account HubClient::Account::read(const QJsonObject &object)
+Hub::Account Hub::Account::read(const QJsonObject &object)
 {
     Account account;
     for (const QJsonObject &item : objects(object, QStringLiteral("emails"))) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hub/BillingMode.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -7,7 +9,8 @@
 
 #include <optional>
 
-namespace HubClient {
+// The hub's records of the congregation's account, as the console keeps them.
+namespace Hub {
 
 // One e-mail address of the congregation's account; identified by `email`.
 struct Email {
@@ -35,6 +38,7 @@ struct Account {
     QList<Device> devices;
 
     static Account read(const QJsonObject &object);
+    bool operator==(const Account &) const = default;
 };
 
 // The outcome of joining this computer to a congregation.
@@ -43,7 +47,7 @@ struct Joined {
     QString slug;
     QString name;
     QString church;
-    QString billing;
+    BillingMode billing = BillingMode::credits;
     QString unitType;
     QString stake;
     QString address;

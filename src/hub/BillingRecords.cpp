@@ -10,13 +10,26 @@
 using namespace HubJson;
 
 namespace {
+Hub::ChargeKind chargeKind(const QString &name)
+{
+    if (name == u"top_up")
+        return Hub::ChargeKind::topUp;
+    if (name == u"manual_credit")
+        return Hub::ChargeKind::manualCredit;
+    if (name == u"free_hours")
+        return Hub::ChargeKind::freeHours;
+    if (name == u"refund")
+        return Hub::ChargeKind::refund;
+    return Hub::ChargeKind::unknown;
+}
+
 const QString bullet = QString(QChar(0x2022));
 // A price in whole dollars: what a bundle costs, what automatic top-up charges.
 const int largestPrice = int(InputLimits::hubFigure);
 
-QList<HubClient::Bundle> offeredBundles(const QJsonObject &object)
+QList<Hub::Bundle> offeredBundles(const QJsonObject &object)
 {
-    QList<HubClient::Bundle> bundles;
+    QList<Hub::Bundle> bundles;
     for (const QJsonObject &item : objects(object, QStringLiteral("bundles"))) {
         const std::optional<int> usd = integerIn(item, QStringLiteral("usd"), 1, largestPrice);
         const std::optional<double> hours = figure(item, QStringLiteral("hours"));
@@ -29,7 +42,7 @@ QList<HubClient::Bundle> offeredBundles(const QJsonObject &object)
 }
 
 // The older form: amounts in "buy_usd" at one rate.
-QList<HubClient::Bundle> amountBundles(const QJsonObject &object)
+QList<Hub::Bundle> amountBundles(const QJsonObject &object)
 {
     QList<int> usds;
     for (const QJsonValue amount : object.value(QStringLiteral("buy_usd")).toArray()) {
@@ -39,15 +52,15 @@ QList<HubClient::Bundle> amountBundles(const QJsonObject &object)
         usds.append(*usd);
     }
     const double rate = unsignedFigure(object, QStringLiteral("usd_per_language_hour")).value_or(5.0);
-    QList<HubClient::Bundle> bundles;
+    QList<Hub::Bundle> bundles;
     for (int usd : std::as_const(usds))
         bundles.append({usd, usd / std::max(rate, 0.01), rate});
     return bundles;
 }
 
-HubClient::Card readCard(const QJsonObject &object)
+Hub::Card readCard(const QJsonObject &object)
 {
-    HubClient::Card card;
+    Hub::Card card;
     card.brand = text(object, QStringLiteral("brand")).value_or(QString());
     card.last4 = text(object, QStringLiteral("last4")).value_or(QString());
     card.expMonth = integerIn(object, QStringLiteral("exp_month"), 1, 12);
@@ -56,7 +69,7 @@ HubClient::Card readCard(const QJsonObject &object)
 }
 }
 
-QString HubClient::Card::displayBrand() const
+QString Hub::Card::displayBrand() const
 {
     if (brand.isEmpty())
         return QStringLiteral("Card");
@@ -67,20 +80,21 @@ QString HubClient::Card::displayBrand() const
     return brand.left(firstLength).toUpper() + brand.mid(firstLength);
 }
 
-QString HubClient::Card::label() const
+QString Hub::Card::label() const
 {
     return last4.isEmpty() ? displayBrand() : displayBrand() + u' ' + bullet.repeated(4) + last4;
 }
 
-QString HubClient::Card::shortLabel() const
+QString Hub::Card::shortLabel() const
 {
     return last4.isEmpty() ? displayBrand() : displayBrand() + u' ' + bullet.repeated(2) + last4;
 }
 
-HubClient::Billing HubClient::Billing::read(const QJsonObject &object)
+Hub::Billing Hub::Billing::read(const QJsonObject &object)
 {
     Billing billing;
-    billing.mode = text(object, QStringLiteral("billing")).value_or(QStringLiteral("credits"));
+    billing.modeName = text(object, QStringLiteral("billing")).value_or(QStringLiteral("credits"));
+    billing.mode = billingMode(billing.modeName);
     billing.balanceUSD = figure(object, QStringLiteral("balance_usd")).value_or(0);
     billing.hoursLeft = figure(object, QStringLiteral("language_hours_left"));
     billing.freeLeftHours =
@@ -105,7 +119,7 @@ HubClient::Billing HubClient::Billing::read(const QJsonObject &object)
     return billing;
 }
 
-HubClient::Meeting HubClient::Meeting::read(const QJsonObject &object)
+Hub::Meeting Hub::Meeting::read(const QJsonObject &object)
 {
     Meeting meeting;
     if (const std::optional<QDateTime> started = date(object, QStringLiteral("started_at")))
@@ -121,16 +135,15 @@ HubClient::Meeting HubClient::Meeting::read(const QJsonObject &object)
     meeting.freeMinutes = unsignedFigure(object, QStringLiteral("free_minutes")).value_or(0);
     meeting.paidMinutes = unsignedFigure(object, QStringLiteral("paid_minutes")).value_or(0);
     meeting.costUSD = unsignedFigure(object, QStringLiteral("cost_usd")).value_or(0);
-    const QString billing = text(object, QStringLiteral("billing")).value_or(QString());
-    meeting.ownKey = billing == u"own_key";
-    meeting.included = billing == u"internal";
+    meeting.billing = billingMode(text(object, QStringLiteral("billing")).value_or(QString()));
     return meeting;
 }
 
-HubClient::Charge HubClient::Charge::read(const QJsonObject &object)
+Hub::Charge Hub::Charge::read(const QJsonObject &object)
 {
     Charge charge;
-    charge.kind = text(object, QStringLiteral("kind")).value_or(QString());
+    charge.kindName = text(object, QStringLiteral("kind")).value_or(QString());
+    charge.kind = chargeKind(charge.kindName);
     if (const std::optional<QDateTime> at = date(object, QStringLiteral("at")))
         charge.at = *at;
     charge.amountUSD = figure(object, QStringLiteral("amount_usd")).value_or(0);
@@ -139,10 +152,10 @@ HubClient::Charge HubClient::Charge::read(const QJsonObject &object)
     return charge;
 }
 
-QString HubClient::Charge::id() const
+QString Hub::Charge::id() const
 {
     QString seconds = QString::number(at.toMSecsSinceEpoch() / 1000.0, 'f', QLocale::FloatingPointShortest);
     if (!seconds.contains(u'.'))
         seconds += QStringLiteral(".0");
-    return kind + seconds;
+    return kindName + seconds;
 }

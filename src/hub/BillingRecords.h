@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hub/BillingMode.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -9,7 +11,8 @@
 
 #include <optional>
 
-namespace HubClient {
+// The hub's records of the congregation's billing, as the console keeps them.
+namespace Hub {
 
 // An amount of credit on offer.
 struct Bundle {
@@ -44,7 +47,9 @@ struct AutoTopUp {
 
 // The congregation's billing state.
 struct Billing {
-    QString mode = QStringLiteral("credits");
+    BillingMode mode = BillingMode::credits;
+    // The mode as the hub named it, which the "HubBilling" preference keeps.
+    QString modeName = QStringLiteral("credits");
     double balanceUSD = 0;
     std::optional<double> hoursLeft;
     double freeLeftHours = 0;
@@ -72,21 +77,28 @@ struct Meeting {
     double freeMinutes = 0;
     double paidMinutes = 0;
     double costUSD = 0;
-    bool ownKey = false;
-    bool included = false;
+    // How the meeting was paid for; unknown when the hub does not say.
+    BillingMode billing = BillingMode::unknown;
 
     static Meeting read(const QJsonObject &object);
     bool operator==(const Meeting &) const = default;
 };
 
+// What a row of the payment history was, as the hub names it: credit bought ("top_up") or added
+// by hand ("manual_credit"), free hours from a code ("free_hours"), a refund ("refund"), or a kind
+// the console does not know.
+enum class ChargeKind { topUp, manualCredit, freeHours, refund, unknown };
+
 // One row of the payment history.
 struct Charge {
-    QString kind;
+    ChargeKind kind = ChargeKind::unknown;
+    // The kind as the hub named it: shown for an unknown kind, and part of the row's identity.
+    QString kindName;
     QDateTime at = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     double amountUSD = 0;
     std::optional<double> hours;
 
-    // `kind` followed by `at` in seconds since 1970 with at least one decimal ("top_up100.0").
+    // `kindName` followed by `at` in seconds since 1970 with at least one decimal ("top_up100.0").
     QString id() const;
     static Charge read(const QJsonObject &object);
     bool operator==(const Charge &) const = default;
@@ -97,16 +109,18 @@ struct Usage {
     QList<Charge> charges;
 };
 
-// The outcome of a one-click top-up: paid (with the text to show), or the
-// card needs its holder's confirmation on the payment service's page.
+// The outcome of a one-click top-up: paid (with the text to show), the card needs its holder's
+// confirmation on the payment service's page, or the saved card cannot be charged this way and the
+// payment page is needed instead (with the hub's reason).
 struct TopUpResult {
-    enum class Kind { paid, confirm };
+    enum class Kind { paid, confirm, checkout };
     Kind kind = Kind::paid;
     QString message;
     QUrl url;
 
     static TopUpResult paid(QString message) { return {Kind::paid, std::move(message), {}}; }
     static TopUpResult confirm(QUrl url) { return {Kind::confirm, {}, std::move(url)}; }
+    static TopUpResult checkout(QString reason) { return {Kind::checkout, std::move(reason), {}}; }
     bool operator==(const TopUpResult &) const = default;
 };
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace HubClient {
+namespace Hub {
 // The sign-in code as the operator types it: upper case, ASCII letters and
 // digits only, at most 8, a "-" after the fourth once there are five.
 QString pairingFormat(const QString &text);

@@ -2,6 +2,7 @@
 #include "KeychainTesting.h"
 #include "ModelTesting.h"
 #include "ModelWorld.h"
+#include "OutcomeText.h"
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
@@ -9,8 +10,7 @@
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/SupportFacts.h"
-#include "hub/HubErrors.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(outcome.finished);
         const QString refusal = QStringLiteral("That doesn't look like an API key (they start with sk-ant-).");
         QCOMPARE(refusal.size(), 60);
-        QCOMPARE(*outcome.value, std::optional<QString>(refusal));
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: ") + refusal);
         QCOMPARE(rig.model().keyState(), KeyState::unknown());
         QVERIFY(hub.requests(QStringLiteral("GET /v1/models")).isEmpty());
         QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey),
@@ -158,14 +158,14 @@ private Q_SLOTS:
         QCOMPARE(checks.size(), 1);
         QCOMPARE(checks.first().header(QStringLiteral("x-api-key")), tested);
         if (message.isEmpty()) {
-            QCOMPARE(*outcome.value, std::nullopt);
+            QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
             QCOMPARE(states, (QList<KeyState>{KeyState::checking(), KeyState::ok()}));
             QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(tested));
             // The engine is restarted and receives the new key.
             QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 1, 30000);
             QCOMPARE(lastLaunchEnvironment().value(QStringLiteral("ANTHROPIC_API_KEY")).toString(), tested);
         } else {
-            QCOMPARE(*outcome.value, std::optional<QString>(message));
+            QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: ") + message);
             QCOMPARE(states, (QList<KeyState>{KeyState::checking(), KeyState::bad(message)}));
             QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(oldKey));
             QTest::qWait(300);
@@ -173,7 +173,8 @@ private Q_SLOTS:
         }
     }
 
-    // Two saves overlap and the older one ends last: it changes nothing, whichever way it ended.
+    // Two saves overlap and the older one ends last: it changes nothing, whichever way it ended. An
+    // accepted older key is stale (it was not stored); a refused one is refused all the same.
     void olderOfTwoOverlappingSavesChangesNothing_data()
     {
         QTest::addColumn<QString>("older");
@@ -205,10 +206,10 @@ private Q_SLOTS:
 
         const auto olderOutcome = runTask(std::move(olderSave));
         QVERIFY(olderOutcome.finished);
-        QCOMPARE(*olderOutcome.value,
+        QCOMPARE(outcomeText(*olderOutcome.value),
                  older == StandinHub::forbiddenKey()
-                     ? std::optional<QString>(QStringLiteral("This key is not allowed to use the API (check the workspace)."))
-                     : std::nullopt);
+                     ? QStringLiteral("refused: This key is not allowed to use the API (check the workspace).")
+                     : QStringLiteral("stale"));
         QCOMPARE(model.keyState(), settled);
         QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), stored);
     }
@@ -228,7 +229,7 @@ private Q_SLOTS:
         const qsizetype launchesBefore = launches();
 
         const auto outcome = runTask(model.saveKey(StandinHub::validKey()));
-        QCOMPARE(*outcome.value, std::nullopt);
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
         QCOMPARE(model.keyState(), KeyState::ok());
         QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         // Status answers keep coming during the meeting: none of them restarts the engine.
@@ -330,8 +331,9 @@ private Q_SLOTS:
         if (place == QLatin1String("billing")) {
             runTask(model.refreshBilling());
         } else if (place == QLatin1String("slug")) {
+            // The sign-out tells: the change itself is stale.
             const auto outcome = runTask(model.changeSlug(QStringLiteral("hillside")));
-            QCOMPARE(*outcome.value, std::nullopt);
+            QCOMPARE(outcomeText(*outcome.value), QStringLiteral("stale"));
         } else {
             runTask(model.checkDevice());
         }
@@ -355,7 +357,7 @@ private Q_SLOTS:
         runTask(model.checkDevice());
         QCOMPARE(model.message(), std::optional<QString>(signedOutMessage));
 
-        HubClient::Joined joined;
+        Hub::Joined joined;
         joined.token = StandinHub::seededToken();
         joined.slug = QStringLiteral("riverside");
         // A refused Keychain joins nothing, and the message stays true.
@@ -375,7 +377,7 @@ private Q_SLOTS:
         ModelRig rig;
         AppModel &model = rig.model();
         runTask(model.refreshBilling());
-        const std::optional<HubClient::Billing> billing = model.billing();
+        const std::optional<Hub::Billing> billing = model.billing();
         QVERIFY(billing.has_value());
         for (const QString &route : {QStringLiteral("GET /api/vl/billing"), QStringLiteral("GET /api/vl/account")})
             hub.setAnswer(route,
@@ -488,7 +490,7 @@ private Q_SLOTS:
                       {{QStringLiteral("status"), 200},
                        {QStringLiteral("json"), QJsonObject{{QStringLiteral("slug"), QStringLiteral("hillside-2")}}}});
         auto outcome = runTask(model.changeSlug(QStringLiteral("hillside")));
-        QCOMPARE(*outcome.value, std::nullopt);
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
         QCOMPARE(
             hub.requests(QStringLiteral("POST /api/vl/slug")).last().json.toObject().value(QStringLiteral("slug")).toString(),
             QStringLiteral("hillside"));
@@ -504,7 +506,7 @@ private Q_SLOTS:
 
         // A refusal is shown and changes nothing.
         outcome = runTask(model.changeSlug(QStringLiteral("admin")));
-        QVERIFY(outcome.value->has_value() && !(*outcome.value)->text.isEmpty());
+        QVERIFY(outcome.value->isRefused() && !outcome.value->problem()->text.isEmpty());
         QCOMPARE(model.profile().slug, QStringLiteral("hillside-2"));
 
         // During a meeting the slug is saved, but the engine keeps running.
@@ -514,7 +516,7 @@ private Q_SLOTS:
         QTRY_VERIFY(model.meetingRunning());
         launchesBefore = launches();
         outcome = runTask(model.changeSlug(QStringLiteral("valley")));
-        QCOMPARE(*outcome.value, std::nullopt);
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
         QCOMPARE(Profile::load().slug, QStringLiteral("valley"));
         QTest::qWait(500);
         QCOMPARE(launches(), launchesBefore);
@@ -524,8 +526,7 @@ private Q_SLOTS:
         model.signOut();
         hub.clearRequests();
         outcome = runTask(model.changeSlug(QStringLiteral("other")));
-        QCOMPARE(*outcome.value,
-                 std::optional<Problem>(Problem{QStringLiteral("This Mac isn't connected to a congregation.")}));
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: This Mac isn't connected to a congregation."));
         QVERIFY(hub.requests(QStringLiteral("POST /api/vl/slug")).isEmpty());
     }
 
@@ -557,7 +558,7 @@ private Q_SLOTS:
             body.insert(QStringLiteral("slug"), answered);
         hub.setAnswer(QStringLiteral("POST /api/vl/slug"), {{QStringLiteral("status"), 200}, {QStringLiteral("json"), body}});
         const auto outcome = runTask(rig.model().changeSlug(QStringLiteral("hillside")));
-        QCOMPARE(*outcome.value, std::nullopt);
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
         QCOMPARE(rig.model().profile().slug, stored);
         QCOMPARE(Profile::load().slug, stored);
     }
@@ -637,14 +638,7 @@ private Q_SLOTS:
         ModelRig rig;
         const auto outcome = runTask(rig.model().sendLogsToSupport(QStringLiteral("note")));
         QVERIFY(outcome.finished);
-        QVERIFY(outcome.error);
-        try {
-            std::rethrow_exception(outcome.error);
-        } catch (const HubClient::Failure &failure) {
-            QCOMPARE(failure.message(), QStringLiteral("Sign in to your congregation first."));
-        } catch (...) {
-            QFAIL("not a HubClient::Failure");
-        }
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: Sign in to your congregation first."));
         QVERIFY(hub.requests(QStringLiteral("POST /api/vl/logs")).isEmpty());
     }
 
@@ -699,8 +693,8 @@ private Q_SLOTS:
         ModelRig rig;
         const auto outcome = runTask(rig.model().sendLogsToSupport(QStringLiteral("Sound cut out at 10:40.")));
         QVERIFY(outcome.finished);
-        QVERIFY(!outcome.error);
-        QVERIFY(*outcome.value >= 1001);
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("done"));
+        QVERIFY(outcome.value->value() >= 1001);
 
         const StandinRequest upload = hub.requests(QStringLiteral("POST /api/vl/logs")).last();
         QCOMPARE(upload.header(QStringLiteral("authorization")), QStringLiteral("Bearer ") + StandinHub::seededToken());
@@ -720,22 +714,15 @@ private Q_SLOTS:
         QCOMPARE(facts.value(QStringLiteral("src")).toString(), QStringLiteral("app"));
     }
 
-    // The hub's errors reach the caller unchanged, a disconnection included, which signs nothing out.
-    void supportLogErrorsAreThrownUnchanged()
+    // The hub's refusals reach the caller with their texts, a disconnection included, which signs
+    // nothing out here.
+    void supportLogRefusalsAreTold()
     {
         ModelTesting::storeSecret(Keychain::Item::deviceToken, QStringLiteral("a-token-the-hub-revoked"));
         setUpProfile();
         ModelRig rig;
         const auto outcome = runTask(rig.model().sendLogsToSupport(QString()));
-        QVERIFY(outcome.error);
-        bool signedOut = false;
-        try {
-            std::rethrow_exception(outcome.error);
-        } catch (const HubClient::SignedOut &) {
-            signedOut = true;
-        } catch (...) {
-        }
-        QVERIFY(signedOut);
+        QCOMPARE(outcomeText(*outcome.value), QStringLiteral("refused: This Mac was disconnected from the congregation."));
         QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken),
                  std::optional<QString>(QStringLiteral("a-token-the-hub-revoked")));
         QVERIFY(rig.model().profile().setupDone);

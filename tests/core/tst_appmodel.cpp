@@ -4,7 +4,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "hub/HubAddress.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 #include "system/MicMonitor.h"
 #include "system/ScreenWatch.h"
 

@@ -2,6 +2,7 @@
 #include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "ModelTesting.h"
+#include "OutcomeText.h"
 #include "RunTask.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
@@ -43,7 +44,7 @@ const QJsonObject oldAccount{{"main_email", "old@elsewhere.example"},
 
 // The congregation link's eras against the stand-in hub: a request whose answer is held while this
 // computer signs out (and, in the second column, joins again) changes nothing when the answer
-// finally comes; nor does a Keychain answer that comes after a sign-out.
+// finally comes, and comes back stale; nor does a Keychain answer that comes after a sign-out.
 class TestCongregationLink : public QObject {
     Q_OBJECT
 
@@ -111,31 +112,37 @@ private Q_SLOTS:
         answer.insert(QStringLiteral("hold"), held);
         hub.setAnswer(route, answer);
 
-        const QMap<QString, std::function<QCoro::Task<>()>> operations{
-            {"billing", [&model]() -> QCoro::Task<> { co_await model.refreshBilling(); }},
-            {"slug change", [&model]() -> QCoro::Task<> { co_await model.changeSlug(QStringLiteral("new-era")); }},
-            {"account load", [account]() -> QCoro::Task<> { co_await account->loadAccount(); }},
+        // Each comes to what it tells the view that started it.
+        const QMap<QString, std::function<QCoro::Task<QString>()>> operations{
+            {"billing", [&model]() -> QCoro::Task<QString> { co_return outcomeText(co_await model.refreshBilling()); }},
+            {"slug change",
+             [&model]() -> QCoro::Task<QString> {
+                 co_return outcomeText(co_await model.changeSlug(QStringLiteral("new-era")));
+             }},
+            {"account load", [account]() -> QCoro::Task<QString> { co_return outcomeText(co_await account->loadAccount()); }},
             {"e-mail add",
-             [account]() -> QCoro::Task<> { co_await account->addEmail(QStringLiteral("choir@riverside.example")); }},
-            {"purchase", [account]() -> QCoro::Task<> { co_await account->buy(10, true); }},
-            {"revocation", [&model]() -> QCoro::Task<> { co_await model.checkDevice(); }},
+             [account]() -> QCoro::Task<QString> {
+                 co_return outcomeText(co_await account->addEmail(QStringLiteral("choir@riverside.example")));
+             }},
+            {"purchase", [account]() -> QCoro::Task<QString> { co_return outcomeText(co_await account->buy(10, true)); }},
+            {"revocation",
+             [account]() -> QCoro::Task<QString> {
+                 const bool revoked = co_await account->checkDevice();
+                 co_return revoked ? QStringLiteral("revoked") : QStringLiteral("stale");
+             }},
         };
         QVERIFY(operations.contains(operation));
 
-        bool finished = false;
-        auto run = [&]() -> QCoro::Task<> {
-            co_await operations.value(operation)();
-            finished = true;
-        };
+        std::optional<QString> told;
+        auto run = [&]() -> QCoro::Task<> { told = co_await operations.value(operation)(); };
         auto task = run();
         QTRY_COMPARE_WITH_TIMEOUT(hub.requests(route).size(), 1, 20000);
-        QVERIFY(!finished);
+        QVERIFY(!told);
 
         const qsizetype launchesBefore = launches();
         model.signOut();
-        QVERIFY(!account->joined());
+        QCOMPARE(account->link(), HubAccount::Link::signedOut);
         QVERIFY(!account->billing());
-        QVERIFY(!account->buying());
         // The sign-out's own restart.
         QTRY_COMPARE_WITH_TIMEOUT(launches(), launchesBefore + 1, 30000);
         WAIT_RUNNING(rig.engine());
@@ -149,7 +156,8 @@ private Q_SLOTS:
         const Profile before = Profile::load();
 
         QVERIFY(hub.release(held));
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(told, 20000);
+        QCOMPARE(*told, QStringLiteral("stale"));
         // Let anything the answer set off happen, had it been taken.
         QTest::qWait(300);
 
@@ -157,8 +165,7 @@ private Q_SLOTS:
         QVERIFY(!account->billing());
         QVERIFY(!preferences().contains(QStringLiteral("HubBilling")));
         QVERIFY(!account->account());
-        QVERIFY(!account->accountProblem());
-        QVERIFY(!account->buying());
+        QCOMPARE(account->accountRead(), HubAccount::Read::pending);
         QVERIFY(browser.opened.isEmpty());
         QCOMPARE(Profile::load().slug, before.slug);
         QCOMPARE(model.profile().slug, before.slug);
@@ -166,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(!model.message().value_or(QString()).contains(QStringLiteral("disconnected")));
         // Nothing restarted, and a revocation of the old token does not sign the new link out.
         QCOMPARE(launches(), launchesSettled);
-        QCOMPARE(account->joined(), joinedAgain);
+        QCOMPARE(account->link(), joinedAgain ? HubAccount::Link::joined : HubAccount::Link::signedOut);
         QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken).has_value(), joinedAgain);
     }
 
@@ -193,7 +200,7 @@ private Q_SLOTS:
         setUpProfile();
         ModelRig rig(order == Order::signOutWhileReading ? ModelRig::Start::atOnce : ModelRig::Start::afterKeychainReads);
         AppModel &model = rig.model();
-        HubClient::Joined answer;
+        Hub::Joined answer;
         answer.token = StandinHub::seededToken();
         answer.slug = QStringLiteral("riverside");
         std::optional<bool> joinedNow;
@@ -215,7 +222,7 @@ private Q_SLOTS:
             break;
         }
         QCOMPARE(joinedNow, joinResult);
-        QCOMPARE(model.hubAccount()->joined(), joined);
+        QCOMPARE(model.hubAccount()->link(), joined ? HubAccount::Link::joined : HubAccount::Link::signedOut);
         QCOMPARE(model.hubAccount()->token(), joined ? std::optional<QString>(StandinHub::seededToken()) : std::nullopt);
         QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken),
                  joined ? std::optional<QString>(StandinHub::seededToken()) : std::nullopt);

@@ -2,7 +2,7 @@
 #include "TestEnvironment.h"
 #include "base/AppPaths.h"
 #include "core/DiagnosticLog.h"
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QDir>
 #include <QFile>

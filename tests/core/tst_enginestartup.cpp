@@ -4,7 +4,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 
 #include <QSettings>
 
@@ -285,7 +285,7 @@ private Q_SLOTS:
         runTask(rig.model().refreshBilling());
         QVERIFY(rig.model().billing().has_value());
         QCOMPARE(spy.size(), 1);
-        QCOMPARE(preferences().value(QStringLiteral("HubBilling")).toString(), rig.model().billing()->mode);
+        QCOMPARE(preferences().value(QStringLiteral("HubBilling")).toString(), rig.model().billing()->modeName);
         QCOMPARE(hub.requests(QStringLiteral("GET /api/vl/billing")).size(), 1);
         // Not set up: nothing is asked.
         Profile profile = rig.model().profile();

@@ -4,7 +4,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 
 #include <QSettings>
 

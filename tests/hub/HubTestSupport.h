@@ -2,7 +2,7 @@
 
 #include "RunTask.h"
 
-#include "hub/HubErrors.h"
+#include "hub/client/HubErrors.h"
 
 #include <QString>
 
@@ -19,8 +19,6 @@ inline Thrown describe(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const HubClient::Failure &failure) {
         return {QStringLiteral("Failure"), failure.text()};
-    } catch (const HubClient::NeedsCheckout &needs) {
-        return {QStringLiteral("NeedsCheckout"), needs.text()};
     } catch (const HubClient::SignedOut &signedOut) {
         return {QStringLiteral("SignedOut"), signedOut.text()};
     } catch (const HubClient::NotAvailable &notAvailable) {

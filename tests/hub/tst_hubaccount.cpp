@@ -2,7 +2,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,16 +65,16 @@ private Q_SLOTS:
             }));
         HUB_VALUE(account, HubClient::account(token));
         QCOMPARE(account.mainEmail, QStringLiteral("second@x.org"));
-        QCOMPARE(account.emails, (QList<HubClient::Email>{{"first@x.org", false}, {"second@x.org", true}}));
+        QCOMPARE(account.emails, (QList<Hub::Email>{{"first@x.org", false}, {"second@x.org", true}}));
         QCOMPARE(account.devices.size(), 2);
-        const HubClient::Device &hall = account.devices[0];
+        const Hub::Device &hall = account.devices[0];
         QCOMPARE(hall.id, 7);
         QCOMPARE(hall.name, QStringLiteral("Hall"));
         QCOMPARE(hall.createdAt->toMSecsSinceEpoch(), 1700000000500);
         QCOMPARE(hall.lastSeen->toMSecsSinceEpoch(), 1700000100000);
         QCOMPARE(hall.appVersion, QStringLiteral("1.2"));
         QVERIFY(hall.thisDevice);
-        const HubClient::Device &unnamed = account.devices[1];
+        const Hub::Device &unnamed = account.devices[1];
         QCOMPARE(unnamed.id, 10);
         QCOMPARE(unnamed.name, QStringLiteral("Mac"));
         QVERIFY(!unnamed.createdAt);
@@ -118,7 +118,7 @@ private Q_SLOTS:
         HUB_VALUE(moved, HubClient::setMainEmail(QStringLiteral("pianist@riverside.example"), token));
         QCOMPARE(moved.mainEmail, QStringLiteral("pianist@riverside.example"));
         HUB_VALUE(removed, HubClient::removeEmail(QStringLiteral("clerk@riverside.example"), token));
-        QVERIFY(!removed.emails.contains(HubClient::Email{"clerk@riverside.example", false}));
+        QVERIFY(!removed.emails.contains(Hub::Email{"clerk@riverside.example", false}));
         QCOMPARE(removed.emails.size(), 2);
 
         const Thrown refused = thrownBy(HubClient::addEmail(QStringLiteral("not an address"), false, token));
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(joined.slug, QStringLiteral("riverside"));
         QCOMPARE(joined.name, QStringLiteral("Riverside"));
         QCOMPARE(joined.church, QStringLiteral("Riverside Community Church"));
-        QCOMPARE(joined.billing, QStringLiteral("credits"));
+        QCOMPARE(joined.billing, Hub::BillingMode::credits);
         QCOMPARE(joined.unitType, QStringLiteral("ward"));
         QCOMPARE(joined.stake, QStringLiteral("Hillview"));
         QCOMPARE(joined.address, QStringLiteral("12 Mill Road, Springfield"));
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(pairing.expires >= before.addSecs(899) && pairing.expires <= QDateTime::currentDateTimeUtc().addSecs(901));
         // Typed in lower case without the dash, then formatted as the sign-in field does.
         const QString typed = pairing.code.toLower().remove(u'-');
-        HUB_VALUE(joined, HubClient::pair(HubClient::pairingFormat(typed), QStringLiteral("Hall")));
+        HUB_VALUE(joined, HubClient::pair(Hub::pairingFormat(typed), QStringLiteral("Hall")));
         QVERIFY(!joined.token.isEmpty());
     }
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
                       ok(QJsonObject{{"device_token", "t0k"}, {"congregation", "Riverside"}, {"billing", 1}}));
         HUB_VALUE(joined, HubClient::pair(QStringLiteral("ABCD-EFGH"), QStringLiteral("Hall")));
         QCOMPARE(joined.token, QStringLiteral("t0k"));
-        QCOMPARE(joined.billing, QStringLiteral("credits"));
+        QCOMPARE(joined.billing, Hub::BillingMode::credits);
         QVERIFY(joined.slug.isEmpty() && joined.name.isEmpty() && joined.church.isEmpty() && joined.unitType.isEmpty()
                 && joined.stake.isEmpty() && joined.address.isEmpty());
     }
@@ -237,8 +237,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        QCOMPARE(HubClient::pairingFormat(typed), shown);
-        QCOMPARE(HubClient::pairingFormat(shown), shown);
+        QCOMPARE(Hub::pairingFormat(typed), shown);
+        QCOMPARE(Hub::pairingFormat(shown), shown);
     }
 
     void slug()

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
 #include "base/Preferences.h"
-#include "hub/BrowserAddress.h"
 #include "hub/HubAddress.h"
+#include "hub/client/BrowserAddress.h"
 
 #include <QSettings>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -13,7 +13,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
-using HubClient::Bundle;
+using Hub::Bundle;
 
 // Billing, usage and payment operations against the stand-in hub.
 class HubBillingTest : public QObject {
@@ -24,16 +24,16 @@ class HubBillingTest : public QObject {
 
     static QJsonObject ok(const QJsonValue &body) { return {{"status", 200}, {"json", body}}; }
 
-    HubClient::Billing billingOf(const QJsonObject &answer)
+    Hub::Billing billingOf(const QJsonObject &answer)
     {
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), ok(answer));
         auto outcome = runTask(HubClient::billing(token));
         hub.clearAnswers();
-        return outcome.value.value_or(HubClient::Billing{});
+        return outcome.value.value_or(Hub::Billing{});
     }
 
     // A billing answer given as JSON text, so that it can hold figures no QJsonValue holds.
-    std::optional<HubClient::Billing> billingOfText(const QByteArray &json)
+    std::optional<Hub::Billing> billingOfText(const QByteArray &json)
     {
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
                       {{"status", 200}, {"body", QString::fromUtf8(json)}, {"content_type", "application/json"}});
@@ -63,8 +63,9 @@ private Q_SLOTS:
 
     void emptyAnswerGivesDefaults()
     {
-        const HubClient::Billing billing = billingOf({});
-        QCOMPARE(billing.mode, QStringLiteral("credits"));
+        const Hub::Billing billing = billingOf({});
+        QCOMPARE(billing.mode, Hub::BillingMode::credits);
+        QCOMPARE(billing.modeName, QStringLiteral("credits"));
         QCOMPARE(billing.balanceUSD, 0.0);
         QVERIFY(!billing.hoursLeft);
         QCOMPARE(billing.freeLeftHours, 0.0);
@@ -74,13 +75,41 @@ private Q_SLOTS:
         QVERIFY(billing.bundles.isEmpty());
         QVERIFY(billing.message.isEmpty());
         QVERIFY(!billing.card);
-        QCOMPARE(billing.autoTopUp, (HubClient::AutoTopUp{false, 20, 1.0}));
+        QCOMPARE(billing.autoTopUp, (Hub::AutoTopUp{false, 20, 1.0}));
         QVERIFY(!billing.discountPercent);
+    }
+
+    // The hub's names of billing modes; a name not known here is kept for the preference and
+    // taken as unknown, never as one of the known modes.
+    void billingModeByName_data()
+    {
+        QTest::addColumn<QJsonValue>("sent");
+        QTest::addColumn<Hub::BillingMode>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << Hub::BillingMode::credits << "credits";
+        QTest::newRow("credits") << QJsonValue("credits") << Hub::BillingMode::credits << "credits";
+        QTest::newRow("own key") << QJsonValue("own_key") << Hub::BillingMode::ownKey << "own_key";
+        QTest::newRow("internal") << QJsonValue("internal") << Hub::BillingMode::internal << "internal";
+        QTest::newRow("another") << QJsonValue("sponsored") << Hub::BillingMode::unknown << "sponsored";
+        QTest::newRow("case matters") << QJsonValue("Own_Key") << Hub::BillingMode::unknown << "Own_Key";
+        QTest::newRow("not a text") << QJsonValue(1) << Hub::BillingMode::credits << "credits";
+    }
+    void billingModeByName()
+    {
+        QFETCH(QJsonValue, sent);
+        QFETCH(Hub::BillingMode, mode);
+        QFETCH(QString, name);
+        QJsonObject answer;
+        if (!sent.isUndefined())
+            answer.insert("billing", sent);
+        const Hub::Billing billing = Hub::Billing::read(answer);
+        QCOMPARE(billing.mode, mode);
+        QCOMPARE(billing.modeName, name);
     }
 
     void fieldsAreRead()
     {
-        const HubClient::Billing billing = billingOf(
+        const Hub::Billing billing = billingOf(
             {{"billing", "own_key"},
              {"balance_usd", -3.25},
              {"free_resets_at", 1700000000},
@@ -90,24 +119,25 @@ private Q_SLOTS:
              {"message", "Out of credit."},
              {"discount", QJsonObject{{"percent", 15}}},
              {"auto_topup", QJsonObject{{"enabled", true}, {"usd", 50}, {"below_hours", 2.5}}}});
-        QCOMPARE(billing.mode, QStringLiteral("own_key"));
+        QCOMPARE(billing.mode, Hub::BillingMode::ownKey);
+        QCOMPARE(billing.modeName, QStringLiteral("own_key"));
         QCOMPARE(billing.balanceUSD, -3.25);
         QCOMPARE(billing.freeResetsAt->toSecsSinceEpoch(), 1700000000);
         QVERIFY(billing.outOfCredit && billing.canBuy && billing.canSaveCard);
         QCOMPARE(billing.message, QStringLiteral("Out of credit."));
         QCOMPARE(billing.discountPercent, 15);
-        QCOMPARE(billing.autoTopUp, (HubClient::AutoTopUp{true, 50, 2.5}));
+        QCOMPARE(billing.autoTopUp, (Hub::AutoTopUp{true, 50, 2.5}));
     }
 
     void wrongTypesTakeDefaults()
     {
-        const HubClient::Billing billing = billingOf(
+        const Hub::Billing billing = billingOf(
             {{"discount", QJsonObject{{"percent", "15"}}},
              {"auto_topup", QJsonObject{{"enabled", "yes"}, {"usd", 50.5}, {"below_hours", "2"}}},
              {"free_resets_at", "tomorrow"},
              {"balance", 5}});
         QVERIFY(!billing.discountPercent);
-        QCOMPARE(billing.autoTopUp, (HubClient::AutoTopUp{false, 20, 1.0}));
+        QCOMPARE(billing.autoTopUp, (Hub::AutoTopUp{false, 20, 1.0}));
         QVERIFY(!billing.freeResetsAt);
         QCOMPARE(billing.freeLeftHours, 0.0);
     }
@@ -132,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(double, free);
         QFETCH(double, paid);
-        const HubClient::Billing billing = billingOf(answer);
+        const Hub::Billing billing = billingOf(answer);
         QCOMPARE(billing.freeLeftHours, free);
         QCOMPARE(billing.paidHoursLeft, paid);
     }
@@ -221,9 +251,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, field);
         QFETCH(QVariant, value);
-        const std::optional<HubClient::Billing> answer = billingOfText(json);
+        const std::optional<Hub::Billing> answer = billingOfText(json);
         QVERIFY(answer);
-        const HubClient::Billing &billing = *answer;
+        const Hub::Billing &billing = *answer;
         const auto optional = [](const auto &held) { return held ? QVariant(*held) : QVariant(); };
         const QMap<QString, QVariant> fields{
             {"discount", optional(billing.discountPercent)},
@@ -249,7 +279,7 @@ private Q_SLOTS:
                       {{"status", 200}, {"body", QString::fromLatin1(rows)}, {"content_type", "application/json"}});
         HUB_VALUE(usage, HubClient::usage(token));
         QCOMPARE(usage.meetings.size(), 1);
-        const HubClient::Meeting &meeting = usage.meetings.first();
+        const Hub::Meeting &meeting = usage.meetings.first();
         QCOMPARE(meeting.languageHours, 0.0);
         QCOMPARE(meeting.freeMinutes, 0.0);
         QCOMPARE(meeting.paidMinutes, 0.0);
@@ -292,7 +322,7 @@ private Q_SLOTS:
         QFETCH(bool, present);
         QFETCH(QString, label);
         QFETCH(QString, shortLabel);
-        const HubClient::Billing billing = billingOf({{"card", card}});
+        const Hub::Billing billing = billingOf({{"card", card}});
         QCOMPARE(billing.card.has_value(), present);
         if (!present)
             return;
@@ -331,16 +361,17 @@ private Q_SLOTS:
         HUB_VALUE(usage, HubClient::usage(token));
         QCOMPARE(usage.meetings.size(), 3);
         QCOMPARE(usage.meetings[0].startedAt.toMSecsSinceEpoch(), 0);
-        QVERIFY(!usage.meetings[0].endedAt && !usage.meetings[0].ownKey && !usage.meetings[0].included);
-        const HubClient::Meeting &internal = usage.meetings[1];
+        QVERIFY(!usage.meetings[0].endedAt);
+        QCOMPARE(usage.meetings[0].billing, Hub::BillingMode::unknown);
+        const Hub::Meeting &internal = usage.meetings[1];
         QCOMPARE(internal.startedAt.toSecsSinceEpoch(), 1700000000);
         QCOMPARE(internal.endedAt->toSecsSinceEpoch(), 1700005400);
         QCOMPARE(internal.languages, (QStringList{"es", "fr"}));
         QCOMPARE(internal.languageHours, 3.0);
         QCOMPARE(internal.paidMinutes, 120.5);
         QCOMPARE(internal.costUSD, 10.0);
-        QVERIFY(internal.included && !internal.ownKey);
-        QVERIFY(usage.meetings[2].ownKey && !usage.meetings[2].included);
+        QCOMPARE(internal.billing, Hub::BillingMode::internal);
+        QCOMPARE(usage.meetings[2].billing, Hub::BillingMode::ownKey);
         QVERIFY(usage.meetings[2].languages.isEmpty());
 
         QCOMPARE(usage.charges.size(), 4);
@@ -376,9 +407,8 @@ private Q_SLOTS:
         QCOMPARE(before.bundles.size(), 3);
 
         // One click without a saved card: the payment page is needed.
-        const Thrown noCard = thrownBy(HubClient::topUp(10, QUuid::createUuid().toString(QUuid::WithoutBraces), token));
-        QCOMPARE(noCard.kind, QStringLiteral("NeedsCheckout"));
-        QCOMPARE(noCard.text, QStringLiteral("There is no saved card. Pay on the payment page."));
+        HUB_VALUE(noCard, HubClient::topUp(10, QUuid::createUuid().toString(QUuid::WithoutBraces), token));
+        QCOMPARE(noCard, Hub::TopUpResult::checkout(QStringLiteral("There is no saved card. Pay on the payment page.")));
 
         HUB_VALUE(page, HubClient::checkout(10, true, token));
         QCOMPARE(page.host(), QStringLiteral("127.0.0.1"));
@@ -390,14 +420,15 @@ private Q_SLOTS:
 
         const QString request = QUuid::createUuid().toString(QUuid::WithoutBraces);
         HUB_VALUE(topUp, HubClient::topUp(25, request, token));
-        QCOMPARE(topUp, HubClient::TopUpResult::paid(QStringLiteral("Payment made: 5 hours were added.")));
+        QCOMPARE(topUp, Hub::TopUpResult::paid(QStringLiteral("Payment made: 5 hours were added.")));
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/topup")).last().json.toObject(),
                  (QJsonObject{{"usd", 25}, {"request_id", request}}));
         HUB_VALUE(toppedUp, HubClient::billing(token));
         QCOMPARE(toppedUp.paidHoursLeft, paid.paidHoursLeft + 5);
         HUB_VALUE(usage, HubClient::usage(token));
-        QCOMPARE(usage.charges[0].kind, QStringLiteral("top_up"));
-        QCOMPARE(usage.charges[1].kind, QStringLiteral("checkout"));
+        QCOMPARE(usage.charges[0].kind, Hub::ChargeKind::topUp);
+        QCOMPARE(usage.charges[1].kind, Hub::ChargeKind::unknown);
+        QCOMPARE(usage.charges[1].kindName, QStringLiteral("checkout"));
 
         HUB_VALUE(autoTopUpSet, HubClient::setAutoTopUp(true, 50, token));
         Q_UNUSED(autoTopUpSet);
@@ -420,27 +451,27 @@ private Q_SLOTS:
     void topUpResults_data()
     {
         QTest::addColumn<QJsonObject>("answer");
-        QTest::addColumn<HubClient::TopUpResult>("result");
+        QTest::addColumn<Hub::TopUpResult>("result");
         QTest::newRow("confirm") << QJsonObject{{"status", "requires_action"}, {"url", "https://pay.example.com/confirm/1"}}
-                                 << HubClient::TopUpResult::confirm(QUrl("https://pay.example.com/confirm/1"));
+                                 << Hub::TopUpResult::confirm(QUrl("https://pay.example.com/confirm/1"));
         QTest::newRow("confirm on this computer's hub")
             << QJsonObject{{"status", "requires_action"}, {"url", "http://127.0.0.1:9/confirm"}}
-            << HubClient::TopUpResult::confirm(QUrl("http://127.0.0.1:9/confirm"));
+            << Hub::TopUpResult::confirm(QUrl("http://127.0.0.1:9/confirm"));
         QTest::newRow("paid without text") << QJsonObject()
-                                           << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
+                                           << Hub::TopUpResult::paid("Payment made. The hours show in a few seconds.");
         QTest::newRow("paid with message") << QJsonObject{{"status", "succeeded"}, {"message", "Paid."}}
-                                           << HubClient::TopUpResult::paid("Paid.");
+                                           << Hub::TopUpResult::paid("Paid.");
         QTest::newRow("paid with detail") << QJsonObject{{"detail", "Paid in full."}}
-                                          << HubClient::TopUpResult::paid("Paid in full.");
+                                          << Hub::TopUpResult::paid("Paid in full.");
         QTest::newRow("address without confirmation")
             << QJsonObject{{"status", "succeeded"}, {"url", "https://pay.example.com/x"}}
-            << HubClient::TopUpResult::paid("Payment made. The hours show in a few seconds.");
+            << Hub::TopUpResult::paid("Payment made. The hours show in a few seconds.");
     }
 
     void topUpResults()
     {
         QFETCH(QJsonObject, answer);
-        QFETCH(HubClient::TopUpResult, result);
+        QFETCH(Hub::TopUpResult, result);
         hub.setAnswer(QStringLiteral("POST /api/vl/topup"), ok(answer));
         HUB_VALUE(topUp, HubClient::topUp(10, QStringLiteral("r"), token));
         QCOMPARE(topUp, result);
@@ -467,7 +498,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(bool, unknown);
         hub.setAnswer(QStringLiteral("POST /api/vl/topup"), answer);
-        const TaskOutcome<HubClient::TopUpResult> outcome = runTask(HubClient::topUp(10, QStringLiteral("r"), token));
+        const TaskOutcome<Hub::TopUpResult> outcome = runTask(HubClient::topUp(10, QStringLiteral("r"), token));
         QVERIFY(outcome.finished && outcome.error);
         try {
             std::rethrow_exception(outcome.error);

@@ -10,7 +10,7 @@
 
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -61,7 +61,7 @@ QJsonObject devices(qsizetype count)
 // The operation that reads one route's answer, and how many entries of the list under test it kept.
 using Operation = std::function<TaskOutcome<qsizetype>(const QString &token)>;
 
-QCoro::Task<qsizetype> countOf(QCoro::Task<HubClient::Billing> task)
+QCoro::Task<qsizetype> countOf(QCoro::Task<Hub::Billing> task)
 {
     co_return (co_await std::move(task)).bundles.size();
 }
@@ -115,7 +115,7 @@ private Q_SLOTS:
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), answer);
         hub.setAnswer(QStringLiteral("POST /api/vl/slug"), answer);
 
-        const TaskOutcome<HubClient::Billing> billing = runTask(HubClient::billing(token));
+        const TaskOutcome<Hub::Billing> billing = runTask(HubClient::billing(token));
         QVERIFY(billing.finished);
         const Thrown slug = thrownBy(HubClient::changeSlug(QStringLiteral("riverside"), token));
         if (readable) {
@@ -192,14 +192,14 @@ private Q_SLOTS:
             return QJsonObject{{"meetings", QJsonArray{row}}};
         };
         const Operation bundles = [](const QString &token) { return runTask(countOf(HubClient::billing(token))); };
-        const auto account = [](std::function<qsizetype(const HubClient::Account &)> count) {
+        const auto account = [](std::function<qsizetype(const Hub::Account &)> count) {
             return Operation([count](const QString &token) {
                 auto outcome = runTask(HubClient::account(token));
                 return TaskOutcome<qsizetype>{
                     outcome.finished, outcome.value ? std::optional(count(*outcome.value)) : std::nullopt, outcome.error};
             });
         };
-        const auto usage = [](std::function<qsizetype(const HubClient::Usage &)> count) {
+        const auto usage = [](std::function<qsizetype(const Hub::Usage &)> count) {
             return Operation([count](const QString &token) {
                 auto outcome = runTask(HubClient::usage(token));
                 return TaskOutcome<qsizetype>{
@@ -211,12 +211,12 @@ private Q_SLOTS:
         QTest::newRow("bundle amounts") << "GET /api/vl/billing" << QJsonObject{{"buy_usd", entries(limit, 10)}}
                                         << QJsonObject{{"buy_usd", entries(100000, 10)}} << bundles;
         QTest::newRow("e-mail addresses") << "GET /api/vl/account" << emails(limit) << emails(100000)
-                                          << account([](const HubClient::Account &a) { return a.emails.size(); });
+                                          << account([](const Hub::Account &a) { return a.emails.size(); });
         QTest::newRow("computers") << "GET /api/vl/account" << devices(limit) << devices(limit + 1)
-                                   << account([](const HubClient::Account &a) { return a.devices.size(); });
+                                   << account([](const Hub::Account &a) { return a.devices.size(); });
         QTest::newRow("a meeting's languages")
             << "GET /api/vl/usage" << meetingWith(limit) << meetingWith(limit + 1)
-            << usage([](const HubClient::Usage &u) { return u.meetings.value(0).languages.size(); });
+            << usage([](const Hub::Usage &u) { return u.meetings.value(0).languages.size(); });
     }
 
     void listEntriesAreBounded()
@@ -310,7 +310,7 @@ private Q_SLOTS:
             QVERIFY2(thrown.kind == QStringLiteral("Failure") && thrown.text == unreadable,
                      qPrintable(QStringLiteral("%1: %2 %3").arg(QLatin1String(operation), thrown.kind, thrown.text)));
         }
-        const TaskOutcome<HubClient::Billing> billing = runTask(HubClient::billing(token));
+        const TaskOutcome<Hub::Billing> billing = runTask(HubClient::billing(token));
         try {
             std::rethrow_exception(billing.error);
         } catch (const HubClient::Failure &failure) {

@@ -2,7 +2,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -69,8 +69,15 @@ class HubStatusRulesTest : public QObject {
             return thrownBy(HubClient::cardSetup(token));
         if (operation == u"removeCard")
             return thrownBy(HubClient::removeCard(token));
-        if (operation == u"topUp")
-            return thrownBy(HubClient::topUp(25, QStringLiteral("request-1"), token));
+        if (operation == u"topUp") {
+            // The payment page needed instead is an answer of its own, with the hub's reason.
+            const TaskOutcome<Hub::TopUpResult> outcome = runTask(HubClient::topUp(25, QStringLiteral("request-1"), token));
+            if (outcome.error)
+                return describe(outcome.error);
+            if (outcome.value && outcome.value->kind == Hub::TopUpResult::Kind::checkout)
+                return {QStringLiteral("checkout"), outcome.value->message};
+            return {outcome.finished ? QStringLiteral("none") : QStringLiteral("unfinished"), {}};
+        }
         if (operation == u"autoTopUp")
             return thrownBy(HubClient::setAutoTopUp(true, 25, token));
         if (operation == u"usage")
@@ -242,9 +249,9 @@ private Q_SLOTS:
 
         // Top-up.
         row("top-up: 503", "topUp", bare(503), "Failure", "Buying credit isn't set up yet. Write to support@vorlune.church.");
-        row("top-up: 409 no_card", "topUp", json(409, QJsonObject{{"error", "no_card"}}), "NeedsCheckout", "");
+        row("top-up: 409 no_card", "topUp", json(409, QJsonObject{{"error", "no_card"}}), "checkout", "");
         row("top-up: 409 needs_checkout", "topUp",
-            json(409, QJsonObject{{"error", "needs_checkout"}, {"detail", "Use the page."}}), "NeedsCheckout", "Use the page.");
+            json(409, QJsonObject{{"error", "needs_checkout"}, {"detail", "Use the page."}}), "checkout", "Use the page.");
         row("top-up: 409 other error", "topUp", json(409, QJsonObject{{"error", "busy"}}), "Failure", "Server error 409.");
         row("top-up: 409 other error with text", "topUp", json(409, QJsonObject{{"error", "busy"}, {"message", "Busy."}}),
             "Failure", "Busy.");

@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "base/TimeScale.h"
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QJsonArray>
 #include <QSettings>
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"), answer);
         HUB_VALUE(billing, HubClient::billing(token));
-        QCOMPARE(billing, HubClient::Billing());
+        QCOMPARE(billing, Hub::Billing());
     }
 
     void redirectToAnotherOriginIsNotFollowed()

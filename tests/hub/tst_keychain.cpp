@@ -1,7 +1,7 @@
 #include "KeyringPrompter.h"
 #include "TestEnvironment.h"
 
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include <QScopeGuard>
 #include <QTest>

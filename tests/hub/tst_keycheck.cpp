@@ -3,8 +3,8 @@
 #include "TestEnvironment.h"
 
 #include "base/TimeScale.h"
-#include "hub/HubClient.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/HubClient.h"
+#include "hub/client/VendorAPI.h"
 
 #include <QTest>
 

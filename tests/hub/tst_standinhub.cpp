@@ -2,7 +2,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -22,7 +22,7 @@ class StandinHubTest : public QObject {
     // The balance the hub reports, or what went wrong ("Failure: …").
     QString balance()
     {
-        const TaskOutcome<HubClient::Billing> outcome = runTask(HubClient::billing(token));
+        const TaskOutcome<Hub::Billing> outcome = runTask(HubClient::billing(token));
         if (outcome.error)
             return describe(outcome.error).kind + QStringLiteral(": ") + describe(outcome.error).text;
         return QString::number(outcome.value->balanceUSD);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/topup")).size(), 1);
         QCOMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 4.5);
         HUB_VALUE(again, HubClient::topUp(10, QStringLiteral("id-1"), token));
-        QCOMPARE(again, HubClient::TopUpResult::paid(QStringLiteral("Payment made: 2 hours were added.")));
+        QCOMPARE(again, Hub::TopUpResult::paid(QStringLiteral("Payment made: 2 hours were added.")));
         QCOMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 4.5);
     }
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
             QVERIFY(page.path().startsWith(QStringLiteral("/standin/card/")));
         } else {
             HUB_VALUE(result, HubClient::topUp(10, QStringLiteral("id-2"), token));
-            QCOMPARE(result.kind, HubClient::TopUpResult::Kind::confirm);
+            QCOMPARE(result.kind, Hub::TopUpResult::Kind::confirm);
         }
         QTRY_VERIFY_WITH_TIMEOUT(hub.state().value("billing") != before, 20000);
         const QJsonObject after = hub.state().value("billing").toObject();
@@ -125,13 +125,13 @@ private Q_SLOTS:
         QVERIFY(hub.patchState({{"billing", QJsonObject{{"balance_usd", 3}}}, {"billing_mode", "internal"}}));
         HUB_VALUE(patched, HubClient::billing(token));
         QCOMPARE(patched.balanceUSD, 3.0);
-        QCOMPARE(patched.mode, QStringLiteral("internal"));
+        QCOMPARE(patched.mode, Hub::BillingMode::internal);
         // Patching one field keeps its neighbours.
         QCOMPARE(patched.bundles.size(), 3);
         QVERIFY(hub.resetState());
         HUB_VALUE(reset, HubClient::billing(token));
         QCOMPARE(reset.balanceUSD, 12.5);
-        QCOMPARE(reset.mode, QStringLiteral("credits"));
+        QCOMPARE(reset.mode, Hub::BillingMode::credits);
     }
 
     // Every charge kind the console names, one it does not, and meetings of every cost.
@@ -139,13 +139,13 @@ private Q_SLOTS:
     {
         HUB_VALUE(usage, HubClient::usage(token));
         QSet<QString> kinds;
-        for (const HubClient::Charge &charge : usage.charges)
-            kinds.insert(charge.kind);
+        for (const Hub::Charge &charge : usage.charges)
+            kinds.insert(charge.kindName);
         QCOMPARE(kinds, (QSet<QString>{"checkout", "top_up", "manual_credit", "free_hours", "refund", "gift_card"}));
         bool ownKey = false, included = false, noSpeech = false, unknownLanguage = false, noLanguage = false;
-        for (const HubClient::Meeting &meeting : usage.meetings) {
-            ownKey |= meeting.ownKey;
-            included |= meeting.included;
+        for (const Hub::Meeting &meeting : usage.meetings) {
+            ownKey |= meeting.billing == Hub::BillingMode::ownKey;
+            included |= meeting.billing == Hub::BillingMode::internal;
             noSpeech |= meeting.languageHours == 0 && !meeting.languages.isEmpty();
             unknownLanguage |= meeting.languages.contains(QStringLiteral("xx"));
             noLanguage |= meeting.languages.isEmpty();

@@ -4,7 +4,7 @@
 // answer, which comes after everything asked of the Keychain before it, without turning the event
 // loop. Never while the keyring waits on a prompt this process answers (KeyringPrompter).
 
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 namespace KeychainTesting {
 inline std::optional<QString> get(Keychain::Item item)

@@ -10,7 +10,6 @@
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "core/HubAccount.h"
-#include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 
 #include <QJsonObject>
@@ -64,10 +63,10 @@ inline QString labelText(const QWidget *parent, const QString &name)
     return label && label->isVisible() ? label->text() : QString();
 }
 
-// The pane's one problem line.
-inline ProblemLabel *problem(const QWidget *pane)
+// The pane's one problem line; none while the pane shows no account.
+inline QLabel *problem(const QWidget *pane)
 {
-    return pane->findChild<ProblemLabel *>(QStringLiteral("accountProblem"));
+    return pane->findChild<QLabel *>(QStringLiteral("accountProblem"));
 }
 }
 

@@ -11,7 +11,7 @@
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
 #include "core/HubAccount.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/onboarding/ChoiceCard.h"
 #include "ui/onboarding/OnboardingView.h"
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(!environment.contains(QStringLiteral("ANTHROPIC_API_KEY")));
         QVERIFY(!environment.contains(QStringLiteral("VORLUNE_DEVICE_TOKEN")));
         QTRY_COMPARE(model.keyState(), KeyState::missing());
-        QVERIFY(!model.hubAccount()->joined());
+        QVERIFY(model.hubAccount()->link() != HubAccount::Link::joined);
         WAIT_RUNNING(rig.engine());
         QCOMPARE(StandinEngine::launches().size(), 1);
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
                      QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or "
                                     "allow access) and try again."));
         QCOMPARE(flow.view->step(), Step::welcome);
-        QVERIFY(!model.hubAccount()->joined());
+        QVERIFY(model.hubAccount()->link() != HubAccount::Link::joined);
         QCOMPARE(model.profile().toJson(), before.toJson());
         QVERIFY(KeyringPrompter::unlockKeyring());
         QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::nullopt);

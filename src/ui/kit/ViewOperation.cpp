@@ -1,7 +1,5 @@
 #include "ui/kit/ViewOperation.h"
 
-#include "core/HubAttempt.h"
-#include "hub/HubErrors.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/ScrollReveal.h"
 #include "ui/kit/WidgetSync.h"
@@ -38,12 +36,7 @@ QCoro::Task<> ViewOperation::ended()
 
 QCoro::Task<Outcome<>> ViewOperation::settled(std::function<QCoro::Task<std::optional<Problem>>()> work)
 {
-    std::optional<Problem> problem;
-    try {
-        problem = co_await work();
-    } catch (const HubClient::Error &) {
-        problem = HubAttempts::problem(std::current_exception()).shown();
-    }
+    const std::optional<Problem> problem = co_await work();
     co_return problem ? Outcome<>::refused(*problem) : Outcome<>::done();
 }
 

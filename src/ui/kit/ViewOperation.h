@@ -64,7 +64,7 @@ private:
     static QCoro::Task<> ended();
     void setBusy(bool busy);
     void end(const Outcome<> &outcome);
-    // Work written before outcomes existed: a problem or nothing, hub errors thrown.
+    // Work written before outcomes existed: a problem or nothing.
     static QCoro::Task<Outcome<>> settled(std::function<QCoro::Task<std::optional<Problem>>()> work);
 
     bool m_busy = false;

@@ -86,7 +86,5 @@ void ClaudeStep::refresh()
 void ClaudeStep::save()
 {
     // The field keeps its text after the save, whatever the outcome.
-    m_saving->start([model = m_model, key = m_key->text()]() -> QCoro::Task<std::optional<Problem>> {
-        co_return Problem::failure(co_await model->saveKey(key));
-    });
+    m_saving->start([model = m_model, key = m_key->text()] { return model->saveKey(key); });
 }

@@ -103,17 +103,17 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     // Where the flow resumes depends on a stored device token: until the Keychain has answered
     // (at once, or once the operator unlocked it) no step and no buttons show.
     HubAccount *account = model->hubAccount();
-    if (account->tokenRead()) {
+    if (account->link() != HubAccount::Link::unread) {
         resume();
     } else {
         m_bottomBar->hide();
-        connect(account, &HubAccount::tokenReadDone, this, &OnboardingView::resume, Qt::SingleShotConnection);
+        connect(account, &HubAccount::linkChanged, this, &OnboardingView::resume, Qt::SingleShotConnection);
     }
 }
 
 void OnboardingView::resume()
 {
-    m_step = OnboardingFlow::resumed(storedStep(), m_model->hubAccount()->joined(), m_ownKey);
+    m_step = OnboardingFlow::resumed(storedStep(), m_model->hubAccount()->link() == HubAccount::Link::joined, m_ownKey);
     m_resumed = true;
     WidgetSync::setVisible(m_bottomBar, true);
     showStep();

@@ -22,24 +22,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace {
-const QString keychainRefused = QStringLiteral(
-    "Could not save to this Mac's Keychain. Unlock the Keychain (or allow access) and try again.");
-
 QString website()
 {
     return QString::fromLatin1(Deployment::websiteDomain);
-}
-
-QString deviceName()
-{
-    const QString host = QSysInfo::machineHostName();
-    return host.isEmpty() ? QStringLiteral("Mac") : host;
 }
 }
 
@@ -154,7 +143,7 @@ SignInStep::SignInStep(AppModel *model, QWidget *parent)
     connect(m_email, &QLineEdit::returnPressed, this, [this] { send(); });
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const QString formatted = HubClient::pairingFormat(text);
+        const QString formatted = Hub::pairingFormat(text);
         if (formatted != text)
             m_code->setText(formatted);
         refresh();
@@ -207,16 +196,11 @@ void SignInStep::send()
     if (!OnboardingFlow::isEmail(address) || m_sending->busy())
         return;
     clearProblem();
-    const QPointer<SignInStep> self(this);
-    const QPointer<HubAccount> account(m_model->hubAccount());
-    m_sending->start([self, account, address]() -> QCoro::Task<std::optional<Problem>> {
-        if (!account)
-            co_return std::nullopt;
-        const QString confirmation = co_await account->emailCode(address);
-        if (self)
-            self->m_sent = confirmation;
-        co_return std::nullopt;
-    });
+    m_sending->start([account = m_model->hubAccount(), address] { return account->emailCode(address); },
+                     [this](const QString &confirmation) {
+                         m_sent = confirmation;
+                         refresh();
+                     });
 }
 
 void SignInStep::signIn()
@@ -224,26 +208,12 @@ void SignInStep::signIn()
     if (!codeComplete() || m_signingIn->busy())
         return;
     clearProblem();
-    const QPointer<SignInStep> self(this);
-    const QPointer<AppModel> model(m_model);
-    const QString code = m_code->text();
     const HubAccount::CodeWay way = m_way == Way::email ? HubAccount::CodeWay::email : HubAccount::CodeWay::otherMac;
-    m_signingIn->start([self, model, code, way]() -> QCoro::Task<std::optional<Problem>> {
-        if (!model)
-            co_return std::nullopt;
-        // A code whose token the Keychain refused is spent: the account keeps its answer for a
-        // retry of the same code.
-        const HubClient::Joined joined = co_await model->hubAccount()->redeem(code, way, deviceName());
-        // The code is spent now: the answer is stored even when this step has gone meanwhile. The
-        // step stays busy until the Keychain has answered, which may wait for the operator to unlock it.
-        if (!model || !co_await model->join(joined))
-            co_return Problem{keychainRefused};
-        if (self) {
-            self->m_code->clear();
-            Q_EMIT self->signedIn(joined.billing == QLatin1String("own_key"));
-        }
-        co_return std::nullopt;
-    });
+    m_signingIn->start([model = m_model, code = m_code->text(), way] { return model->signIn(code, way); },
+                       [this](Hub::BillingMode billing) {
+                           m_code->clear();
+                           Q_EMIT signedIn(billing == Hub::BillingMode::ownKey);
+                       });
 }
 
 void SignInStep::clearProblem()

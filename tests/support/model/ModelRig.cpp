@@ -148,7 +148,7 @@ void ModelTesting::resetWorld()
 
 bool ModelTesting::joinAsSeeded(AppModel &model)
 {
-    HubClient::Joined joined;
+    Hub::Joined joined;
     joined.token = StandinHub::seededToken();
     joined.slug = QStringLiteral("riverside");
     joined.name = QStringLiteral("Riverside");

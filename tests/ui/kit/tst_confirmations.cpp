@@ -25,9 +25,8 @@ template <typename Button>
 void clickWhenReady(QWidget *pane, const char *name)
 {
     Button *button = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((button = pane->findChild<Button *>(QString::fromLatin1(name))) && button->isVisible()
-                                 && button->isEnabled(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (button = pane->findChild<Button *>(QString::fromLatin1(name))) && button->isVisible() && button->isEnabled(), 10000);
     click(button);
 }
 
@@ -84,7 +83,7 @@ class TestConfirmations : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!model->meetingRunning(), 10000);
         QVERIFY(hub.resetState());
         hub.clearRequests();
-        if (!model->hubAccount()->joined() || !model->profile().setupDone)
+        if (!(model->hubAccount()->link() == HubAccount::Link::joined) || !model->profile().setupDone)
             QVERIFY(joinAsSeeded(*model));
     }
 
@@ -119,15 +118,16 @@ class TestConfirmations : public QObject {
     {
         joinedWithoutAMeeting(model);
         QVERIFY(hub.patchState(
-            {{"billing", QJsonObject{{"card", QJsonObject{{"brand", "visa"}, {"last4", "4242"}, {"exp_month", 4}, {"exp_year", 2031}}}}}}));
+            {{"billing",
+              QJsonObject{
+                  {"card", QJsonObject{{"brand", "visa"}, {"last4", "4242"}, {"exp_month", 4}, {"exp_year", 2031}}}}}}));
         runTask(model->refreshBilling());
         QTRY_VERIFY_WITH_TIMEOUT(model->hubAccount()->oneClick(), 10000);
     }
 
     Asking removeCard()
     {
-        return {[this](AppModel *model) { joinedWithACard(model); },
-                [](AppModel *model) { return new BillingSettings(model); },
+        return {[this](AppModel *model) { joinedWithACard(model); }, [](AppModel *model) { return new BillingSettings(model); },
                 [](QWidget *pane) { clickWhenReady<QPushButton>(pane, "removeCard"); },
                 [this](qsizetype) { return int(hub.requests("POST /api/vl/card/remove").size()); }};
     }
@@ -135,8 +135,7 @@ class TestConfirmations : public QObject {
     // The one-click purchase on the saved card.
     Asking buy()
     {
-        return {[this](AppModel *model) { joinedWithACard(model); },
-                [](AppModel *model) { return new BillingSettings(model); },
+        return {[this](AppModel *model) { joinedWithACard(model); }, [](AppModel *model) { return new BillingSettings(model); },
                 [](QWidget *pane) { clickWhenReady<BundleButton>(pane, "bundle25"); },
                 [this](qsizetype) { return int(hub.requests("POST /api/vl/topup").size()); }};
     }
@@ -161,12 +160,10 @@ private Q_SLOTS:
         QTest::addColumn<Asking>("asking");
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("performed");
-        const QList<std::pair<const char *, Asking>> askings{{"stop meeting", stopMeeting()},
-                                                             {"remove language", removeLanguage()},
-                                                             {"sign out", signOut()},
-                                                             {"revoke", revoke()},
-                                                             {"remove card", removeCard()},
-                                                             {"buy on the saved card", buy()}};
+        const QList<std::pair<const char *, Asking>> askings{
+            {"stop meeting", stopMeeting()}, {"remove language", removeLanguage()},
+            {"sign out", signOut()},         {"revoke", revoke()},
+            {"remove card", removeCard()},   {"buy on the saved card", buy()}};
         const QList<std::tuple<const char *, Answer, int>> answers{{"action", Answer::Action, 1},
                                                                    {"cancel", Answer::Cancel, 0},
                                                                    {"Return", Answer::Return, 0},

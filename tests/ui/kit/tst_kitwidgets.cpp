@@ -1,4 +1,3 @@
-#include "BelowTheFold.h"
 #include "TestEnvironment.h"
 #include "WholeText.h"
 #include "WidgetGrab.h"
@@ -14,7 +13,6 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/ProblemLabel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -71,20 +69,6 @@ private Q_SLOTS:
         QCOMPARE(child(&card, QStringLiteral("cardTitle"))->property("colorRole").toString(), QStringLiteral("secondary"));
         card.adjustSize();
         QVERIFY(body->geometry().top() >= child(&card, QStringLiteral("cardTitle"))->geometry().bottom() + 10);
-    }
-
-    // A hub problem that appears below the fold of a scrolling pane (a refused e-mail under the
-    // computers) is scrolled into view.
-    void problemLineScrolledIntoView()
-    {
-        BelowTheFold pane;
-        auto *problem = pane.add(new ProblemLabel(pane.content));
-        QVERIFY(pane.show());
-        QCOMPARE(pane.scrolled(), 0);
-
-        problem->setProblem(Problem{QStringLiteral("That address is already on the account.")});
-        QTRY_VERIFY(!problem->visibleRegion().isEmpty());
-        QVERIFY(pane.scrolled() > 0);
     }
 
     // A push button leaves room beside its text, also where the text is longer than the style's

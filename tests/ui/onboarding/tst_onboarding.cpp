@@ -11,7 +11,7 @@
 #include "base/Preferences.h"
 #include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 #include "system/LoginItem.h"
 #include "ui/onboarding/ChoiceCard.h"
 #include "ui/onboarding/OnboardingFooter.h"
@@ -221,9 +221,9 @@ private Q_SLOTS:
             QTest::keyClick(&view, Qt::Key_Return);
             QCOMPARE(view.step(), Step::claude);
             QVERIFY(!model.profile().setupDone);
-            const TaskOutcome<std::optional<QString>> saved = runTask(model.saveKey(StandinHub::validKey()));
+            const TaskOutcome<Outcome<>> saved = runTask(model.saveKey(StandinHub::validKey()));
             QVERIFY(saved.finished);
-            QCOMPARE(*saved.value, std::nullopt);
+            QVERIFY(saved.value->isDone());
             QTRY_VERIFY(main->isEnabled());
             back->click();
             QCOMPARE(view.step(), Step::microphone);
@@ -588,7 +588,7 @@ private Q_SLOTS:
             QVERIFY(!step->problem().isEmpty());
             QCOMPARE(flow.view->step(), Step::welcome);
             QVERIFY(deviceToken().isEmpty());
-            QVERIFY(!model.hubAccount()->joined());
+            QCOMPARE(model.hubAccount()->link(), HubAccount::Link::signedOut);
         } else {
             QTRY_COMPARE(flow.view->step(), Step::languages);
             QCOMPARE(hubDevices(hub), devicesBefore + 2);

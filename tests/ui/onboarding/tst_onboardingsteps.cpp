@@ -4,7 +4,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 #include "system/MicMonitor.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/SymbolLabel.h"

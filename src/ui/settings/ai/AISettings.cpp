@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -180,14 +179,8 @@ void AISettings::save()
 {
     if (m_key->text().isEmpty() || m_model->meetingRunning())
         return;
-    const QPointer<AISettings> self(this);
-    m_saving->start([self, model = m_model, key = m_key->text()]() -> QCoro::Task<std::optional<Problem>> {
-        const std::optional<QString> error = co_await model->saveKey(key);
-        // Stored: the field is emptied; otherwise it keeps the text to correct.
-        if (!error && self)
-            self->m_key->clear();
-        co_return Problem::failure(error);
-    });
+    // Stored: the field is emptied; otherwise it keeps the text to correct.
+    m_saving->start([model = m_model, key = m_key->text()] { return model->saveKey(key); }, [this] { m_key->clear(); });
 }
 
 void AISettings::qualityChosen(int index)

@@ -8,6 +8,7 @@
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingsForm.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
@@ -21,11 +22,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -88,54 +88,49 @@ BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
         connect(operation, &ViewOperation::busyChanged, this, &BillingSettings::refresh);
     connect(m_account, &HubAccount::billingChanged, this, &BillingSettings::billingChanged);
     connect(m_account, &HubAccount::historyChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_account, &HubAccount::buyingChanged, this, &BillingSettings::refresh);
     connect(m_account, &HubAccount::checkoutInstead, this, [this](const QString &reason) {
         m_note = reason;
         m_refresh->schedule();
     });
-    connect(m_account, &HubAccount::joinedChanged, this, &BillingSettings::linkChanged);
+    connect(m_account, &HubAccount::linkChanged, this, &BillingSettings::linkChanged);
     connect(m_model, &AppModel::profileChanged, this, &BillingSettings::linkChanged);
     refresh();
 }
 
+BillingSettings::~BillingSettings()
+{
+    // What the watch would show goes with the pane.
+    m_account->stopWatching();
+}
+
 void BillingSettings::build()
 {
+    auto *form = new SettingsForm(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    outer->addWidget(form);
 
-    auto *content = new QWidget(scroll);
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(20, 16, 20, 16);
-    stack->setSpacing(18);
-    scroll->setWidget(content);
-
-    m_connect = textLine(content, QStringLiteral("connect"), TextStyle::Body, ColorRole::Secondary);
+    m_connect = textLine(form, QStringLiteral("connect"), TextStyle::Body, ColorRole::Secondary);
     m_connect->setText(QStringLiteral("Connect this Mac to a congregation first."));
-    stack->addWidget(m_connect);
+    form->add(m_connect);
 
-    m_included = new FormSection(QStringLiteral("Billing"), QString(), content);
+    m_included = new FormSection(QStringLiteral("Billing"), QString(), form);
     m_included->setObjectName(QStringLiteral("includedSection"));
     QLabel *included = textLine(m_included, QStringLiteral("included"), TextStyle::Title3, ColorRole::Primary,
                                 LineWrap::OneLine);
     included->setText(QStringLiteral("Included: no charge"));
     m_included->addRow(included);
-    stack->addWidget(m_included);
+    form->add(m_included);
 
-    buildCredit(stack);
-    buildBuy(stack);
-    buildCard(stack);
-    buildAuto(stack);
-    buildManage(stack);
-    buildHistory(stack);
-    stack->addStretch(1);
+    buildCredit(form);
+    buildBuy(form);
+    buildCard(form);
+    buildAuto(form);
+    buildManage(form);
+    buildHistory(form);
 }
 
-void BillingSettings::buildCredit(QVBoxLayout *stack)
+void BillingSettings::buildCredit(SettingsForm *form)
 {
     m_credit = new FormSection(QStringLiteral("Credit"), QString(), this);
     m_credit->setObjectName(QStringLiteral("creditSection"));
@@ -164,10 +159,10 @@ void BillingSettings::buildCredit(QVBoxLayout *stack)
     m_credit->addRow(m_freeLine);
     m_outOfCredit = textLine(m_credit, QStringLiteral("outOfCredit"), TextStyle::Body, ColorRole::Red);
     m_credit->addRow(m_outOfCredit);
-    stack->addWidget(m_credit);
+    form->add(m_credit);
 }
 
-void BillingSettings::buildBuy(QVBoxLayout *stack)
+void BillingSettings::buildBuy(SettingsForm *form)
 {
     m_buy = new FormSection(QStringLiteral("Buy hours"), QString(), this);
     m_buy->setObjectName(QStringLiteral("buySection"));
@@ -203,10 +198,10 @@ void BillingSettings::buildBuy(QVBoxLayout *stack)
     m_buy->addRow(m_unavailable);
     m_problemLine = textLine(m_buy, QStringLiteral("problem"), TextStyle::Body, ColorRole::Red);
     m_buy->addRow(m_problemLine);
-    stack->addWidget(m_buy);
+    form->add(m_buy);
 }
 
-void BillingSettings::buildCard(QVBoxLayout *stack)
+void BillingSettings::buildCard(SettingsForm *form)
 {
     m_card = new FormSection(QStringLiteral("Card"), QString(), this);
     m_card->setObjectName(QStringLiteral("cardSection"));
@@ -236,10 +231,10 @@ void BillingSettings::buildCard(QVBoxLayout *stack)
     row->addWidget(m_removeCard);
     row->addWidget(m_addCard);
     m_card->addRow(row);
-    stack->addWidget(m_card);
+    form->add(m_card);
 }
 
-void BillingSettings::buildAuto(QVBoxLayout *stack)
+void BillingSettings::buildAuto(SettingsForm *form)
 {
     m_auto = new FormSection(QStringLiteral("Automatic top-up"), QString(), this);
     m_auto->setObjectName(QStringLiteral("autoSection"));
@@ -268,10 +263,10 @@ void BillingSettings::buildAuto(QVBoxLayout *stack)
         if (m_account->billing() && index >= 0)
             autoChosen(m_account->billing()->autoTopUp.enabled, m_autoBundle->itemData(index).toInt());
     });
-    stack->addWidget(m_auto);
+    form->add(m_auto);
 }
 
-void BillingSettings::buildManage(QVBoxLayout *stack)
+void BillingSettings::buildManage(SettingsForm *form)
 {
     m_manage = new FormSection(QString(), QString(), this);
     m_manage->setObjectName(QStringLiteral("manageSection"));
@@ -286,20 +281,20 @@ void BillingSettings::buildManage(QVBoxLayout *stack)
     row->addWidget(m_openingSpinner);
     row->addStretch(1);
     m_manage->addRow(row);
-    stack->addWidget(m_manage);
+    form->add(m_manage);
 }
 
-void BillingSettings::buildHistory(QVBoxLayout *stack)
+void BillingSettings::buildHistory(SettingsForm *form)
 {
     m_meetingsSection = new FormSection(QStringLiteral("Meetings"), QString(), this);
     m_meetingsSection->setObjectName(QStringLiteral("meetingsSection"));
     m_meetingsNote = textLine(m_meetingsSection, QStringLiteral("meetingsNote"), TextStyle::Body, ColorRole::Secondary);
     m_meetingsSection->addRow(m_meetingsNote);
-    stack->addWidget(m_meetingsSection);
+    form->add(m_meetingsSection);
 
     m_paymentsSection = new FormSection(QStringLiteral("Payments"), QString(), this);
     m_paymentsSection->setObjectName(QStringLiteral("paymentsSection"));
-    stack->addWidget(m_paymentsSection);
+    form->add(m_paymentsSection);
 }
 
 void BillingSettings::billingChanged()
@@ -315,8 +310,7 @@ void BillingSettings::linkChanged()
         return;
     m_linked = linked();
     if (!m_linked) {
-        // What was said belongs to the congregation left; its watch ends.
-        ++m_watchGeneration;
+        // What was said belongs to the congregation left (whose watch ended with it).
         m_note.reset();
         m_purchase->showError(std::nullopt);
         return;
@@ -329,8 +323,8 @@ void BillingSettings::linkChanged()
 void BillingSettings::refresh()
 {
     const bool setUp = m_model->profile().setupDone;
-    const std::optional<HubClient::Billing> &billing = m_account->billing();
-    const bool included = setUp && billing && billing->mode == u"internal";
+    const std::optional<Hub::Billing> &billing = m_account->billing();
+    const bool included = setUp && billing && billing->mode == Hub::BillingMode::internal;
     const bool credit = setUp && !included;
     const bool cardOffered = credit && billing && billing->canSaveCard;
 
@@ -365,15 +359,16 @@ void BillingSettings::refresh()
         m_refresh->schedule();
 }
 
-void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &billing)
+void BillingSettings::refreshCredit(const std::optional<Hub::Billing> &billing)
 {
     WidgetSync::setVisible(m_creditStatus, !billing);
     WidgetSync::setVisible(m_figures, billing.has_value());
     WidgetSync::setVisible(m_freeLine, billing.has_value());
     WidgetSync::setVisible(m_outOfCredit, billing && billing->outOfCredit);
     if (!billing) {
-        WidgetSync::setText(m_creditStatus, m_account->billingReadFailed() ? BillingText::unreachable()
-                                                                           : QStringLiteral("Loading…"));
+        WidgetSync::setText(m_creditStatus,
+                            m_account->billingRead() == HubAccount::Read::failed ? BillingText::unreachable()
+                                                                                 : QStringLiteral("Loading…"));
         return;
     }
     WidgetSync::setText(m_freeHours, BillingText::hours(billing->freeLeftHours));
@@ -384,10 +379,10 @@ void BillingSettings::refreshCredit(const std::optional<HubClient::Billing> &bil
     WidgetSync::setText(m_outOfCredit, billing->message);
 }
 
-void BillingSettings::refreshBuy(const HubClient::Billing &billing)
+void BillingSettings::refreshBuy(const Hub::Billing &billing)
 {
     const bool byCard = m_account->oneClick();
-    const std::optional<int> buying = m_account->buying();
+    const bool buying = m_purchase->busy();
     WidgetSync::setVisible(m_discount, billing.canBuy && billing.discountPercent);
     if (billing.discountPercent)
         m_discount->setText(QString::number(*billing.discountPercent)
@@ -396,10 +391,10 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
     WidgetSync::setVisible(m_bundleRow, billing.canBuy);
     // Buttons are kept in place and follow the bundles in the hub's order.
     QList<int> prices;
-    for (const HubClient::Bundle &bundle : billing.bundles)
+    for (const Hub::Bundle &bundle : billing.bundles)
         prices.append(bundle.usd);
     const QList<BundleButton *> buttons = m_bundleButtons.reconcile(prices, m_bundleButtons.rowsPerTurn);
-    for (const HubClient::Bundle &bundle : billing.bundles) {
+    for (const Hub::Bundle &bundle : billing.bundles) {
         if (BundleButton *button = m_bundleButtons.find(bundle.usd))
             button->setBundle(bundle, billing.discountPercent);
     }
@@ -412,14 +407,14 @@ void BillingSettings::refreshBuy(const HubClient::Billing &billing)
     }
     WidgetSync::setVisible(m_buyingRow, billing.canBuy && buying);
     if (buying)
-        WidgetSync::setText(m_buyingText, BillingText::buyingText(*buying, byCard));
+        WidgetSync::setText(m_buyingText, BillingText::buyingText(m_buying, byCard));
     WidgetSync::setVisible(m_noteLine, billing.canBuy && m_note);
     WidgetSync::setText(m_noteLine, m_note.value_or(QString()));
     WidgetSync::setVisible(m_unavailable, !billing.canBuy);
     m_buy->setFooter(BillingText::buyFooter(billing));
 }
 
-void BillingSettings::refreshCard(const HubClient::Billing &billing)
+void BillingSettings::refreshCard(const Hub::Billing &billing)
 {
     const bool saved = billing.card.has_value();
     WidgetSync::setVisible(m_cardLabel, saved);
@@ -434,7 +429,7 @@ void BillingSettings::refreshCard(const HubClient::Billing &billing)
     WidgetSync::setText(m_cardExpiry, expiry.value_or(QString()));
 }
 
-void BillingSettings::refreshAuto(const HubClient::Billing &billing)
+void BillingSettings::refreshAuto(const Hub::Billing &billing)
 {
     // Shown from the last billing answer under signal blockers: a new answer never starts a change.
     const QSignalBlocker toggleBlocker(m_autoToggle);
@@ -446,7 +441,7 @@ void BillingSettings::refreshAuto(const HubClient::Billing &billing)
             && m_autoBundle->itemText(int(i)) == BillingText::bundleChoice(billing.bundles.at(i));
     if (!same) {
         m_autoBundle->clear();
-        for (const HubClient::Bundle &bundle : billing.bundles)
+        for (const Hub::Bundle &bundle : billing.bundles)
             m_autoBundle->addItem(BillingText::bundleChoice(bundle), bundle.usd);
     }
     m_autoBundle->setCurrentIndex(m_autoBundle->findData(billing.autoTopUp.usd));
@@ -458,16 +453,13 @@ void BillingSettings::refreshAuto(const HubClient::Billing &billing)
 
 void BillingSettings::refreshHistory()
 {
-    const QList<HubClient::Meeting> &meetings = m_account->meetings();
-    const QList<HubClient::Charge> &charges = m_account->charges();
+    const QList<Hub::Meeting> &meetings = m_account->meetings();
+    const QList<Hub::Charge> &charges = m_account->charges();
     std::optional<QString> note;
-    if (const std::optional<HubProblem> &problem = m_account->historyProblem()) {
-        note = problem->kind == HubProblem::Kind::NotAvailable
-            ? QStringLiteral("The history is available after the next update.")
-            : problem->text;
-    }
+    if (const std::optional<Problem> &problem = m_account->historyProblem())
+        note = problem->notice() ? QStringLiteral("The history is available after the next update.") : problem->text;
     // An empty list means no meetings only once the hub has answered; while it loads, nothing shows.
-    if (!note && meetings.isEmpty() && m_account->historyLoaded())
+    if (!note && meetings.isEmpty() && m_account->historyRead() == HubAccount::Read::answered)
         note = QStringLiteral("No meetings yet.");
     WidgetSync::setVisible(m_meetingsNote, note.has_value());
     WidgetSync::setText(m_meetingsNote, note.value_or(QString()));
@@ -476,9 +468,8 @@ void BillingSettings::refreshHistory()
     QList<QWidget *> meetingRows;
     if (note)
         meetingRows.append(m_meetingsNote);
-    const QList<RowKey> meetingKeys = rowKeys(meetings, [](const HubClient::Meeting &meeting) {
-        return QString::number(meeting.startedAt.toMSecsSinceEpoch());
-    });
+    const QList<RowKey> meetingKeys = rowKeys(
+        meetings, [](const Hub::Meeting &meeting) { return QString::number(meeting.startedAt.toMSecsSinceEpoch()); });
     for (MeetingRow *row : m_meetingRows.reconcile(meetingKeys, m_meetingRows.rowsPerTurn))
         meetingRows.append(row);
     for (qsizetype i = 0; i < meetings.size(); ++i) {
@@ -487,7 +478,7 @@ void BillingSettings::refreshHistory()
     }
     m_meetingsSection->setRows(meetingRows);
 
-    const QList<RowKey> chargeKeys = rowKeys(charges, [](const HubClient::Charge &charge) { return charge.id(); });
+    const QList<RowKey> chargeKeys = rowKeys(charges, [](const Hub::Charge &charge) { return charge.id(); });
     const QList<ChargeRow *> chargeRows = m_chargeRows.reconcile(chargeKeys, m_chargeRows.rowsPerTurn);
     for (qsizetype i = 0; i < charges.size(); ++i) {
         if (ChargeRow *row = m_chargeRows.find(chargeKeys.at(i)))
@@ -516,6 +507,7 @@ void BillingSettings::showEvent(QShowEvent *event)
 void BillingSettings::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // Switched to another tab or closed: nothing follows the payment any more.
     if (!event->spontaneous())
-        ++m_watchGeneration;
+        m_account->stopWatching();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HubAttempt.h"
+#include "core/Outcome.h"
 #include "hub/BillingRecords.h"
 #include "ui/kit/KeyedRows.h"
 
@@ -29,19 +29,22 @@ class QHBoxLayout;
 class QLabel;
 class QMessageBox;
 class QPushButton;
-class QVBoxLayout;
 class QueuedRefresh;
+class SettingsForm;
 class SymbolLabel;
 class ViewOperation;
 
 // The billing tab of the settings window: the congregation's credit, buying bundles of hours by
-// one click on the saved card or on the payment page in the browser, the payment watch that
-// shows the new credit once the hub reports it, the saved card, automatic top-up, the account
-// page, and the meeting and payment history. Pages open in the system browser.
+// one click on the saved card or on the payment page in the browser, the saved card, automatic
+// top-up, the account page, and the meeting and payment history. Pages open in the system browser;
+// the account's payment watch then shows the new credit once the hub reports it, until the pane
+// leaves the screen.
 class BillingSettings : public QWidget {
     Q_OBJECT
 public:
     explicit BillingSettings(AppModel *model, QWidget *parent = nullptr);
+
+    ~BillingSettings() override;
 
     // Re-reads billing and the history; runs each time the pane comes into view, and when this
     // computer joins a congregation while it is in view.
@@ -49,13 +52,10 @@ public:
     // Buys the bundle of `usd` dollars, by one click when the saved card can be charged, else on
     // the payment page, and shows how it went.
     QCoro::Task<> buy(int usd);
-    // Re-reads billing after 2, 3, 5, 5, 10, 15, 20, 30 and 30 s until it differs from what it
-    // was at the start, then reloads the pane. Replaces a running watch; hiding the pane ends it.
-    void watch();
-    // Opens the card-setup page and watches for the new card.
+    // Opens the card-setup page.
     void addCard();
     void removeCard();
-    // Opens the congregation's account page, signed in, and watches for what is done there.
+    // Opens the congregation's account page, signed in.
     void openAccount();
 
 protected:
@@ -67,36 +67,34 @@ private:
     using RowKey = std::pair<QString, int>;
 
     void build();
-    void buildCredit(QVBoxLayout *stack);
-    void buildBuy(QVBoxLayout *stack);
-    void buildCard(QVBoxLayout *stack);
-    void buildAuto(QVBoxLayout *stack);
-    void buildManage(QVBoxLayout *stack);
-    void buildHistory(QVBoxLayout *stack);
+    void buildCredit(SettingsForm *form);
+    void buildBuy(SettingsForm *form);
+    void buildCard(SettingsForm *form);
+    void buildAuto(SettingsForm *form);
+    void buildManage(SettingsForm *form);
+    void buildHistory(SettingsForm *form);
 
     void refresh();
-    void refreshCredit(const std::optional<HubClient::Billing> &billing);
-    void refreshBuy(const HubClient::Billing &billing);
-    void refreshCard(const HubClient::Billing &billing);
-    void refreshAuto(const HubClient::Billing &billing);
+    void refreshCredit(const std::optional<Hub::Billing> &billing);
+    void refreshBuy(const Hub::Billing &billing);
+    void refreshCard(const Hub::Billing &billing);
+    void refreshAuto(const Hub::Billing &billing);
     void refreshHistory();
     BundleButton *makeBundleButton(int usd);
 
     bool linked() const;
     void billingChanged();
     void linkChanged();
-    void bundlePressed(const HubClient::Bundle &bundle);
-    void confirmBuy(const HubClient::Bundle &bundle);
-    QString confirmTitle(const HubClient::Bundle &bundle) const;
-    QString confirmButton(const HubClient::Bundle &bundle) const;
+    void bundlePressed(const Hub::Bundle &bundle);
+    void confirmBuy(const Hub::Bundle &bundle);
+    QString confirmTitle(const Hub::Bundle &bundle) const;
+    QString confirmButton(const Hub::Bundle &bundle) const;
     void closeStaleConfirmation();
     void confirmRemove();
     void autoChosen(bool enabled, int usd);
 
-    QCoro::Task<> runWatch(quint64 generation);
     // A change of billing at the hub, run by `operation`; the account re-reads billing once it is taken.
-    void changeBilling(ViewOperation *operation,
-                       std::function<QCoro::Task<std::optional<HubProblem>>(HubAccount *)> change);
+    void changeBilling(ViewOperation *operation, std::function<QCoro::Task<Outcome<>>(HubAccount *)> change);
 
     AppModel *m_model;
     HubAccount *m_account;
@@ -113,11 +111,11 @@ private:
     bool m_linked = false;
     std::optional<QString> m_note;
     bool m_saveCard = true;
-    // Each watch runs while this still holds the number it started with.
-    quint64 m_watchGeneration = 0;
+    // The bundle the running purchase buys.
+    int m_buying = 0;
     QPointer<QMessageBox> m_buyDialog;
     // The bundle the open confirmation would buy.
-    HubClient::Bundle m_buyBundle;
+    Hub::Bundle m_buyBundle;
     QPointer<QMessageBox> m_removeDialog;
 
     // Layouts and sections.

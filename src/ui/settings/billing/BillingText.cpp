@@ -40,7 +40,7 @@ QString BillingText::perHour(double usdPerHour)
     return u'$' + Format::fixed(usdPerHour, 2) + QStringLiteral("/h");
 }
 
-QString BillingText::confirmBuyTitle(const HubClient::Billing &billing, const std::optional<HubClient::Bundle> &bundle)
+QString BillingText::confirmBuyTitle(const Hub::Billing &billing, const std::optional<Hub::Bundle> &bundle)
 {
     if (!bundle)
         return QString();
@@ -49,7 +49,7 @@ QString BillingText::confirmBuyTitle(const HubClient::Billing &billing, const st
         + price(bundle->usd, billing.discountPercent) + QStringLiteral(" on ") + card + u'?';
 }
 
-QString BillingText::freeLine(const HubClient::Billing &billing, const QLocale &locale)
+QString BillingText::freeLine(const Hub::Billing &billing, const QLocale &locale)
 {
     QString line = QStringLiteral("One language-hour free every month; unused free time doesn't carry over.");
     if (billing.freeResetsAt)
@@ -60,7 +60,7 @@ QString BillingText::freeLine(const HubClient::Billing &billing, const QLocale &
                          "uses two hours an hour. Listeners are unlimited.");
 }
 
-QString BillingText::buyFooter(const HubClient::Billing &billing)
+QString BillingText::buyFooter(const Hub::Billing &billing)
 {
     if (billing.card && billing.canSaveCard)
         return QStringLiteral("One click charges your saved card (") + billing.card->label()
@@ -88,19 +88,19 @@ QString BillingText::unreachable()
     return QStringLiteral("Can't reach ") + HubAddress::hostForMessages() + QStringLiteral(" right now.");
 }
 
-std::optional<QString> BillingText::cardExpiry(const HubClient::Card &card)
+std::optional<QString> BillingText::cardExpiry(const Hub::Card &card)
 {
     if (!card.expMonth || !card.expYear)
         return std::nullopt;
     return QStringLiteral("expires %1/%2").arg(*card.expMonth, 2, 10, QLatin1Char('0')).arg(*card.expYear % 100);
 }
 
-QString BillingText::bundleChoice(const HubClient::Bundle &bundle)
+QString BillingText::bundleChoice(const Hub::Bundle &bundle)
 {
     return u'$' + QString::number(bundle.usd) + QStringLiteral(" · ") + hours(bundle.hours) + QStringLiteral(" hours");
 }
 
-QString BillingText::autoFooter(const HubClient::Billing &billing)
+QString BillingText::autoFooter(const Hub::Billing &billing)
 {
     if (!billing.card)
         return QStringLiteral("Save a card to turn this on.");
@@ -115,11 +115,11 @@ QString BillingText::accountFooter()
         + QStringLiteral(", already signed in: buy credit, change the card, see receipts, or redeem a code from Vorlune.");
 }
 
-QString BillingText::cost(const HubClient::Meeting &meeting)
+QString BillingText::cost(const Hub::Meeting &meeting)
 {
-    if (meeting.ownKey)
+    if (meeting.billing == Hub::BillingMode::ownKey)
         return QStringLiteral("own key");
-    if (meeting.included)
+    if (meeting.billing == Hub::BillingMode::internal)
         return QStringLiteral("included");
     if (meeting.costUSD > 0)
         return usd(meeting.costUSD) + (meeting.freeMinutes > 0 ? QStringLiteral(" (part free)") : QString());
@@ -128,7 +128,7 @@ QString BillingText::cost(const HubClient::Meeting &meeting)
     return QStringLiteral("no speech");
 }
 
-QString BillingText::languages(const HubClient::Meeting &meeting)
+QString BillingText::languages(const Hub::Meeting &meeting)
 {
     QStringList names;
     for (const QString &code : meeting.languages)
@@ -136,32 +136,36 @@ QString BillingText::languages(const HubClient::Meeting &meeting)
     return names.join(QStringLiteral(", "));
 }
 
-QString BillingText::meetingHours(const HubClient::Meeting &meeting)
+QString BillingText::meetingHours(const Hub::Meeting &meeting)
 {
     return Format::fixed(meeting.languageHours, 2) + QStringLiteral(" hours");
 }
 
-QString BillingText::kind(const QString &kind)
+QString BillingText::kind(const Hub::Charge &charge)
 {
-    if (kind == u"top_up")
+    switch (charge.kind) {
+    case Hub::ChargeKind::topUp:
         return QStringLiteral("Credit bought");
-    if (kind == u"manual_credit")
+    case Hub::ChargeKind::manualCredit:
         return QStringLiteral("Credit added");
-    if (kind == u"free_hours")
+    case Hub::ChargeKind::freeHours:
         return QStringLiteral("Free hours (code)");
-    if (kind == u"refund")
+    case Hub::ChargeKind::refund:
         return QStringLiteral("Refund");
-    return kind;
+    case Hub::ChargeKind::unknown:
+        break;
+    }
+    return charge.kindName;
 }
 
-QString BillingText::chargeAmount(const HubClient::Charge &charge)
+QString BillingText::chargeAmount(const Hub::Charge &charge)
 {
     return (charge.amountUSD > 0 ? QStringLiteral("+") : QString()) + usd(charge.amountUSD);
 }
 
-std::optional<QString> BillingText::chargeHours(const HubClient::Charge &charge)
+std::optional<QString> BillingText::chargeHours(const Hub::Charge &charge)
 {
-    if (!charge.hours || charge.kind == u"refund")
+    if (!charge.hours || charge.kind == Hub::ChargeKind::refund)
         return std::nullopt;
     return hours(*charge.hours) + QStringLiteral(" hours");
 }

@@ -21,11 +21,11 @@ QString price(int usd, std::optional<int> discountPercent);
 // The list price per hour of a bundle: "$5.00/h".
 QString perHour(double usdPerHour);
 // The question before a one-click purchase; empty without a bundle.
-QString confirmBuyTitle(const HubClient::Billing &billing, const std::optional<HubClient::Bundle> &bundle);
+QString confirmBuyTitle(const Hub::Billing &billing, const std::optional<Hub::Bundle> &bundle);
 // The line under the hour figures, naming the next free hour when the hub gives it.
-QString freeLine(const HubClient::Billing &billing, const QLocale &locale = QLocale());
+QString freeLine(const Hub::Billing &billing, const QLocale &locale = QLocale());
 // The footer of the buying section.
-QString buyFooter(const HubClient::Billing &billing);
+QString buyFooter(const Hub::Billing &billing);
 // The buying-unavailable text.
 QString buyingUnavailable();
 // The line beside the spinner while a purchase runs.
@@ -34,26 +34,26 @@ QString buyingText(int usd, bool oneClick);
 QString unreachable();
 
 // "expires 04/31"; nothing unless both the month and the year are known.
-std::optional<QString> cardExpiry(const HubClient::Card &card);
+std::optional<QString> cardExpiry(const Hub::Card &card);
 // A choice of the automatic top-up picker: "$20 · 4 hours".
-QString bundleChoice(const HubClient::Bundle &bundle);
+QString bundleChoice(const Hub::Bundle &bundle);
 // The footer of the automatic top-up section.
-QString autoFooter(const HubClient::Billing &billing);
+QString autoFooter(const Hub::Billing &billing);
 // The footer of the account-page section.
 QString accountFooter();
 
 // What a meeting cost: "own key", "included", "$3.00 (part free)", "free" or "no speech".
-QString cost(const HubClient::Meeting &meeting);
+QString cost(const Hub::Meeting &meeting);
 // The meeting's languages by their English names, joined with ", ".
-QString languages(const HubClient::Meeting &meeting);
+QString languages(const Hub::Meeting &meeting);
 // "3.00 hours".
-QString meetingHours(const HubClient::Meeting &meeting);
-// The label of a charge kind; an unknown kind is shown as it is.
-QString kind(const QString &kind);
+QString meetingHours(const Hub::Meeting &meeting);
+// The label of a charge's kind; an unknown kind is shown as the hub named it.
+QString kind(const Hub::Charge &charge);
 // A charge's amount: "+$25.00" for money in, "-$12.50" or "$0.00" otherwise.
-QString chargeAmount(const HubClient::Charge &charge);
+QString chargeAmount(const Hub::Charge &charge);
 // A charge's hours ("5 hours"); nothing when the hub gives none and for a refund.
-std::optional<QString> chargeHours(const HubClient::Charge &charge);
+std::optional<QString> chargeHours(const Hub::Charge &charge);
 
 // A date in the locale's long form with the weekday left out and the month abbreviated ("Dec 29, 2026").
 QString abbreviatedDate(const QDate &date, const QLocale &locale = QLocale());

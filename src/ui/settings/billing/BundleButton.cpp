@@ -44,7 +44,7 @@ BundleButton::BundleButton(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void BundleButton::setBundle(const HubClient::Bundle &bundle, std::optional<int> discountPercent)
+void BundleButton::setBundle(const Hub::Bundle &bundle, std::optional<int> discountPercent)
 {
     m_bundle = bundle;
     WidgetSync::setText(m_price, BillingText::price(bundle.usd, discountPercent));

@@ -15,14 +15,14 @@ class BundleButton : public QPushButton {
 public:
     explicit BundleButton(QWidget *parent = nullptr);
 
-    void setBundle(const HubClient::Bundle &bundle, std::optional<int> discountPercent);
-    const HubClient::Bundle &bundle() const { return m_bundle; }
+    void setBundle(const Hub::Bundle &bundle, std::optional<int> discountPercent);
+    const Hub::Bundle &bundle() const { return m_bundle; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 private:
-    HubClient::Bundle m_bundle;
+    Hub::Bundle m_bundle;
     QLabel *m_price;
     QLabel *m_hours;
     QLabel *m_perHour;

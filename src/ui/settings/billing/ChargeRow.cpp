@@ -24,9 +24,9 @@ ChargeRow::ChargeRow(QWidget *parent)
     row->addWidget(m_amount);
 }
 
-void ChargeRow::setCharge(const HubClient::Charge &charge)
+void ChargeRow::setCharge(const Hub::Charge &charge)
 {
-    WidgetSync::setText(m_kind, BillingText::kind(charge.kind));
+    WidgetSync::setText(m_kind, BillingText::kind(charge));
     WidgetSync::setText(m_date, BillingText::abbreviatedDate(charge.at.toLocalTime().date()));
     const std::optional<QString> hours = BillingText::chargeHours(charge);
     WidgetSync::setText(m_hours, hours.value_or(QString()));

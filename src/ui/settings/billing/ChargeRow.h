@@ -12,7 +12,7 @@ class ChargeRow : public QWidget {
     Q_OBJECT
 public:
     explicit ChargeRow(QWidget *parent = nullptr);
-    void setCharge(const HubClient::Charge &charge);
+    void setCharge(const Hub::Charge &charge);
 
 private:
     QLabel *m_kind;

@@ -33,7 +33,7 @@ MeetingRow::MeetingRow(QWidget *parent)
     row->addLayout(trailing);
 }
 
-void MeetingRow::setMeeting(const HubClient::Meeting &meeting)
+void MeetingRow::setMeeting(const Hub::Meeting &meeting)
 {
     WidgetSync::setText(m_when, BillingText::abbreviatedDateTime(meeting.startedAt));
     WidgetSync::setText(m_languages, BillingText::languages(meeting));

@@ -12,7 +12,7 @@ class MeetingRow : public QWidget {
     Q_OBJECT
 public:
     explicit MeetingRow(QWidget *parent = nullptr);
-    void setMeeting(const HubClient::Meeting &meeting);
+    void setMeeting(const Hub::Meeting &meeting);
 
 private:
     QLabel *m_when;

@@ -7,8 +7,10 @@
 #include "ui/kit/Confirmation.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SettingsForm.h"
+#include "ui/kit/TextLine.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
-#include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/DevicesSection.h"
 #include "ui/settings/congregation/EmailsSection.h"
 #include "ui/settings/congregation/ListenerLinkSection.h"
@@ -16,7 +18,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -37,15 +38,18 @@ CongregationSettings::CongregationSettings(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_account(model->hubAccount())
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
-    , m_facts(nullptr)
-    , m_stack(new QWidget)
+    , m_facts(new QFormLayout)
+    , m_connectedPlace(nullptr)
     , m_signOut(nullptr)
 {
     setObjectName(QStringLiteral("congregationSettings"));
+    auto *form = new SettingsForm(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
 
-    auto *congregation = new FormSection(QStringLiteral("Congregation"), QString(), m_stack);
+    auto *congregation = new FormSection(QStringLiteral("Congregation"), QString(), form);
     congregation->setObjectName(QStringLiteral("congregationFacts"));
-    m_facts = new QFormLayout;
     m_name = factLabel(QStringLiteral("factName"), congregation);
     m_stake = factLabel(QStringLiteral("factStake"), congregation);
     m_address = factLabel(QStringLiteral("factAddress"), congregation);
@@ -55,46 +59,44 @@ CongregationSettings::CongregationSettings(AppModel *model, QWidget *parent)
     m_facts->addRow(QStringLiteral("Address"), m_address);
     m_facts->addRow(QStringLiteral("Server"), m_server);
     congregation->addRow(m_facts);
+    form->add(congregation);
 
-    auto *signOutSection = new FormSection(QString(), QString(), m_stack);
+    // Between the facts and the sign-out button.
+    auto *connectedPlace = new QWidget(form);
+    m_connectedPlace = new QVBoxLayout(connectedPlace);
+    m_connectedPlace->setContentsMargins(0, 0, 0, 0);
+    form->add(connectedPlace);
+
+    auto *signOutSection = new FormSection(QString(), QString(), form);
     m_signOut = new QPushButton(QStringLiteral("Sign this Mac out…"), signOutSection);
     m_signOut->setObjectName(QStringLiteral("signOut"));
     signOutSection->addRow(m_signOut);
-
-    auto *stack = new QVBoxLayout(m_stack);
-    stack->setContentsMargins(20, 20, 20, 20);
-    stack->setSpacing(18);
-    stack->addWidget(congregation);
-    stack->addWidget(signOutSection);
-    stack->addStretch(1);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_stack);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    form->add(signOutSection);
 
     connect(m_signOut, &QPushButton::clicked, this, &CongregationSettings::confirmSignOut);
     connect(model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);
     connect(model->engine(), &PublishedEngine::statusChanged, m_refresh, &QueuedRefresh::schedule);
-    for (auto signal : {&HubAccount::accountProblemChanged, &HubAccount::accountChanged, &HubAccount::accountLoadingChanged,
-                        &HubAccount::changingSlugChanged})
-        connect(m_account, signal, m_refresh, &QueuedRefresh::schedule);
+    connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 
 void CongregationSettings::buildConnected()
 {
-    m_connected = new QWidget(m_stack);
+    m_connected = new QWidget;
     m_connected->setObjectName(QStringLiteral("connectedParts"));
     m_listenerLink = new ListenerLinkSection(m_model, m_connected);
     auto *emails = new EmailsSection(m_model, m_connected);
     auto *devices = new DevicesSection(m_model, m_connected);
-    m_problem = new ProblemLabel(m_connected);
-    m_problem->setObjectName(QStringLiteral("accountProblem"));
+    m_problem = textLine(m_connected, QStringLiteral("accountProblem"), TextStyle::Body, ColorRole::Red);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_problem->hide();
+    // Loads of the account of a congregation left end with these parts, unseen.
+    m_loading = new ViewOperation(m_connected);
+    connect(m_loading, &ViewOperation::busyChanged, m_refresh, &QueuedRefresh::schedule);
+    // The account's operations show how they ended on one line: the last to end has it.
+    m_loading->setErrorLabel(m_problem);
+    emails->setProblemLabel(m_problem);
+    devices->setProblemLabel(m_problem);
     m_spinner = new ActivitySpinner(14, m_connected);
     m_spinner->setObjectName(QStringLiteral("accountLoading"));
     auto *parts = new QVBoxLayout(m_connected);
@@ -105,8 +107,8 @@ void CongregationSettings::buildConnected()
     parts->addWidget(devices);
     parts->addWidget(m_problem);
     parts->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    // Between the facts and the sign-out button.
-    static_cast<QVBoxLayout *>(m_stack->layout())->insertWidget(1, m_connected);
+    m_connectedPlace->addWidget(m_connected);
+    connect(m_listenerLink, &ListenerLinkSection::savingChanged, m_refresh, &QueuedRefresh::schedule);
 }
 
 void CongregationSettings::showEvent(QShowEvent *event)
@@ -118,8 +120,14 @@ void CongregationSettings::showEvent(QShowEvent *event)
 
 QCoro::Task<> CongregationSettings::load()
 {
-    if (m_model->profile().setupDone)
-        co_await m_account->loadAccount();
+    // What the load brings comes through the account's signals, its problem through the operation.
+    if (m_model->profile().setupDone && m_connected)
+        co_await m_loading->perform([account = m_account] { return account->loadAccount(); });
+}
+
+bool CongregationSettings::signOutWaits() const
+{
+    return m_model->meetingRunning() || (m_connected && m_listenerLink->saving());
 }
 
 void CongregationSettings::confirmSignOut()
@@ -131,12 +139,11 @@ void CongregationSettings::confirmSignOut()
     box->setInformativeText(QStringLiteral(
         "It stops publishing meetings until it is connected again (with a code from Add device on another Mac, or e-mailed). The API key stays."));
     box->actionButton()->setObjectName(QStringLiteral("confirmSignOut"));
-    const QPointer<AppModel> model(m_model);
-    connect(box, &Confirmation::confirmed, this, [model] {
+    connect(box, &Confirmation::confirmed, this, [this] {
         // A meeting (or a slug save) started while the question was open goes on: signing out would
         // restart the engine under it.
-        if (model && !model->meetingRunning() && !model->hubAccount()->changingSlug())
-            model->signOut();
+        if (!signOutWaits())
+            m_model->signOut();
     });
     box->open();
 }
@@ -150,7 +157,7 @@ void CongregationSettings::refresh()
     WidgetSync::setText(m_address, profile.address);
     WidgetSync::setText(m_server, AppPaths::hub().host());
     // A slug save answered after a sign-out would be lost: one waits for the other.
-    const bool signOutable = !m_model->meetingRunning() && !m_account->changingSlug();
+    const bool signOutable = !signOutWaits();
     if (m_signOut->isEnabled() != signOutable)
         m_signOut->setEnabled(signOutable);
 
@@ -170,6 +177,5 @@ void CongregationSettings::refresh()
             load();
     }
     WidgetSync::setVisible(m_listenerLink, !profile.slug.isEmpty());
-    m_problem->setProblem(m_account->accountProblem());
-    WidgetSync::setVisible(m_spinner, m_account->accountLoading() && !m_account->account());
+    WidgetSync::setVisible(m_spinner, m_loading->busy() && !m_account->account());
 }

@@ -6,25 +6,25 @@
 #include <QCoro/QCoroTask>
 
 class AppModel;
-class DevicesSection;
-class EmailsSection;
 class HubAccount;
 class ListenerLinkSection;
-class ProblemLabel;
 class QFormLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QueuedRefresh;
+class ViewOperation;
 
 // The settings window's "Congregation" tab: what this computer knows of its congregation, and
 // once it is set up, the account at the hub (listener link, e-mail addresses, connected
-// computers with pairing codes) with one problem line, and signing this computer out.
+// computers with pairing codes) with one problem line shared by the account's operations, and
+// signing this computer out.
 class CongregationSettings final : public QWidget {
     Q_OBJECT
 public:
     explicit CongregationSettings(AppModel *model, QWidget *parent = nullptr);
 
-    // Loads the account from the hub; runs each time the pane is shown.
+    // Loads the account from the hub; runs each time the pane is shown, unless a load still runs.
     QCoro::Task<> load();
     // Asks whether to sign this computer out of its congregation.
     void confirmSignOut();
@@ -35,6 +35,8 @@ protected:
 private:
     void refresh();
     void buildConnected();
+    // A meeting runs or the listener link is being saved (its answer would be lost): signing out waits.
+    bool signOutWaits() const;
 
     AppModel *m_model;
     HubAccount *m_account;
@@ -44,11 +46,12 @@ private:
     QLabel *m_stake;
     QLabel *m_address;
     QLabel *m_server;
-    QWidget *m_stack;
-    // The parts shown while set-up is done, made afresh each time it becomes done.
+    // Holds the parts shown while set-up is done, made afresh each time it becomes done.
+    QVBoxLayout *m_connectedPlace;
     QPointer<QWidget> m_connected;
     ListenerLinkSection *m_listenerLink = nullptr;
-    ProblemLabel *m_problem = nullptr;
+    ViewOperation *m_loading = nullptr;
+    QLabel *m_problem = nullptr;
     QWidget *m_spinner = nullptr;
     QPushButton *m_signOut;
 };

@@ -46,7 +46,7 @@ DeviceRow::DeviceRow(qint64 id, const QPixmap &icon, QWidget *parent)
     connect(m_revoke, &QPushButton::clicked, this, [this] { Q_EMIT revokeClicked(m_device); });
 }
 
-void DeviceRow::present(const HubClient::Device &device, const QString &detail, bool busy)
+void DeviceRow::present(const Hub::Device &device, const QString &detail, bool busy)
 {
     m_device = device;
     m_name->setFullText(device.name);

@@ -17,16 +17,16 @@ public:
     // `icon` is shared by the rows of one list.
     DeviceRow(qint64 id, const QPixmap &icon, QWidget *parent);
 
-    void present(const HubClient::Device &device, const QString &detail, bool busy);
+    void present(const Hub::Device &device, const QString &detail, bool busy);
 
 Q_SIGNALS:
     // "Revoke…" was pressed for the computer as the row last showed it.
-    void revokeClicked(const HubClient::Device &device);
+    void revokeClicked(const Hub::Device &device);
 
 private:
     ElidedLabel *m_name;
     QLabel *m_thisMac;
     ElidedLabel *m_detail;
     QPushButton *m_revoke;
-    HubClient::Device m_device;
+    Hub::Device m_device;
 };

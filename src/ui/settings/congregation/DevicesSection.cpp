@@ -86,7 +86,7 @@ void DevicesSection::setClock(std::function<QDateTime()> clock)
     refresh();
 }
 
-QString DevicesSection::detail(const HubClient::Device &device, const QDateTime &now)
+QString DevicesSection::detail(const Hub::Device &device, const QDateTime &now)
 {
     QStringList parts;
     if (!device.appVersion.isEmpty())
@@ -101,15 +101,12 @@ QString DevicesSection::detail(const HubClient::Device &device, const QDateTime 
 
 void DevicesSection::addDevice()
 {
-    const QPointer<DevicesSection> self(this);
-    m_request->start([self, account = m_account]() -> QCoro::Task<std::optional<Problem>> {
-        const std::optional<HubClient::PairingCode> answer = co_await account->pairingCode();
-        if (answer && self) {
-            self->m_pairingCode = answer->code;
-            self->m_expires = answer->expires;
-        }
-        co_return std::nullopt;
-    });
+    m_request->start([account = m_account] { return account->pairingCode(); },
+                     [this](const Hub::PairingCode &code) {
+                         m_pairingCode = code.code;
+                         m_expires = code.expires;
+                         refresh();
+                     });
 }
 
 bool DevicesSection::busy() const
@@ -117,7 +114,12 @@ bool DevicesSection::busy() const
     return m_request->busy();
 }
 
-void DevicesSection::confirmRevoke(const HubClient::Device &device)
+void DevicesSection::setProblemLabel(QLabel *label)
+{
+    m_request->setErrorLabel(label);
+}
+
+void DevicesSection::confirmRevoke(const Hub::Device &device)
 {
     auto *box = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("Revoke ") + device.name + u'?',
                                  QStringLiteral("Revoke"), Confirmation::Kind::Destructive, this);
@@ -132,10 +134,7 @@ void DevicesSection::confirmRevoke(const HubClient::Device &device)
 
 void DevicesSection::revoke(qint64 id)
 {
-    m_request->start([account = m_account, id]() -> QCoro::Task<std::optional<Problem>> {
-        co_await account->revokeDevice(id);
-        co_return std::nullopt;
-    });
+    m_request->start([account = m_account, id] { return account->revokeDevice(id); });
 }
 
 void DevicesSection::showEvent(QShowEvent *event)
@@ -184,15 +183,15 @@ void DevicesSection::showCountdown()
 void DevicesSection::showRows()
 {
     QList<QWidget *> rows;
-    if (const std::optional<HubClient::Account> &account = m_account->account()) {
+    if (const std::optional<Hub::Account> &account = m_account->account()) {
         QList<qint64> ids;
-        for (const HubClient::Device &device : account->devices)
+        for (const Hub::Device &device : account->devices)
             ids.append(device.id);
         for (DeviceRow *row : m_rows.reconcile(ids, m_rows.rowsPerTurn))
             rows.append(row);
         const QDateTime now = m_clock();
         QSet<qint64> presented;
-        for (const HubClient::Device &device : account->devices) {
+        for (const Hub::Device &device : account->devices) {
             // The first entry of an id listed twice is the one shown.
             if (presented.contains(device.id))
                 continue;

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -31,18 +30,20 @@ public:
     DevicesSection(AppModel *model, QWidget *parent = nullptr);
 
     // The grey line under a computer's name: its version and when it was last seen (or added).
-    static QString detail(const HubClient::Device &device, const QDateTime &now);
+    static QString detail(const Hub::Device &device, const QDateTime &now);
 
     // Asks the hub for a pairing code; a refusal keeps the code shown before.
     void addDevice();
     // Revokes the computer with this id (captured when its "Revoke…" was pressed).
     void revoke(qint64 id);
     // Asks to revoke `device`, with a confirmation.
-    void confirmRevoke(const HubClient::Device &device);
+    void confirmRevoke(const Hub::Device &device);
 
-    // A code or a revocation waits for the hub: one at a time, the spinner turning meanwhile. A
-    // refusal is the account's problem, shown on the pane's problem line.
+    // A code or a revocation waits for the hub: one at a time, the spinner turning meanwhile. How
+    // it ended shows on the problem line.
     bool busy() const;
+    // The pane's problem line.
+    void setProblemLabel(QLabel *label);
     const std::optional<QString> &code() const { return m_pairingCode; }
     // The time the countdown and the detail lines are told against; the system clock unless a test sets another.
     void setClock(std::function<QDateTime()> clock);

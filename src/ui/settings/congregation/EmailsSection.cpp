@@ -53,7 +53,6 @@ EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
     connect(m_changing, &ViewOperation::busyChanged, this, &EmailsSection::refresh);
     connect(m_newEmail, &QLineEdit::textChanged, m_refresh, &QueuedRefresh::schedule);
     connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
-    connect(m_account, &HubAccount::accountProblemChanged, m_refresh, &QueuedRefresh::schedule);
     refresh();
 }
 
@@ -67,14 +66,16 @@ void EmailsSection::add()
 
 void EmailsSection::run(Change change, std::function<void()> then)
 {
-    const QPointer<EmailsSection> self(this);
-    m_changing->start([self, account = m_account, change = std::move(change),
-                       then = std::move(then)]() -> QCoro::Task<std::optional<Problem>> {
-        const bool changed = co_await change(account);
-        if (changed && self && then)
-            then();
-        co_return std::nullopt;
-    });
+    m_changing->start([account = m_account, change = std::move(change)] { return change(account); },
+                      [then = std::move(then)] {
+                          if (then)
+                              then();
+                      });
+}
+
+void EmailsSection::setProblemLabel(QLabel *label)
+{
+    m_changing->setErrorLabel(label);
 }
 
 bool EmailsSection::busy() const
@@ -92,14 +93,15 @@ void EmailsSection::refresh()
 
 void EmailsSection::showRows()
 {
-    const std::optional<HubClient::Account> &account = m_account->account();
+    const std::optional<Hub::Account> &account = m_account->account();
     QList<QWidget *> rows;
-    if (!account && !m_account->accountProblem())
+    // "Loading…" until an account arrives, unless its load failed (the problem line says why).
+    if (!account && m_account->accountRead() != HubAccount::Read::failed)
         rows.append(m_loading);
     if (account) {
         QList<std::pair<QString, int>> keys;
         QHash<QString, int> repeats;
-        for (const HubClient::Email &entry : account->emails)
+        for (const Hub::Email &entry : account->emails)
             keys.append({entry.email, repeats[entry.email]++});
         for (EmailRow *row : m_rows.reconcile(keys, m_rows.rowsPerTurn))
             rows.append(row);
@@ -119,11 +121,9 @@ void EmailsSection::showRows()
 EmailRow *EmailsSection::makeRow(const QString &address)
 {
     auto *row = new EmailRow(address, m_removeIcon, this);
-    connect(row, &EmailRow::makeMainClicked, this, [this, address] {
-        run([address](HubAccount *account) { return account->setMainEmail(address); });
-    });
-    connect(row, &EmailRow::removeClicked, this, [this, address] {
-        run([address](HubAccount *account) { return account->removeEmail(address); });
-    });
+    connect(row, &EmailRow::makeMainClicked, this,
+            [this, address] { run([address](HubAccount *account) { return account->setMainEmail(address); }); });
+    connect(row, &EmailRow::removeClicked, this,
+            [this, address] { run([address](HubAccount *account) { return account->removeEmail(address); }); });
     return row;
 }

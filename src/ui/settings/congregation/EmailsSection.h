@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/KeyedRows.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QIcon>
-#include <QPointer>
 
 #include <functional>
 #include <utility>
@@ -26,8 +26,8 @@ class ViewOperation;
 class EmailsSection final : public FormSection {
     Q_OBJECT
 public:
-    // One change of the account's addresses at the hub; true when the hub made it.
-    using Change = std::function<QCoro::Task<bool>(HubAccount *account)>;
+    // One change of the account's addresses at the hub.
+    using Change = std::function<QCoro::Task<Outcome<>>(HubAccount *account)>;
 
     EmailsSection(AppModel *model, QWidget *parent = nullptr);
 
@@ -35,8 +35,10 @@ public:
     // waiting for the hub (Return can be pressed again meanwhile).
     void add();
     // Starts `change` unless one runs; after a success performs `then` (the account keeps the
-    // profile's main address). A refusal is the account's problem, shown on the pane's problem line.
+    // profile's main address). How it ended shows on the problem line.
     void run(Change change, std::function<void()> then = {});
+    // The pane's problem line.
+    void setProblemLabel(QLabel *label);
 
     bool busy() const;
 

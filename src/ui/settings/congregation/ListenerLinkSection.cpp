@@ -100,6 +100,7 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, &ListenerLinkSection::save);
     connect(m_slug, &QLineEdit::returnPressed, this, &ListenerLinkSection::save);
     connect(m_saving, &ViewOperation::busyChanged, this, &ListenerLinkSection::refresh);
+    connect(m_saving, &ViewOperation::busyChanged, this, &ListenerLinkSection::savingChanged);
     connect(m_saving, &ViewOperation::finished, this, [this](const Outcome<> &outcome) {
         if (!outcome.isDone())
             return;

@@ -37,6 +37,10 @@ public:
     bool editing() const { return m_editing; }
     bool saving() const;
 
+Q_SIGNALS:
+    // A save started or ended.
+    void savingChanged();
+
 private:
     void refresh();
 

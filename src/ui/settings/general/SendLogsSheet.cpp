@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -144,13 +143,11 @@ void SendLogsSheet::send()
 {
     if (m_reference)
         return;
-    const QPointer<SendLogsSheet> self(this);
-    m_upload->start([self, model = m_model, note = m_note->toPlainText().trimmed()]() -> QCoro::Task<std::optional<Problem>> {
-        const qint64 reference = co_await model->sendLogsToSupport(note);
-        if (self)
-            self->m_reference = reference;
-        co_return std::nullopt;
-    });
+    m_upload->start([model = m_model, note = m_note->toPlainText().trimmed()] { return model->sendLogsToSupport(note); },
+                    [this](qint64 reference) {
+                        m_reference = reference;
+                        refresh();
+                    });
 }
 
 void SendLogsSheet::refresh()

@@ -5,7 +5,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/ai/AISettings.h"

@@ -429,57 +429,19 @@ private Q_SLOTS:
         runTask(pane->load());
         QTRY_VERIFY(!rig->model().profile().setupDone);
         QTRY_VERIFY(shown(pane.get(), "connect"));
-        QVERIFY(!rig->model().hubAccount()->joined());
+        QCOMPARE(rig->model().hubAccount()->link(), HubAccount::Link::signedOut);
         QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
     }
 
     // --- the payment watch ---------------------------------------------------------------------
 
-    // Billing that never changes: nine polls, each no earlier than its offset, then silence.
-    void watchPollsNineTimesThenStops()
-    {
-        connectMac();
-        openPane();
-        const double start = now();
-        pane->watch();
-        QTRY_COMPARE_WITH_TIMEOUT(requestsAfter(billingRoute, start).size(), 9, 60000);
-        const QList<StandinRequest> polls = requestsAfter(billingRoute, start);
-        for (qsizetype i = 0; i < polls.size(); ++i)
-            QVERIFY2(polls.at(i).time - start >= pollOffsets.at(i) * factor - 0.02,
-                     qPrintable(QStringLiteral("poll %1 at %2 s").arg(i + 1).arg(polls.at(i).time - start)));
-        quietSpell();
-        QCOMPARE(requestsAfter(billingRoute, start).size(), 9);
-        QCOMPARE(requestsAfter(usageRoute, start).size(), 0);
-    }
-
-    // A change in the out-of-credit message alone ends the watch at that poll, with one reload.
-    void watchStopsAtTheFirstChange()
-    {
-        connectMac();
-        openPane();
-        QJsonObject changed = billingAnswer();
-        changed.insert(QStringLiteral("message"), QStringLiteral("Something new."));
-        hub.setAnswerSequence(billingRoute,
-                              QJsonArray{QJsonObject(), QJsonObject(), QJsonObject{{"status", 200}, {"json", changed}}});
-        const double start = now();
-        pane->watch();
-        // Three polls, then the reload's own billing and history requests.
-        QTRY_COMPARE_WITH_TIMEOUT(requestsAfter(usageRoute, start).size(), 1, 30000);
-        QCOMPARE(requestsAfter(billingRoute, start).size(), 4);
-        QVERIFY(requestsAfter(usageRoute, start).first().time >= requestsAfter(billingRoute, start).at(2).time);
-        QCOMPARE(rig->model().billing()->message, QStringLiteral("Something new."));
-        quietSpell();
-        QCOMPARE(requestsAfter(billingRoute, start).size(), 4);
-        QCOMPARE(requestsAfter(usageRoute, start).size(), 1);
-    }
-
-    // Switching to another tab ends the watch; coming back reloads but does not watch.
+    // Switching to another tab ends the account's watch; coming back reloads but does not watch.
     void hidingThePaneEndsTheWatch()
     {
         connectMac();
         openPane();
         const double start = now();
-        pane->watch();
+        rig->model().hubAccount()->watchPayments();
         QTRY_COMPARE_WITH_TIMEOUT(requestsAfter(billingRoute, start).size(), 1, 20000);
         pane->hide();
         quietSpell();
@@ -490,6 +452,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(requestsAfter(usageRoute, back).size(), 1, 20000);
         quietSpell();
         QCOMPARE(requestsAfter(billingRoute, back).size(), 1);
+    }
+
+    // The pane goes (its tab is replaced) while the watch runs: the watch goes with it.
+    void closingThePaneEndsTheWatch()
+    {
+        connectMac();
+        openPane();
+        const double start = now();
+        rig->model().hubAccount()->watchPayments();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsAfter(billingRoute, start).size(), 1, 20000);
+        pane.reset();
+        quietSpell();
+        QCOMPARE(requestsAfter(billingRoute, start).size(), 1);
     }
 
     // A second purchase during a watch starts the list again from 2 s: nine polls after it, none
@@ -791,7 +766,7 @@ private Q_SLOTS:
             confirm("confirmBuy", "confirm");
         QTRY_VERIFY_WITH_TIMEOUT(!rig->model().profile().setupDone, 20000);
         QTRY_VERIFY(shown(pane.get(), "connect"));
-        QVERIFY(!rig->model().hubAccount()->joined());
+        QCOMPARE(rig->model().hubAccount()->link(), HubAccount::Link::signedOut);
         QVERIFY(!KeychainTesting::get(Keychain::Item::deviceToken));
         QVERIFY(browser->opened.isEmpty());
     }

@@ -7,11 +7,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-using HubClient::Billing;
-using HubClient::Bundle;
-using HubClient::Card;
-using HubClient::Charge;
-using HubClient::Meeting;
+using Hub::Billing;
+using Hub::Bundle;
+using Hub::Card;
+using Hub::Charge;
+using Hub::Meeting;
 
 namespace {
 Card card(const QString &brand, const QString &last4, std::optional<int> month = std::nullopt,
@@ -20,26 +20,23 @@ Card card(const QString &brand, const QString &last4, std::optional<int> month =
     return Card{brand, last4, month, year};
 }
 
-Meeting meeting(double hours, double cost, double freeMinutes, bool ownKey = false, bool included = false,
-                QStringList languages = {})
+Meeting meeting(double hours, double cost, double freeMinutes, const QString &billing = QString(), QStringList languages = {})
 {
-    Meeting m;
+    Meeting m = Meeting::read(QJsonObject{{"billing", billing}});
     m.languageHours = hours;
     m.costUSD = cost;
     m.freeMinutes = freeMinutes;
-    m.ownKey = ownKey;
-    m.included = included;
     m.languages = std::move(languages);
     return m;
 }
 
+// A charge as the hub lists it, kind by its name.
 Charge charge(const QString &kind, double amount, std::optional<double> hours)
 {
-    Charge c;
-    c.kind = kind;
-    c.amountUSD = amount;
-    c.hours = hours;
-    return c;
+    QJsonObject row{{"kind", kind}, {"amount_usd", amount}};
+    if (hours)
+        row.insert("hours", *hours);
+    return Charge::read(row);
 }
 
 const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -223,8 +220,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<Meeting>("meeting");
         QTest::addColumn<QString>("text");
-        QTest::newRow("own key wins over included") << meeting(2, 4, 0, true, true) << "own key";
-        QTest::newRow("included") << meeting(2, 4, 0, false, true) << "included";
+        QTest::newRow("own key") << meeting(2, 4, 0, "own_key") << "own key";
+        QTest::newRow("included") << meeting(2, 4, 0, "internal") << "included";
+        QTest::newRow("paid by credit") << meeting(2, 4, 0, "credits") << "$4.00";
+        QTest::newRow("a mode unknown here is costed") << meeting(2, 4, 0, "sponsored") << "$4.00";
         QTest::newRow("paid in part") << meeting(3, 3, 60) << "$3.00 (part free)";
         QTest::newRow("paid in full") << meeting(1, 5, 0) << "$5.00";
         QTest::newRow("free") << meeting(1, 0, 60) << "free";
@@ -256,7 +255,7 @@ private Q_SLOTS:
         QFETCH(double, hours);
         QFETCH(QString, languageLine);
         QFETCH(QString, hoursLine);
-        const Meeting m = meeting(hours, 0, 0, false, false, languages);
+        const Meeting m = meeting(hours, 0, 0, QString(), languages);
         QCOMPARE(BillingText::languages(m), languageLine);
         QCOMPARE(BillingText::meetingHours(m), hoursLine);
     }
@@ -292,7 +291,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, hours);
         QFETCH(QString, amount);
-        QCOMPARE(BillingText::kind(charge.kind), kind);
+        QCOMPARE(BillingText::kind(charge), kind);
         QCOMPARE(BillingText::chargeHours(charge).value_or(QString()), hours);
         QCOMPARE(BillingText::chargeAmount(charge), amount);
     }

@@ -6,9 +6,9 @@
 #include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "ui/kit/Confirmation.h"
-#include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/EmailsSection.h"
+#include "ui/settings/congregation/ListenerLinkSection.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -119,7 +119,7 @@ private Q_SLOTS:
         // A reload over the shown account shows no progress.
         pane->hide();
         pane->show();
-        QTRY_VERIFY(rig.model().hubAccount()->accountLoading());
+        QTRY_COMPARE(hub.requests(QStringLiteral("GET /api/vl/account")).size(), 2);
         QTest::qWait(100);
         QVERIFY(!shown(pane.get(), QStringLiteral("accountLoading")));
         QVERIFY(!shown(pane.get(), QStringLiteral("emailsLoading")));
@@ -354,7 +354,7 @@ private Q_SLOTS:
             // The pane drops what it held of the congregation it left.
             QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("emailsSection")));
             QVERIFY(!rig.model().hubAccount()->account());
-            QVERIFY(!rig.model().hubAccount()->accountProblem());
+            QVERIFY(!problem(pane.get()));
             QVERIFY(shown(pane.get(), QStringLiteral("signOut")));
             return;
         }
@@ -381,8 +381,7 @@ private Q_SLOTS:
         auto pane = openPane(rig);
         hub.setAnswer(QStringLiteral("GET /api/vl/account"), answer(500));
         pane->load();
-        QTRY_COMPARE(rig.model().hubAccount()->accountProblem(),
-                     std::optional<Problem>(Problem{QStringLiteral("Server error 500.")}));
+        QTRY_COMPARE(labelText(pane.get(), QStringLiteral("accountProblem")), QStringLiteral("Server error 500."));
         hub.clearAnswers();
         pane->findChild<QPushButton *>(QStringLiteral("signOut"))->click();
         auto *box = pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation"));
@@ -418,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey), std::optional<QString>(StandinHub::validKey()));
         QTRY_VERIFY(!pane->findChild<QWidget *>(QStringLiteral("emailsSection")));
         QVERIFY(!rig.model().hubAccount()->account());
-        QVERIFY(!rig.model().hubAccount()->accountProblem());
+        QVERIFY(!problem(pane.get()));
         QVERIFY(pane->findChild<QLabel *>(QStringLiteral("factName"))->isVisible());
 
         // Joined again while the pane is open: a fresh account is loaded, nothing of the old one shows.
@@ -517,7 +516,7 @@ private Q_SLOTS:
         box->findChild<QPushButton *>(QStringLiteral("confirmSignOut"))->click();
         QTRY_VERIFY(!pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation")));
         QVERIFY(rig.model().profile().setupDone);
-        QVERIFY(rig.model().hubAccount()->joined());
+        QCOMPARE(rig.model().hubAccount()->link(), HubAccount::Link::joined);
         QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
         QTest::qWait(200);
         QCOMPARE(StandinEngine::launches().size(), launchesBefore);
@@ -532,7 +531,10 @@ private Q_SLOTS:
         auto *signOut = pane->findChild<QPushButton *>(QStringLiteral("signOut"));
         QVERIFY(signOut->isEnabled());
         hub.setAnswer(QStringLiteral("POST /api/vl/slug"), {{QStringLiteral("hold"), QStringLiteral("slug save")}});
-        auto saving = rig.model().changeSlug(QStringLiteral("hillside"));
+        auto *link = pane->findChild<ListenerLinkSection *>();
+        link->change();
+        pane->findChild<QLineEdit *>(QStringLiteral("slugField"))->setText(QStringLiteral("hillside"));
+        link->save();
         QTRY_COMPARE(hub.requests(QStringLiteral("POST /api/vl/slug")).size(), 1);
         QTRY_VERIFY(!signOut->isEnabled());
         QVERIFY(hub.release(QStringLiteral("slug save")));

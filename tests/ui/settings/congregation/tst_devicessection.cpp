@@ -5,7 +5,6 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "ui/kit/LinkButton.h"
-#include "ui/settings/ProblemLabel.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/CountdownNote.h"
 #include "ui/settings/congregation/DevicesSection.h"
@@ -289,7 +288,6 @@ private Q_SLOTS:
         ModelRig rig;
         auto pane = openPane(rig, false);
         addDevice(pane.get())->click();
-        QCOMPARE(problem(pane.get())->isHidden() ? QString() : problem(pane.get())->text(), QString());
         QTRY_COMPARE(problem(pane.get())->text(), notConnected);
         QVERIFY(!problem(pane.get())->isHidden());
         QVERIFY(!shown(pane.get(), QStringLiteral("devicesSpinner")));
@@ -305,7 +303,7 @@ private Q_SLOTS:
         addDevice(pane.get())->click();
         QTRY_VERIFY(!rig.model().profile().setupDone);
         QTRY_VERIFY(!devices(pane.get()));
-        QVERIFY(!rig.model().hubAccount()->accountProblem());
+        QVERIFY(!problem(pane.get()));
     }
 
     // --- the listener link ------------------------------------------------------------------

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, created);
         QFETCH(QDateTime, seen);
         QFETCH(QString, detail);
-        HubClient::Device device;
+        Hub::Device device;
         device.id = 7;
         device.name = QStringLiteral("Library laptop");
         device.appVersion = version;

@@ -1,8 +1,8 @@
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include "base/Deployment.h"
-#include "hub/HttpExchange.h"
-#include "hub/VendorAPI.h"
+#include "hub/client/HttpExchange.h"
+#include "hub/client/VendorAPI.h"
 
 #include <QTextBoundaryFinder>
 

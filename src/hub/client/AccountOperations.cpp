@@ -1,17 +1,17 @@
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include "hub/HubJson.h"
-#include "hub/HubStatusRules.h"
-#include "hub/HubTransport.h"
+#include "hub/client/HubStatusRules.h"
+#include "hub/client/HubTransport.h"
 
 namespace {
 // The rule for answers that carry the congregation's account.
-HubClient::Account accountAnswer(const HubClient::Answer &answer)
+Hub::Account accountAnswer(const HubClient::Answer &answer)
 {
     if (HubClient::missingRoute(answer))
         throw HubClient::NotAvailable();
     if (answer.succeeded())
-        return HubClient::Account::read(HubClient::contents(answer));
+        return Hub::Account::read(HubClient::contents(answer));
     if (answer.status == 422)
         throw HubClient::Failure(QStringLiteral("That doesn't look like an e-mail address."));
     if (answer.status == 403)
@@ -20,30 +20,30 @@ HubClient::Account accountAnswer(const HubClient::Answer &answer)
 }
 }
 
-QCoro::Task<HubClient::Account> HubClient::account(QString token)
+QCoro::Task<Hub::Account> HubClient::account(QString token)
 {
     co_return accountAnswer(co_await get(QStringLiteral("/api/vl/account"), token));
 }
 
-QCoro::Task<HubClient::Account> HubClient::addEmail(QString email, bool main, QString token)
+QCoro::Task<Hub::Account> HubClient::addEmail(QString email, bool main, QString token)
 {
     const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("main"), main}};
     co_return accountAnswer(co_await send(QStringLiteral("/api/vl/emails"), body, token));
 }
 
-QCoro::Task<HubClient::Account> HubClient::setMainEmail(QString email, QString token)
+QCoro::Task<Hub::Account> HubClient::setMainEmail(QString email, QString token)
 {
     const QJsonObject body{{QStringLiteral("email"), email}};
     co_return accountAnswer(co_await send(QStringLiteral("/api/vl/emails/main"), body, token));
 }
 
-QCoro::Task<HubClient::Account> HubClient::removeEmail(QString email, QString token)
+QCoro::Task<Hub::Account> HubClient::removeEmail(QString email, QString token)
 {
     const QJsonObject body{{QStringLiteral("email"), email}};
     co_return accountAnswer(co_await send(QStringLiteral("/api/vl/emails/remove"), body, token));
 }
 
-QCoro::Task<HubClient::Account> HubClient::revokeDevice(qint64 id, QString token)
+QCoro::Task<Hub::Account> HubClient::revokeDevice(qint64 id, QString token)
 {
     const QJsonObject body{{QStringLiteral("id"), id}};
     co_return accountAnswer(co_await send(QStringLiteral("/api/vl/devices/revoke"), body, token));

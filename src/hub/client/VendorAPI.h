@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef VORLUNE_HUB_CLIENT
+#error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
+#endif
+
 #include <QUrl>
 
 // The AI vendor's API endpoint used by the key check. Only tests point it

@@ -1,4 +1,4 @@
-#include "hub/HttpExchange.h"
+#include "hub/client/HttpExchange.h"
 
 #include "base/BoundedRead.h"
 #include "base/InputLimits.h"

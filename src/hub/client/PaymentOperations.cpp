@@ -1,11 +1,11 @@
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include "base/Deployment.h"
-#include "hub/BrowserAddress.h"
 #include "hub/HubAddress.h"
 #include "hub/HubJson.h"
-#include "hub/HubStatusRules.h"
-#include "hub/HubTransport.h"
+#include "hub/client/BrowserAddress.h"
+#include "hub/client/HubStatusRules.h"
+#include "hub/client/HubTransport.h"
 
 namespace {
 QString notSetUp(const char *what)
@@ -47,7 +47,7 @@ QCoro::Task<> HubClient::removeCard(QString token)
     check(co_await send(QStringLiteral("/api/vl/card/remove"), QJsonObject(), token));
 }
 
-QCoro::Task<HubClient::TopUpResult> HubClient::topUp(int usd, QString requestID, QString token)
+QCoro::Task<Hub::TopUpResult> HubClient::topUp(int usd, QString requestID, QString token)
 {
     const QJsonObject body{{QStringLiteral("usd"), usd}, {QStringLiteral("request_id"), requestID}};
     const Answer answer = co_await send(QStringLiteral("/api/vl/topup"), body, token);
@@ -59,14 +59,14 @@ QCoro::Task<HubClient::TopUpResult> HubClient::topUp(int usd, QString requestID,
             const std::optional<QUrl> page = BrowserAddress::accept(answer.object.value(QStringLiteral("url")));
             if (!page)
                 throw Failure(QStringLiteral("The card confirmation page didn't open. Try again."));
-            co_return TopUpResult::confirm(*page);
+            co_return Hub::TopUpResult::confirm(*page);
         }
-        co_return TopUpResult::paid(text.value_or(QStringLiteral("Payment made. The hours show in a few seconds.")));
+        co_return Hub::TopUpResult::paid(text.value_or(QStringLiteral("Payment made. The hours show in a few seconds.")));
     }
     if (answer.status == 503)
         throw Failure(notSetUp("Buying credit"));
     if (answer.status == 409 && (error == QStringLiteral("no_card") || error == QStringLiteral("needs_checkout")))
-        throw NeedsCheckout(text.value_or(QString()));
+        co_return Hub::TopUpResult::checkout(text.value_or(QString()));
     if (answer.status == 402)
         throw Failure(text.value_or(QStringLiteral("Your card was declined.")));
     reject(answer);

@@ -1,4 +1,4 @@
-#include "hub/VendorAPI.h"
+#include "hub/client/VendorAPI.h"
 
 #include "base/Deployment.h"
 

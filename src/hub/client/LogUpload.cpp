@@ -1,8 +1,8 @@
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include "hub/HubJson.h"
-#include "hub/HubStatusRules.h"
-#include "hub/HubTransport.h"
+#include "hub/client/HubStatusRules.h"
+#include "hub/client/HubTransport.h"
 
 #include <QDateTime>
 #include <QJsonArray>

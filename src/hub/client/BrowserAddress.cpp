@@ -1,4 +1,4 @@
-#include "hub/BrowserAddress.h"
+#include "hub/client/BrowserAddress.h"
 
 #include "hub/HubAddress.h"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef VORLUNE_HUB_CLIENT
+#error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
+#endif
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,13 +35,6 @@ public:
 
 private:
     bool m_outcomeUnknown;
-};
-
-// A top-up that has to go through the payment page instead.
-class NeedsCheckout : public Error {
-public:
-    explicit NeedsCheckout(QString message);
-    const QString &message() const { return text(); }
 };
 
 // The hub no longer accepts this computer's device token.

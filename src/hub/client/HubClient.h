@@ -1,9 +1,13 @@
 #pragma once
 
+#ifndef VORLUNE_HUB_CLIENT
+#error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
+#endif
+
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"
-#include "hub/HubErrors.h"
 #include "hub/SignInCode.h"
+#include "hub/client/HubErrors.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -27,15 +31,15 @@ QCoro::Task<bool> reachable();
 QCoro::Task<std::optional<Failure>> checkAPIKey(QString key);
 
 // Account, e-mail addresses and connected computers.
-QCoro::Task<Account> account(QString token);
-QCoro::Task<Account> addEmail(QString email, bool main, QString token);
-QCoro::Task<Account> setMainEmail(QString email, QString token);
-QCoro::Task<Account> removeEmail(QString email, QString token);
-QCoro::Task<Account> revokeDevice(qint64 id, QString token);
+QCoro::Task<Hub::Account> account(QString token);
+QCoro::Task<Hub::Account> addEmail(QString email, bool main, QString token);
+QCoro::Task<Hub::Account> setMainEmail(QString email, QString token);
+QCoro::Task<Hub::Account> removeEmail(QString email, QString token);
+QCoro::Task<Hub::Account> revokeDevice(qint64 id, QString token);
 
 // Joining a computer to the congregation.
-QCoro::Task<PairingCode> pairingCode(QString token);
-QCoro::Task<Joined> pair(QString code, QString deviceName);
+QCoro::Task<Hub::PairingCode> pairingCode(QString token);
+QCoro::Task<Hub::Joined> pair(QString code, QString deviceName);
 // Asks the hub to e-mail a sign-in code; returns the confirmation to show.
 QCoro::Task<QString> emailCode(QString email);
 
@@ -50,15 +54,15 @@ inline constexpr qsizetype logUploadLines = 3999;
 QCoro::Task<qint64> sendLogs(QList<QJsonObject> lines, QString facts, QString note, QString token);
 
 // Billing, usage and payments.
-QCoro::Task<Billing> billing(QString token);
-QCoro::Task<Usage> usage(QString token);
+QCoro::Task<Hub::Billing> billing(QString token);
+QCoro::Task<Hub::Usage> usage(QString token);
 // The payment page to open in the browser.
 QCoro::Task<QUrl> checkout(int usd, bool saveCard, QString token);
 // The card page to open in the browser.
 QCoro::Task<QUrl> cardSetup(QString token);
 QCoro::Task<> removeCard(QString token);
-// Charges the saved card; throws NeedsCheckout when the payment page is needed instead.
-QCoro::Task<TopUpResult> topUp(int usd, QString requestID, QString token);
+// Charges the saved card, unless the payment page is needed instead.
+QCoro::Task<Hub::TopUpResult> topUp(int usd, QString requestID, QString token);
 QCoro::Task<> setAutoTopUp(bool enabled, int usd, QString token);
 // The account page to open in the browser; the hub's plain account page when
 // the hub gives no usable link. Never throws.

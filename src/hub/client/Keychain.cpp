@@ -1,4 +1,4 @@
-#include "hub/Keychain.h"
+#include "hub/client/Keychain.h"
 
 #include "base/Deployment.h"
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "hub/HubTransport.h"
+#ifndef VORLUNE_HUB_CLIENT
+#error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
+#endif
+
+#include "hub/client/HubTransport.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "hub/HubErrors.h"
+#include "hub/client/HubErrors.h"
 
 HubClient::Error::Error(QString text)
     : m_text(std::move(text))
@@ -9,11 +9,6 @@ HubClient::Error::Error(QString text)
 HubClient::Failure::Failure(QString message, bool outcomeUnknown)
     : Error(std::move(message))
     , m_outcomeUnknown(outcomeUnknown)
-{
-}
-
-HubClient::NeedsCheckout::NeedsCheckout(QString message)
-    : Error(std::move(message))
 {
 }
 

@@ -1,7 +1,7 @@
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
-#include "hub/HttpExchange.h"
 #include "hub/HubAddress.h"
+#include "hub/client/HttpExchange.h"
 
 using namespace std::chrono_literals;
 

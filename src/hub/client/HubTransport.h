@@ -1,6 +1,10 @@
 #pragma once
 
-#include "hub/HubErrors.h"
+#ifndef VORLUNE_HUB_CLIENT
+#error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
+#endif
+
+#include "hub/client/HubErrors.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "hub/HubClient.h"
+#include "hub/client/HubClient.h"
 
 #include "hub/HubJson.h"
-#include "hub/HubStatusRules.h"
-#include "hub/HubTransport.h"
+#include "hub/client/HubStatusRules.h"
+#include "hub/client/HubTransport.h"
 
 using namespace HubJson;
 
-QCoro::Task<HubClient::PairingCode> HubClient::pairingCode(QString token)
+QCoro::Task<Hub::PairingCode> HubClient::pairingCode(QString token)
 {
     const Answer answer = co_await send(QStringLiteral("/api/vl/pairing-code"), QJsonObject(), token);
     if (missingRoute(answer))
@@ -20,10 +20,10 @@ QCoro::Task<HubClient::PairingCode> HubClient::pairingCode(QString token)
         throw Failure(messageOrServerError(answer));
     const double lifetime = number(answer.object, QStringLiteral("expires_in")).value_or(900.0);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    co_return PairingCode{*code, moment(now.toMSecsSinceEpoch() / 1000.0 + lifetime)};
+    co_return Hub::PairingCode{*code, moment(now.toMSecsSinceEpoch() / 1000.0 + lifetime)};
 }
 
-QCoro::Task<HubClient::Joined> HubClient::pair(QString code, QString deviceName)
+QCoro::Task<Hub::Joined> HubClient::pair(QString code, QString deviceName)
 {
     const QJsonObject body{{QStringLiteral("code"), code}, {QStringLiteral("device_name"), deviceName}};
     const Answer answer = co_await send(QStringLiteral("/api/vl/pair"), body, std::nullopt);
@@ -35,14 +35,15 @@ QCoro::Task<HubClient::Joined> HubClient::pair(QString code, QString deviceName)
         const auto field = [&congregation](const char *key) {
             return text(congregation, QString::fromLatin1(key)).value_or(QString());
         };
-        co_return Joined{token,
-                         text(answer.object, QStringLiteral("slug")).value_or(QString()),
-                         field("name"),
-                         field("church"),
-                         text(answer.object, QStringLiteral("billing")).value_or(QStringLiteral("credits")),
-                         field("unit_type"),
-                         field("stake"),
-                         field("address")};
+        co_return Hub::Joined{
+            token,
+            text(answer.object, QStringLiteral("slug")).value_or(QString()),
+            field("name"),
+            field("church"),
+            Hub::billingMode(text(answer.object, QStringLiteral("billing")).value_or(QStringLiteral("credits"))),
+            field("unit_type"),
+            field("stake"),
+            field("address")};
     }
     if (answer.status == 429)
         throw Failure(tooManyTries(answer.object));
@@ -70,18 +71,4 @@ QCoro::Task<QString> HubClient::emailCode(QString email)
     default:
         throw Failure(messageOrServerError(answer));
     }
-}
-
-QString HubClient::pairingFormat(const QString &text)
-{
-    QString kept;
-    for (const QChar c : text.toUpper()) {
-        if (c.unicode() < 128 && c.isLetterOrNumber())
-            kept.append(c);
-        if (kept.size() == 8)
-            break;
-    }
-    if (kept.size() < 5)
-        return kept;
-    return kept.left(4) + u'-' + kept.mid(4);
 }

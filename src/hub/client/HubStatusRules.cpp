@@ -1,7 +1,7 @@
-#include "hub/HubStatusRules.h"
+#include "hub/client/HubStatusRules.h"
 
-#include "hub/HubErrors.h"
 #include "hub/HubJson.h"
+#include "hub/client/HubErrors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

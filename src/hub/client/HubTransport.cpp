@@ -1,9 +1,9 @@
-#include "hub/HubTransport.h"
+#include "hub/client/HubTransport.h"
 
 #include "base/InputLimits.h"
-#include "hub/HttpExchange.h"
 #include "hub/HubAddress.h"
-#include "hub/HubErrors.h"
+#include "hub/client/HttpExchange.h"
+#include "hub/client/HubErrors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
