@@ -34,12 +34,6 @@ QCoro::Task<> ViewOperation::ended()
     co_return;
 }
 
-QCoro::Task<Outcome<>> ViewOperation::settled(std::function<QCoro::Task<std::optional<Problem>>()> work)
-{
-    const std::optional<Problem> problem = co_await work();
-    co_return problem ? Outcome<>::refused(*problem) : Outcome<>::done();
-}
-
 void ViewOperation::setBusy(bool busy)
 {
     m_busy = busy;

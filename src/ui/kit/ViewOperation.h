@@ -9,7 +9,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -57,15 +56,11 @@ Q_SIGNALS:
     void finished(const Outcome<> &outcome);
 
 private:
-    template <typename Work>
-    static auto outcomeOf(Work work);
     template <typename Work, typename Done>
     QCoro::Task<> run(Work work, Done done);
     static QCoro::Task<> ended();
     void setBusy(bool busy);
     void end(const Outcome<> &outcome);
-    // Work written before outcomes existed: a problem or nothing.
-    static QCoro::Task<Outcome<>> settled(std::function<QCoro::Task<std::optional<Problem>>()> work);
 
     bool m_busy = false;
     std::optional<Problem> m_error;
@@ -75,23 +70,12 @@ private:
     Era m_alive;
 };
 
-template <typename Work>
-auto ViewOperation::outcomeOf(Work work)
-{
-    using Answer = typename std::invoke_result_t<Work &>::value_type;
-    if constexpr (std::is_same_v<Answer, std::optional<Problem>>) {
-        return [legacy = std::function<QCoro::Task<std::optional<Problem>>()>(std::move(work))] { return settled(legacy); };
-    } else {
-        return work;
-    }
-}
-
 template <typename Work, typename Done>
 bool ViewOperation::start(Work work, Done done)
 {
     if (m_busy)
         return false;
-    run(outcomeOf(std::move(work)), std::move(done));
+    run(std::move(work), std::move(done));
     return true;
 }
 
@@ -100,7 +84,7 @@ QCoro::Task<> ViewOperation::perform(Work work, Done done)
 {
     if (m_busy)
         return ended();
-    return run(outcomeOf(std::move(work)), std::move(done));
+    return run(std::move(work), std::move(done));
 }
 
 template <typename Work, typename Done>
