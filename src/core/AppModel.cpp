@@ -217,12 +217,12 @@ QCoro::Task<> AppModel::startWithSecrets()
     // The engine gets the key and the hub link through its environment: a Keychain that answers
     // late (one waiting for the operator to unlock it) delays the start rather than starting the
     // engine without them.
-    const QPointer<AppModel> self(this);
+    const Era::Mark life = m_life.mark();
     co_await m_apiKeyReading;
-    if (!self)
+    if (!life.current())
         co_return;
     co_await m_hub->tokenReading();
-    if (!self)
+    if (!life.current())
         co_return;
     m_engine->start(engineEnvironment());
     checkKey();
