@@ -313,8 +313,8 @@ int main(int argc, char **argv)
     int failures = 0;
     for (const Case &run : std::as_const(cases)) {
         say(QStringLiteral("%1, %2 languages").arg(run.platform).arg(run.languages));
-        const std::optional<Figures> figures =
-            measure(run, binaries, windowSeconds, roundCount, qBound(0.1, parser.value(speed).toDouble(), 100.0));
+        const std::optional<Figures> figures = measure(run, binaries, windowSeconds, roundCount,
+                                                       qBound(0.1, parser.value(speed).toDouble(), 100.0));
         if (!figures) {
             ++failures;
             continue;

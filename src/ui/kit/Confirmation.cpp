@@ -3,8 +3,8 @@
 #include "ui/kit/ColorRole.h"
 
 #include <QIcon>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 

@@ -56,7 +56,8 @@ int CountdownNote::heightForWidth(int width) const
     if (known != m_heights.constEnd())
         return *known;
     const int height = QFontMetrics(m_label->font())
-                           .boundingRect(QRect(0, 0, std::max(1, width), unbounded), Qt::AlignLeft | Qt::TextWordWrap, m_measure)
+                           .boundingRect(QRect(0, 0, std::max(1, width), unbounded), Qt::AlignLeft | Qt::TextWordWrap,
+                                         m_measure)
                            .height();
     // A few widths at a time; resizing the window through many clears it now and then.
     if (m_heights.size() >= 64)

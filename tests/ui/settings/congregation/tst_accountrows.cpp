@@ -125,7 +125,8 @@ class TestAccountRows : public QObject {
     }
 
     // The account already loaded, then the pane made: it draws the first rows as it is built.
-    std::unique_ptr<CongregationSettings> paneOverLoadedAccount(ModelRig &rig, const Listing &listing, const QList<int> &entries)
+    std::unique_ptr<CongregationSettings> paneOverLoadedAccount(ModelRig &rig, const Listing &listing,
+                                                                const QList<int> &entries)
     {
         hub.setAnswer(accountRoute, answer(200, listing.account(entries)));
         runTask(rig.model().hubAccount()->loadAccount());
@@ -221,7 +222,8 @@ private Q_SLOTS:
         QJsonObject account = listing.account({1});
         const QString longText = QString(300, QLatin1Char('w'));
         if (listing.rowPrefix == QStringLiteral("emailRow:")) {
-            account["emails"] = QJsonArray{QJsonObject{{"email", longText + QStringLiteral("@riverside.example")}, {"main", false}}};
+            account["emails"] = QJsonArray{
+                QJsonObject{{"email", longText + QStringLiteral("@riverside.example")}, {"main", false}}};
         } else {
             QJsonObject device = account["devices"].toArray().first().toObject();
             device["name"] = longText;
@@ -231,7 +233,8 @@ private Q_SLOTS:
         hub.setAnswer(accountRoute, answer(200, account));
         ModelRig rig;
         auto pane = openPane(rig);
-        QTRY_VERIFY(shown(pane.get(), listing.rowPrefix + listing.key(1)) || shown(pane.get(), listing.rowPrefix + longText + QStringLiteral("@riverside.example")));
+        QTRY_VERIFY(shown(pane.get(), listing.rowPrefix + listing.key(1))
+                    || shown(pane.get(), listing.rowPrefix + longText + QStringLiteral("@riverside.example")));
         QWidget *entry = pane->findChildren<QWidget *>(QRegularExpression(u'^' + listing.rowPrefix)).value(0);
         const auto *scroll = pane->findChild<QScrollArea *>();
         QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
