@@ -1,6 +1,7 @@
 #include "ui/kit/SettingsForm.h"
 
-#include <QScrollArea>
+#include "ui/kit/SteadyScrollArea.h"
+
 #include <QVBoxLayout>
 
 SettingsForm::SettingsForm(QWidget *parent)
@@ -8,7 +9,7 @@ SettingsForm::SettingsForm(QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new SteadyScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

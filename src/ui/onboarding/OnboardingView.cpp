@@ -8,6 +8,7 @@
 #include "system/MicMonitor.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SteadyScrollArea.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/OnboardingFooter.h"
 #include "ui/onboarding/OnboardingSteps.h"
@@ -17,7 +18,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -37,7 +37,7 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     , m_model(model)
     , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
     , m_ownKey(Preferences::onboardingOwnKey.value())
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new SteadyScrollArea(this))
     , m_column(new QVBoxLayout)
     , m_bottom(new QStackedWidget(this))
     , m_back(new QPushButton(QStringLiteral("Back"), this))

@@ -2,13 +2,13 @@
 
 #include "core/AppModel.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SteadyScrollArea.h"
 #include "ui/main/meeting/MeetingData.h"
 #include "ui/main/transcript/TranscriptView.h"
 #include "ui/shared/LanguageSelector.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 IdlePane::IdlePane(AppModel *model, MeetingData *data, QWidget *parent)
@@ -16,7 +16,7 @@ IdlePane::IdlePane(AppModel *model, MeetingData *data, QWidget *parent)
     , m_model(model)
     , m_data(data)
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new SteadyScrollArea(this))
     , m_selector(new LanguageSelector(model, LanguageSelector::Form{false, true, false}))
     , m_divider(new QFrame(this))
 {

@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/SteadyScrollArea.h"
 #include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/main/sidebar/BeforeMeeting.h"
@@ -14,7 +15,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 Sidebar::Sidebar(AppModel *model, MeetingData *data, QWidget *parent)
@@ -52,7 +52,7 @@ Sidebar::Sidebar(AppModel *model, MeetingData *data, QWidget *parent)
     m_stack->addWidget(m_sound);
     m_stack->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new SteadyScrollArea(this);
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
