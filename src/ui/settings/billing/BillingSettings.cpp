@@ -77,8 +77,10 @@ BillingSettings::BillingSettings(AppModel *model, QWidget *parent)
 {
     setObjectName(QStringLiteral("billingSettings"));
     build();
-    for (ViewOperation *operation : {m_purchase, m_cardChange, m_autoChange})
-        operation->setErrorLabel(m_problemLine);
+    // Each says how it went below its own controls: nothing above them moves.
+    m_purchase->setErrorLabel(m_problemLine);
+    m_cardChange->setErrorLabel(m_cardProblem);
+    m_autoChange->setErrorLabel(m_autoProblem);
     for (QWidget *control : {m_replaceCard, m_removeCard, m_addCard})
         m_cardChange->addControl(control);
     m_accountPage->addControl(m_openAccount);
@@ -231,6 +233,8 @@ void BillingSettings::buildCard(SettingsForm *form)
     row->addWidget(m_removeCard);
     row->addWidget(m_addCard);
     m_card->addRow(row);
+    m_cardProblem = textLine(m_card, QStringLiteral("cardProblem"), TextStyle::Body, ColorRole::Red);
+    m_card->addRow(m_cardProblem);
     form->add(m_card);
 }
 
@@ -252,6 +256,8 @@ void BillingSettings::buildAuto(SettingsForm *form)
     picker->addStretch(1);
     picker->addWidget(m_autoBundle);
     m_auto->addRow(picker);
+    m_autoProblem = textLine(m_auto, QStringLiteral("autoProblem"), TextStyle::Body, ColorRole::Red);
+    m_auto->addRow(m_autoProblem);
 
     // Only the operator's own click or choice may change what the card is charged for.
     connect(m_autoToggle, &QCheckBox::clicked, this, [this](bool on) {
@@ -312,7 +318,8 @@ void BillingSettings::linkChanged()
     if (!m_linked) {
         // What was said belongs to the congregation left (whose watch ended with it).
         m_note.reset();
-        m_purchase->showError(std::nullopt);
+        for (ViewOperation *operation : {m_purchase, m_cardChange, m_autoChange})
+            operation->showError(std::nullopt);
         return;
     }
     // Joined again while in view: the new link is loaded at once.

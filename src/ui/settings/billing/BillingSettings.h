@@ -100,8 +100,8 @@ private:
     HubAccount *m_account;
     QueuedRefresh *m_refresh;
 
-    // The operations started here. All but the account page show their outcome in the one problem
-    // line of the pane.
+    // The operations started here. All but the account page show their outcome in a problem line
+    // below their controls.
     ViewOperation *m_purchase;
     ViewOperation *m_cardChange;
     ViewOperation *m_autoChange;
@@ -158,10 +158,12 @@ private:
     QPushButton *m_replaceCard = nullptr;
     QPushButton *m_removeCard = nullptr;
     QPushButton *m_addCard = nullptr;
+    QLabel *m_cardProblem = nullptr;
 
     // Automatic top-up.
     QCheckBox *m_autoToggle = nullptr;
     QComboBox *m_autoBundle = nullptr;
+    QLabel *m_autoProblem = nullptr;
 
     // Account page.
     QPushButton *m_openAccount = nullptr;

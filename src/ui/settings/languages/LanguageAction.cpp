@@ -2,6 +2,7 @@
 
 #include "core/AppModel.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ LanguageAction::LanguageAction(AppModel *model, const OutputLanguage &language, 
     , m_language(language)
     , m_remove(std::move(remove))
     , m_button(new QPushButton(this))
+    , m_download(new ViewOperation(this))
 {
     setObjectName(QStringLiteral("languageAction:") + language.id());
     m_button->setObjectName(QStringLiteral("packageButton"));
@@ -43,6 +45,8 @@ LanguageAction::LanguageAction(AppModel *model, const OutputLanguage &language, 
     auto *queued = new QueuedRefresh([this] { refresh(); }, this);
     connect(model->engine(), &PublishedEngine::packagesChanged, queued, &QueuedRefresh::schedule);
     connect(m_button, &QPushButton::clicked, this, &LanguageAction::clicked);
+    // A second click while the engine takes the download asks for nothing more.
+    m_download->addControl(m_button);
     refresh();
 }
 
@@ -74,6 +78,6 @@ void LanguageAction::clicked()
         if (m_remove)
             m_remove();
     } else {
-        m_model->downloadLanguage(m_language.id());
+        m_download->start([model = m_model, code = m_language.id()] { return model->downloadLanguage(code); });
     }
 }

@@ -8,10 +8,12 @@
 
 class AppModel;
 class QPushButton;
+class ViewOperation;
 
 // A language's package button: "Download" (no package, or one missing), "Try again" (its
 // download failed), "Remove" (ready), nothing while it downloads or while its removal runs.
-// Downloading asks the model for this one language; removing runs the creator's action.
+// Downloading asks the model for this one language (the button waits for the engine to take it);
+// removing runs the creator's action.
 class LanguageAction : public QWidget {
     Q_OBJECT
 public:
@@ -32,4 +34,5 @@ private:
     std::function<void()> m_remove;
     bool m_removing = false;
     QPushButton *m_button;
+    ViewOperation *m_download;
 };

@@ -869,7 +869,7 @@ private Q_SLOTS:
         openPane();
         hub.setAnswer(QStringLiteral("POST /api/vl/card/setup"), {{"status", 200}, {"json", QJsonObject{{"url", "ftp://x"}}}});
         button("addCard")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Stripe's page didn't open. Try again."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text("cardProblem"), QStringLiteral("Stripe's page didn't open. Try again."), 20000);
         QTRY_VERIFY(button("addCard")->isEnabled());
         QVERIFY(browser->opened.isEmpty());
         QVERIFY(!shown(pane.get(), "note"));
@@ -924,7 +924,7 @@ private Q_SLOTS:
         auto *picker = pane->findChild<QComboBox *>("autoBundle");
         QTRY_VERIFY(toggle->isEnabled());
         toggle->click();
-        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Not now."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text("autoProblem"), QStringLiteral("Not now."), 20000);
         QTRY_VERIFY(toggle->isEnabled());
         QVERIFY(!toggle->isChecked());
 
@@ -955,8 +955,8 @@ private Q_SLOTS:
         auto *toggle = pane->findChild<QCheckBox *>("autoTopUp");
         QTRY_VERIFY(toggle->isEnabled());
         toggle->click();
-        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Available after the next update."), 20000);
-        QCOMPARE(role(pane.get(), "problem"), colorRole);
+        QTRY_COMPARE_WITH_TIMEOUT(text("autoProblem"), QStringLiteral("Available after the next update."), 20000);
+        QCOMPARE(role(pane.get(), "autoProblem"), colorRole);
     }
 
     // A stored bundle the hub no longer offers has no choice of its own.
