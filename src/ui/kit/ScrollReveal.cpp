@@ -1,5 +1,8 @@
 #include "ui/kit/ScrollReveal.h"
 
+#include "ui/kit/WidgetSync.h"
+
+#include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -15,4 +18,13 @@ void ScrollReveal::reveal(QWidget *widget)
             }
         }
     });
+}
+
+void ScrollReveal::showProblem(QLabel *line, const std::optional<QString> &text)
+{
+    const bool news = text && (line->isHidden() || line->text() != *text);
+    WidgetSync::setText(line, text.value_or(QString()));
+    WidgetSync::setVisible(line, text.has_value());
+    if (news)
+        reveal(line);
 }

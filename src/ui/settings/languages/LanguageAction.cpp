@@ -42,7 +42,7 @@ LanguageAction::LanguageAction(AppModel *model, const OutputLanguage &language, 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_button);
-    auto *queued = new QueuedRefresh([this] { refresh(); }, this);
+    auto *queued = QueuedRefresh::whileShown([this] { refresh(); }, this);
     connect(model->engine(), &PublishedEngine::packagesChanged, queued, &QueuedRefresh::schedule);
     connect(m_button, &QPushButton::clicked, this, &LanguageAction::clicked);
     // A second click while the engine takes the download asks for nothing more.

@@ -5,6 +5,7 @@
 #include "system/SamplePlayer.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/ScrollReveal.h"
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
@@ -30,7 +31,7 @@ LanguageDetail::LanguageDetail(AppModel *model, const OutputLanguage &language, 
     , m_back(std::move(back))
     , m_remove(std::move(remove))
     , m_samples(VoiceSamples::shipped())
-    , m_refresh(new QueuedRefresh([this] { refresh(); }, this))
+    , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
     , m_problem(problem)
     , m_badge(new PackageBadge(this))
     , m_action(new LanguageAction(
@@ -220,8 +221,10 @@ void LanguageDetail::stopPlayback()
 void LanguageDetail::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (m_player) {
+    // A sample that failed in an earlier visit is no news when the page shows again.
+    if (m_player || m_listenProblem) {
         stopPlayback();
+        m_listenProblem.reset();
         m_refresh->schedule();
     }
 }
@@ -241,8 +244,7 @@ void LanguageDetail::followPackage()
 void LanguageDetail::refresh()
 {
     m_badge->setPackage(m_model->package(m_language.id()), m_language.sizeMB());
-    WidgetSync::setText(m_problemLabel, m_problem.value_or(QString()));
-    WidgetSync::setVisible(m_problemLabel, m_problem.has_value());
+    ScrollReveal::showProblem(m_problemLabel, m_problem);
     followPackage();
     refreshVoices();
 }
@@ -275,9 +277,13 @@ void LanguageDetail::refreshVoices()
                                 + QStringLiteral(" to choose one."));
         rows.append(m_hint);
     }
+    const bool newListenProblem = m_listenProblem
+        && (m_listenProblemLabel->isHidden() || m_listenProblemLabel->text() != *m_listenProblem);
     if (m_listenProblem) {
         WidgetSync::setText(m_listenProblemLabel, *m_listenProblem);
         rows.append(m_listenProblemLabel);
     }
     m_voices->setRows(rows);
+    if (newListenProblem)
+        ScrollReveal::reveal(m_listenProblemLabel);
 }

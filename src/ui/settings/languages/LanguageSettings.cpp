@@ -6,6 +6,7 @@
 #include "ui/kit/FormSection.h"
 #include "ui/kit/KeyedOperation.h"
 #include "ui/kit/QueuedRefresh.h"
+#include "ui/kit/ScrollReveal.h"
 #include "ui/kit/SettingsForm.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
@@ -16,6 +17,7 @@
 #include "ui/shared/SpeechPackageRow.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -308,8 +310,7 @@ void LanguageSettings::refreshList()
     m_unusable->setRows(unusableRows);
     WidgetSync::setVisible(m_unusable, !unusableRows.isEmpty());
 
-    WidgetSync::setText(m_problemLabel, m_problem.value_or(QString()));
-    WidgetSync::setVisible(m_problemLabel, m_problem.has_value());
+    ScrollReveal::showProblem(m_problemLabel, m_problem);
 }
 
 void LanguageSettings::showPage()
@@ -335,6 +336,16 @@ void LanguageSettings::closePage()
     m_page->hide();
     m_page->deleteLater();
     m_page = nullptr;
+}
+
+void LanguageSettings::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // What a refusal said belongs to that visit: the pane shown again starts without it.
+    if (!event->spontaneous() && m_problem) {
+        m_problem.reset();
+        m_refresh->schedule();
+    }
 }
 
 void LanguageSettings::refresh()

@@ -41,6 +41,9 @@ public:
     // Where the language pages find voice samples and how they play them.
     void setSamples(const VoiceSamples &samples);
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void refresh();
     void refreshList();

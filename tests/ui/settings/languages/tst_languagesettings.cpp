@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace CardTesting;
@@ -475,6 +476,69 @@ private Q_SLOTS:
         QTRY_VERIFY(!pane.findChild<LanguageDetail *>());
         QTRY_VERIFY(pane.findChild<QLineEdit *>("search")->isVisible());
         QVERIFY(!pane.findChild<QLabel *>("problem")->isVisible());
+    }
+
+    // An orange line from an earlier visit is gone when the closed window opens again, on the list
+    // and on a language's page.
+    void aClosedWindowForgetsItsProblemLine_data()
+    {
+        QTest::addColumn<bool>("onThePage");
+        QTest::newRow("list") << false;
+        QTest::newRow("page") << true;
+    }
+    void aClosedWindowForgetsItsProblemLine()
+    {
+        QFETCH(bool, onThePage);
+        meeting({"en"}, {"fr", "es"});
+        showPackages(states({"en=ready", "fr=ready", "es=ready"}), {}, meetingRunning({"en"}, {"fr", "es"}));
+        QTRY_VERIFY_WITH_TIMEOUT(rig->model().meetingRunning(), 10000);
+        LanguageSettings pane(&rig->model());
+        CardWindow window(&pane, 600);
+        QWidget *shown = &pane;
+        if (onThePage) {
+            click(pane.findChild<QWidget *>("languageRow:es")->findChild<QPushButton *>("open"));
+            QTRY_VERIFY((shown = pane.findChild<LanguageDetail *>()) && shown->isVisible());
+        }
+        click(packageButton(shown, "es"));
+        QTRY_VERIFY(showsPlainText(shown, "problem",
+                                   QStringLiteral("Spanish is in this meeting: switch it off first, or stop the meeting.")));
+
+        window.window()->close();
+        window.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.window()));
+        QTRY_VERIFY(!shown->findChild<QLabel *>("problem")->isVisible());
+        // Pressed again, the refusal shows again.
+        click(packageButton(shown, "es"));
+        QTRY_VERIFY(shown->findChild<QLabel *>("problem")->isVisible());
+    }
+
+    // A language's page left open in a closed window reads nothing when its package changes; opened
+    // again, it reads the voices once.
+    void aPageInAClosedWindowReadsNothing()
+    {
+        showPackages(states({"en=ready", "fr=ready", "es=missing"}));
+        LanguageSettings pane(&rig->model());
+        CardWindow window(&pane, 600);
+        const auto settingsReads = [](qsizetype mark) {
+            return engineRequests(mark).filter(QRegularExpression(QStringLiteral("^GET api/state"))).size();
+        };
+        const qsizetype opened = requestMark();
+        click(pane.findChild<QWidget *>("languageRow:es")->findChild<QPushButton *>("open"));
+        QTRY_VERIFY(pane.findChild<LanguageDetail *>() && pane.findChild<LanguageDetail *>()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(settingsReads(opened), 1, 10000);
+        window.window()->close();
+        const qsizetype mark = requestMark();
+
+        showPackages(states({"en=ready", "fr=ready", "es=downloading"}));
+        QTRY_COMPARE(rig->model().package("es")->state, PackageState::Downloading);
+        // A read asked for on the change would reach the engine before the answer to a later request.
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        QVERIFY(runTask(rig->engine().refreshPackages()).finished);
+        QCOMPARE(settingsReads(mark), 0);
+
+        window.window()->show();
+        QTRY_COMPARE_WITH_TIMEOUT(settingsReads(mark), 1, 10000);
     }
 };
 
