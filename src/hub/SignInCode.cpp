@@ -13,3 +13,15 @@ QString Hub::pairingFormat(const QString &text)
         return kept;
     return kept.left(4) + u'-' + kept.mid(4);
 }
+
+int Hub::pairingCursor(const QString &text, int cursor)
+{
+    const qsizetype before = pairingFormat(text.left(cursor)).remove(u'-').size();
+    const QString formatted = pairingFormat(text);
+    qsizetype position = 0;
+    for (qsizetype seen = 0; position < formatted.size() && seen < before; ++position) {
+        if (formatted.at(position) != u'-')
+            ++seen;
+    }
+    return int(position);
+}

@@ -241,6 +241,34 @@ private Q_SLOTS:
         QCOMPARE(Hub::pairingFormat(shown), shown);
     }
 
+    // The cursor stays after the same characters of the code when the typed text is formatted.
+    void pairingCursor_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("shownAt");
+        QTest::newRow("typing at the end") << "abcde" << 5 << 6;
+        QTest::newRow("fourth typed") << "abcd" << 4 << 4;
+        QTest::newRow("inserted before the dash") << "ABXCD-EFG" << 3 << 3;
+        QTest::newRow("inserted after the dash") << "ABCD-XEFG" << 6 << 6;
+        QTest::newRow("deleted mid-code") << "ACD-EFGH" << 1 << 1;
+        QTest::newRow("deleted before the dash") << "ABC-EFGH" << 3 << 3;
+        QTest::newRow("lower case fixed in the second half") << "ABCD-EfGH" << 7 << 7;
+        QTest::newRow("a space typed mid-code") << "AB CD-EFGH" << 3 << 2;
+        QTest::newRow("pasted over the whole") << " [ab.cd/ef:gh] " << 15 << 9;
+        QTest::newRow("at the start") << "xABCD-EFG" << 1 << 1;
+        QTest::newRow("sharp s is two characters") << QString::fromUtf8("stra\xc3\x9f"
+                                                                        "ex")
+                                                   << 5 << 7;
+    }
+    void pairingCursor()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, cursor);
+        QFETCH(int, shownAt);
+        QCOMPARE(Hub::pairingCursor(typed, cursor), shownAt);
+    }
+
     void slug()
     {
         HUB_VALUE(kept, HubClient::changeSlug(QStringLiteral("Riverside-Two"), token));

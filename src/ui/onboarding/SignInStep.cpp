@@ -144,8 +144,11 @@ SignInStep::SignInStep(AppModel *model, QWidget *parent)
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_code, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString formatted = Hub::pairingFormat(text);
-        if (formatted != text)
+        if (formatted != text) {
+            const int cursor = Hub::pairingCursor(text, m_code->cursorPosition());
             m_code->setText(formatted);
+            m_code->setCursorPosition(cursor);
+        }
         refresh();
     });
     connect(m_code, &QLineEdit::returnPressed, this, [this] { signIn(); });

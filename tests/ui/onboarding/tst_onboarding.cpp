@@ -300,6 +300,20 @@ private Q_SLOTS:
         QVERIFY(!step->signInButton()->isEnabled());
         typeCode(step, code.right(1).toLower());
         QCOMPARE(step->codeField()->text(), code);
+        // A character fixed mid-code keeps the cursor where the operator put it.
+        step->codeField()->setCursorPosition(7);
+        QTest::keyClick(step->codeField(), Qt::Key_Backspace);
+        QCOMPARE(step->codeField()->cursorPosition(), 6);
+        QTest::keyClicks(step->codeField(), code.mid(6, 1).toLower());
+        QCOMPARE(step->codeField()->text(), code);
+        QCOMPARE(step->codeField()->cursorPosition(), 7);
+        // Also when the dash moves meanwhile.
+        step->codeField()->setCursorPosition(2);
+        QTest::keyClick(step->codeField(), Qt::Key_Backspace);
+        QCOMPARE(step->codeField()->cursorPosition(), 1);
+        QTest::keyClicks(step->codeField(), code.mid(1, 1).toLower());
+        QCOMPARE(step->codeField()->text(), code);
+        QCOMPARE(step->codeField()->cursorPosition(), 2);
         QVERIFY(step->codeComplete());
         QVERIFY(step->signInButton()->isEnabled());
         const qsizetype engineMark = requestMark();
