@@ -73,7 +73,8 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     keySection->setObjectName(QStringLiteral("keySection"));
     auto *stateRow = new QHBoxLayout;
     stateRow->setContentsMargins(0, 0, 0, 0);
-    stateRow->addWidget(m_checking);
+    // Alone in the row while the key is checked: kept at its leading edge, not centred.
+    stateRow->addWidget(m_checking, 0, Qt::AlignLeading | Qt::AlignVCenter);
     stateRow->addWidget(m_working);
     stateRow->addWidget(m_stateText, 1);
     keySection->addRow(stateRow);

@@ -151,6 +151,25 @@ private Q_SLOTS:
     }
 
     // The picker offers the table's models, plus the engine's own when it is neither.
+    // While the key is checked, the spinner stands at the leading edge of the status row, where the
+    // field below it starts.
+    void checkingSpinnerAtTheLeadingEdge()
+    {
+        storeSecret(Keychain::Item::apiKey, StandinHub::validKey());
+        hub.setAnswer(QStringLiteral("GET /v1/models"), {{"hold", "spinner"}});
+        const auto release = qScopeGuard([this] { hub.release(QStringLiteral("spinner")); });
+        ModelRig rig;
+        AISettings pane(&rig.model());
+        pane.resize(600, 500);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        rig.model().checkKey();
+        QTRY_COMPARE(statusRow(&pane), QStringLiteral("checking"));
+        QApplication::processEvents();
+        const auto *spinner = pane.findChild<ActivitySpinner *>("keyChecking");
+        QCOMPARE(spinner->mapTo(&pane, QPoint()).x(), field(&pane)->mapTo(&pane, QPoint()).x());
+    }
+
     void qualityByTheEnginesModel_data()
     {
         QTest::addColumn<QString>("engineModel");
