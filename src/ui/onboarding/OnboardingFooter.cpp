@@ -4,10 +4,10 @@
 #include "core/AppModel.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SymbolLabel.h"
+#include "ui/kit/Typography.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/shared/HelpLinks.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -37,9 +37,8 @@ OnboardingFooter::OnboardingFooter(AppModel *model, QWidget *parent)
     m_bar->setFixedWidth(80);
     m_amount->setObjectName(QStringLiteral("amount"));
     m_amount->setTextFormat(Qt::PlainText);
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPixelSize(Typography::pixelSize(TextStyle::Callout));
-    m_amount->setFont(digits);
+    // The normal font, as the download strip shows its amount: its figures take one width each.
+    Typography::apply(m_amount, TextStyle::Callout);
     ColorRoles::apply(m_amount, ColorRole::Secondary);
 
     auto *row = new QHBoxLayout;

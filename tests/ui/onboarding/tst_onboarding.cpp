@@ -18,6 +18,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/SignInStep.h"
 #include "ui/onboarding/StepTitle.h"
+#include "ui/shared/DownloadBar.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -645,6 +646,21 @@ private Q_SLOTS:
             QCOMPARE(progress->fraction, fraction);
             QCOMPARE(progress->text, text);
         }
+    }
+
+    // The footer's amount is in the download strip's font, the normal one, whose figures all take
+    // one width.
+    void footerAmountInTheStripsFigures()
+    {
+        ModelRig rig;
+        OnboardingFooter footer(&rig.model());
+        DownloadBar strip;
+        const QFont amount = footer.findChild<QLabel *>(QStringLiteral("amount"))->font();
+        QCOMPARE(amount, strip.findChild<QLabel *>(QStringLiteral("amount"))->font());
+        QVERIFY(!QFontInfo(amount).fixedPitch());
+        const QFontMetricsF metrics(amount);
+        for (char digit = '1'; digit <= '9'; ++digit)
+            QCOMPARE(metrics.horizontalAdvance(QLatin1Char(digit)), metrics.horizontalAdvance(QLatin1Char('0')));
     }
 };
 
