@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -18,6 +19,7 @@ SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, R
     , m_stored(std::move(stored))
     , m_commit(std::move(commit))
     , m_value(m_stored())
+    , m_storedShown(m_value)
     , m_title(new QLabel(title, this))
     , m_slider(new QSlider(Qt::Horizontal, this))
     , m_readout(new QLabel(this))
@@ -72,9 +74,25 @@ int SettingSlider::position(double value) const
 
 void SettingSlider::sync()
 {
+    showStored(false);
+}
+
+void SettingSlider::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        showStored(true);
+}
+
+void SettingSlider::showStored(bool evenUnchanged)
+{
     if (m_slider->isSliderDown() || m_writes > 0)
         return;
-    show(m_stored());
+    const double stored = m_stored();
+    if (stored == m_storedShown && !evenUnchanged)
+        return;
+    m_storedShown = stored;
+    show(stored);
 }
 
 void SettingSlider::show(double value)
@@ -107,10 +125,10 @@ QCoro::Task<> SettingSlider::write(double value)
 {
     const Era::Mark alive = m_alive.mark();
     ++m_writes;
-    // Whatever the outcome, the row then shows the stored value.
     [[maybe_unused]] const Outcome<> outcome = co_await m_commit(value);
     if (!alive.current())
         co_return;
     --m_writes;
-    sync();
+    // The row then shows what was kept; a refused value stays when the row keeps those.
+    showStored(!m_keepsRefused);
 }

@@ -68,6 +68,7 @@ VoiceSettings::VoiceSettings(AppModel *model, QWidget *parent)
     , m_speedSliders([this](const QString &code) { return makeSpeedSlider(code); })
 {
     setObjectName(QStringLiteral("voiceSettings"));
+    m_volume->keepRefusedValues();
 
     auto *startingText = textLine(this, QStringLiteral("starting"), TextStyle::Body, ColorRole::Secondary);
     startingText->setText(QStringLiteral("The translation engine is starting…"));
@@ -109,6 +110,7 @@ SettingSlider *VoiceSettings::makeSpeedSlider(const QString &code)
         [model, code] { return currentSpeed(model, code); },
         [model, code](double speed) { return model->setSpeed(code, speed); }, this);
     slider->setObjectName(QStringLiteral("speed:") + code);
+    slider->keepRefusedValues();
     return slider;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/settings/speaking/VoiceSettings.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 
 using namespace CardTesting;
@@ -61,7 +62,7 @@ const QJsonObject refuseSettings{
 }
 
 // The Speaking tab against the stand-in engine: one speed slider per translation language, the
-// volume slider, the bodies they write, their spring-back, and the test sentence.
+// volume slider, the bodies they write, what a refused write leaves, and the test sentence.
 class TestVoiceSettings : public QObject {
     Q_OBJECT
 
@@ -240,8 +241,9 @@ private Q_SLOTS:
         store({{"tts", QJsonObject{{"speed", 1.0}}}});
     }
 
-    // A refused write springs back to the engine's value.
-    void aRefusedWriteSpringsBack()
+    // A refused write keeps the operator's value, until the engine's value changes or the pane is
+    // shown again.
+    void aRefusedWriteKeepsTheOperatorsValue()
     {
         store({{"tts", QJsonObject{{"speed", 1.0}, {"volume", 0.8}}}});
         targets({"fr"});
@@ -249,16 +251,38 @@ private Q_SLOTS:
         CardWindow window(&pane, 600);
         QTRY_VERIFY(speedRow(&pane, "fr"));
         behave(refuseSettings);
-        const qsizetype mark = requestMark();
+        // The write is over once the settings it reloads afterwards are read (lines match whole).
+        const auto writeEnded = [](qsizetype mark) {
+            const QStringList asked = engineRequests(mark);
+            const qsizetype post = asked.indexOf(QRegularExpression(QStringLiteral("POST api/settings .*")));
+            return post >= 0 && asked.indexOf(QRegularExpression(QStringLiteral("GET api/state")), post) > post;
+        };
+        qsizetype mark = requestMark();
         drag(speedRow(&pane, "fr"), {stepOf(1.4, 0.7)});
+        QTRY_VERIFY(writeEnded(mark));
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
         QCOMPARE(speedRow(&pane, "fr")->readout(), QStringLiteral("140%"));
-        QTRY_COMPARE(settingsPosts(mark).size(), 1);
-        QTRY_COMPARE(speedRow(&pane, "fr")->readout(), QStringLiteral("100%"));
-        QCOMPARE(sliderOf(speedRow(&pane, "fr"))->value(), stepOf(1.0, 0.7));
+        QCOMPARE(sliderOf(speedRow(&pane, "fr"))->value(), stepOf(1.4, 0.7));
 
+        mark = requestMark();
         drag(volumeRow(&pane), {stepOf(0.3, 0.1)});
-        QTRY_COMPARE(settingsPosts(mark).size(), 2);
+        QTRY_VERIFY(writeEnded(mark));
+        for (int pass = 0; pass < 4; ++pass)
+            QApplication::processEvents();
+        QCOMPARE(volumeRow(&pane)->readout(), QStringLiteral("30%"));
+
+        // The engine's value changes: the row shows it.
+        behave({});
+        store({{"tts", QJsonObject{{"speed", 1.2}}}});
+        QTRY_COMPARE(speedRow(&pane, "fr")->readout(), QStringLiteral("120%"));
+        QCOMPARE(volumeRow(&pane)->readout(), QStringLiteral("30%"));
+
+        // Shown again, the pane shows what the engine keeps.
+        window.window()->close();
+        window.window()->show();
         QTRY_COMPARE(volumeRow(&pane)->readout(), QStringLiteral("80%"));
+        QCOMPARE(speedRow(&pane, "fr")->readout(), QStringLiteral("120%"));
     }
 
     // A change of the meeting's languages keeps the rows of the languages that stay, also one being dragged.
