@@ -43,6 +43,7 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     , m_signals(new TerminationSignals(this))
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    m_quitGuard->setWindow(m_main);
     auto *menuBar = new MainMenuBar(m_checkForUpdates, m_quit);
     m_main->setMenuBar(menuBar);
     connect(menuBar, &MainMenuBar::settingsRequested, &m_model, [this] { m_model.openSettings(); });
