@@ -157,8 +157,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, milliseconds);
         QFETCH(QString, text);
-        const QDateTime from(QDate(2024, 3, 31), QTime(1, 30), Qt::LocalTime);
-        QCOMPARE(MeetingState::elapsed(from, from.addMSecs(milliseconds)), text);
+        QCOMPARE(MeetingState::elapsed(std::chrono::milliseconds(milliseconds)), text);
     }
 
     void connectionBadge_data()
@@ -435,9 +434,9 @@ private Q_SLOTS:
                                clock->text()};
         };
         const QStringList shownThen = shown();
-        const QDateTime started = *rig.model().meetingStarted();
+        const auto clockNow = [&rig] { return MeetingState::elapsed(*rig.model().meetingElapsed()); };
         QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= linesThen + 2 && rig.engine().chunks().size() > chunksThen
-                                     && MeetingState::elapsed(started, QDateTime::currentDateTime()) != shownThen.last(),
+                                     && clockNow() != shownThen.last(),
                                  conditionDeadline);
         QApplication::processEvents();
         QCOMPARE(shown(), shownThen);
@@ -447,7 +446,7 @@ private Q_SLOTS:
         QTRY_VERIFY(heardShows(linesHeard()));
         QTRY_VERIFY(sentencesShown());
         QTRY_COMPARE(listening->text(), QString::number(rig.model().listeners()) + QStringLiteral(" listening"));
-        QTRY_COMPARE(clock->text(), MeetingState::elapsed(started, QDateTime::currentDateTime()));
+        QTRY_COMPARE(clock->text(), clockNow());
     }
 
     // Ways a running engine stops answering: its status hangs while the rest goes on, its status
