@@ -2,6 +2,7 @@
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/Clock.h"
 #include "base/Preferences.h"
 #include "ui/kit/LevelMeter.h"
 #include "ui/kit/SymbolLabel.h"
@@ -27,6 +28,7 @@ Q_DECLARE_METATYPE(std::optional<EngineStatus::Link>)
 
 using namespace CardTesting;
 using namespace ModelTesting;
+using namespace std::chrono_literals;
 
 namespace {
 void saveProfile(const QStringList &speakers, const QStringList &targets)
@@ -136,6 +138,8 @@ private Q_SLOTS:
     void initTestCase() { START_PANE_WORLD(hub, 0.05); }
 
     void init() { PaneWorld::fresh(hub); }
+
+    void cleanup() { Clock::reset(); }
 
     void elapsed_data()
     {
@@ -354,6 +358,17 @@ private Q_SLOTS:
         const QLabel *clock = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("clock"));
         QVERIFY(clock->isVisible());
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+:\\d\\d$")).match(clock->text()).hasMatch());
+        // The clock counts the meeting's time as it passes, whatever the wall clock does: set back an
+        // hour, then forward three.
+        const auto clockReads = [clock](const char *pattern) {
+            return QRegularExpression(QLatin1String(pattern)).match(clock->text()).hasMatch();
+        };
+        Clock::shiftWall(-1h);
+        Clock::pass(2min);
+        QTRY_VERIFY2(clockReads("^2:[0-5]\\d$"), qPrintable(clock->text()));
+        Clock::shiftWall(3h);
+        Clock::pass(1min);
+        QTRY_VERIFY2(clockReads("^3:[0-5]\\d$"), qPrintable(clock->text()));
         const QLabel *capsule = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("liveCapsule"));
         QCOMPARE(capsule->text(), QStringLiteral("LIVE"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.engine().chunks().size() >= 3, 15000);
