@@ -41,9 +41,12 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            // The window manager framed the window after it was shown: fit it with its frame.
-            if (m_window->isVisible() && frameMargins() != m_margins)
+            // The window manager framed the window after it was first shown: fit it with its
+            // frame, once; after that the window is where its user put it.
+            if (!m_framed && m_window->isVisible() && frameMargins() != m_margins) {
+                m_framed = true;
                 fit();
+            }
             break;
         default:
             break;
@@ -55,7 +58,7 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
 void WindowPlacement::fit()
 {
     QScreen *target = screen();
-    if (!target)
+    if (!target || m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     if (!m_shown)
         m_minimum = m_window->minimumSize();

@@ -12,7 +12,8 @@ class QWidget;
 // first size, or the one it was last given), no larger than the screen's available area with the
 // window's frame, yet never below its own minimum where that area has room for it; then it is
 // moved wholly onto the area: centred the first time, the least way from where it was after.
-// Once the window manager's frame becomes known, it is fitted again with that frame.
+// When the window manager's frame becomes known only after the first showing, the window is fitted
+// again with it, once. A maximised or full-screen window is left as it is.
 class WindowPlacement final : public QObject {
     Q_OBJECT
 public:
@@ -38,4 +39,5 @@ private:
     QSize m_minimum;
     QMargins m_margins;
     bool m_shown = false;
+    bool m_framed = false;
 };
