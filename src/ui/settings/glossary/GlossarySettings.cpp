@@ -67,17 +67,20 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
 
     auto *pickerTitle = new QLabel(QStringLiteral("Language"), this);
     pickerTitle->setBuddy(m_picker);
+    pickerTitle->setMinimumHeight(m_picker->sizeHint().height());
     m_save->setObjectName(QStringLiteral("save"));
     // A button's shortcut works only while the button is enabled.
     m_save->setShortcut(QKeySequence(QKeySequence::Save));
-    // The room between the picker and Save: a text longer than that wraps onto more lines there.
+    // The room between the picker and Save, kept while the line is empty: a text longer than
+    // that wraps onto more lines there, growing the row downwards, so that Save stays where it
+    // was pressed.
     m_statusLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_statusLine->hide();
+    m_statusLine->setMinimumHeight(m_save->sizeHint().height());
     auto *header = new QHBoxLayout;
-    header->addWidget(pickerTitle);
-    header->addWidget(m_picker);
+    header->addWidget(pickerTitle, 0, Qt::AlignTop);
+    header->addWidget(m_picker, 0, Qt::AlignTop);
     header->addWidget(m_statusLine, 1);
-    header->addWidget(m_save);
+    header->addWidget(m_save, 0, Qt::AlignTop);
 
     QLabel *namesCaption = textLine(this, QStringLiteral("namesCaption"), TextStyle::Callout, ColorRole::Secondary);
     namesCaption->setText(
@@ -372,7 +375,6 @@ void GlossarySettings::refresh()
         m_picker->setCurrentIndex(index);
     }
     WidgetSync::setText(m_statusLine, m_status.value_or(QString()));
-    WidgetSync::setVisible(m_statusLine, m_status.has_value());
     m_save->setEnabled(held && m_dirty && !m_saving->busy());
 
     m_names->setEnabled(held && m_namesEditable);

@@ -375,11 +375,13 @@ private Q_SLOTS:
         startEngine();
         Pane pane(rig->model(), Host::SettingsTab);
         QTRY_VERIFY(glossaryReads("en") > 0);
+        QRect saveAt;
         if (saving) {
             pane.choose("es");
             QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Ana"));
             StandinEngine::setBehaviour({{"routes", routes}});
             pane.typeNames("\nKofi");
+            saveAt = pane.save()->geometry();
             QTest::mouseClick(pane.save(), Qt::LeftButton);
             QVERIFY(!pane.save()->isEnabled());
             QTRY_COMPARE_WITH_TIMEOUT(pane.status(), status, 20000);
@@ -404,6 +406,9 @@ private Q_SLOTS:
         QVERIFY(!line->geometry().intersects(pane.picker()->geometry()));
         QVERIFY(!line->geometry().intersects(pane.save()->geometry()));
         QVERIFY(pane.pane->rect().contains(pane.save()->geometry()));
+        // Save stays where it was pressed.
+        if (saving)
+            QCOMPARE(pane.save()->geometry(), saveAt);
         saveGrab(pane.window.get(), QStringLiteral("glossary-status-") + QTest::currentDataTag());
     }
 
