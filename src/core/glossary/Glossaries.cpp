@@ -22,10 +22,8 @@ QCoro::Task<Outcome<QJsonObject>> Glossaries::read(QString lang)
     // pane shows is what that save posts.
     if (!asked.current() || (m_saves.contains(lang) && m_saves.value(lang).running))
         co_return Outcome<QJsonObject>::stale();
-    if (answer && answer->isObject()) {
-        m_saves.remove(lang);
+    if (answer && answer->isObject())
         co_return Outcome<QJsonObject>::done(answer->toObject());
-    }
     co_return Outcome<QJsonObject>::refused({m_engine->state().kind() == PublishedEngine::State::Running
                                                  ? QStringLiteral("Could not load the glossary.")
                                                  : QStringLiteral("Waiting for the engine…")});

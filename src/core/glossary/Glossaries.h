@@ -26,8 +26,8 @@ class Engine;
 class Glossaries final : public QObject {
     Q_OBJECT
 public:
-    // The save of a language that runs, or the last one, which failed and was not followed by a
-    // read or a discard.
+    // The save of a language that runs, or the last one, which failed and was neither followed by
+    // a save that succeeded nor discarded.
     struct Save {
         QJsonObject base; // the document it was built on, as last read or saved
         QJsonObject document; // the document posted
@@ -42,8 +42,7 @@ public:
     // One language's document (GlossaryDocument). Stale when another language was selected or a
     // newer read started meanwhile, while a save of that language runs, or once one has landed
     // since (the answer may hold the document it replaced). Refused with "Could not load the
-    // glossary." when the engine runs, with "Waiting for the engine…" when it does not. A read that
-    // is done ends a failed save's claim to the screen.
+    // glossary." when the engine runs, with "Waiting for the engine…" when it does not.
     QCoro::Task<Outcome<QJsonObject>> read(QString lang);
     // Posts the whole document, built on base. Refused: the engine's text, "Could not save."
     // without one; unknown when no answer came. One save of a language at a time: the pane waits

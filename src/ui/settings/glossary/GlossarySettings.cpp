@@ -237,9 +237,11 @@ void GlossarySettings::load()
     ViewTask::start(
         this, [glossaries = m_model->glossaries(), lang = m_lang] { return glossaries->read(lang); },
         [this](const Outcome<QJsonObject> &outcome) {
-            if (outcome.isDone())
+            // Unsaved edits stay: the pane shown again reads afresh only a working copy the
+            // operator has not touched.
+            if (outcome.isDone() && !(holding() && m_dirty))
                 apply(outcome.value());
-            else
+            else if (!outcome.isDone())
                 m_status = outcome.problem()->text;
             refresh();
         });

@@ -38,8 +38,9 @@ class ViewOperation;
 // posts, and its outcome is told there. A read that answers while a save of its language runs,
 // or after that save landed, is stale too: under "Saved" the pane shows what the engine holds.
 //
-// Unsaved edits are not dropped by a change of language without the operator's word: the picker
-// asks first, and shows the language still edited until the operator agrees.
+// Unsaved edits are not dropped without the operator's word: a change of language asks first (the
+// picker shows the language edited until the operator agrees), and the read made when the pane is
+// shown again leaves them in place.
 class GlossarySettings : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +53,8 @@ public:
     // document of its running or failed save is shown. With unsaved edits it asks first.
     void selectLanguage(const QString &code);
     // Reads the selected language's glossary; an answer that arrives while that language is
-    // still selected (and no later read was started) replaces the working copy.
+    // still selected (and no later read was started) replaces the working copy unless it holds
+    // unsaved edits.
     void load();
     // Posts the document built from the one read and the edits. Does nothing unless there are
     // edits, the selected language's document is held and no save runs.

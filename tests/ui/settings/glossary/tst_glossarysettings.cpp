@@ -692,7 +692,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!pane.save()->isEnabled());
     }
 
-    // The operator comes back to the pane with the picker still focused, and the wheel turns a
+    // The operator comes back to the tab with the picker still focused, and the wheel turns a
     // notch over it. Unsaved edits are dropped only when the operator says so; without edits the
     // notch just shows the next language.
     void aLanguageSwitchAsksBeforeDroppingEdits_data()
@@ -721,10 +721,25 @@ private Q_SLOTS:
         storeGlossary(next, json(R"({"local_names": ["Next"]})"));
         if (edit)
             pane.typeNames("\nBasile");
+        pane.picker()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(pane.picker()->hasFocus());
+
+        // The operator leaves the tab and comes back, the glossary changed meanwhile: the pane
+        // reads it again, over a working copy without edits only.
+        storeGlossary("fr", json(R"({"local_names": ["Amélie", "Outside"]})"));
+        const int reads = glossaryReads("fr");
+        pane.pane->hide();
+        pane.pane->show();
+        QTRY_COMPARE(glossaryReads("fr"), reads + 1);
+        if (edit) {
+            QTest::qWait(300);
+            QCOMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie\nBasile"));
+        } else {
+            QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie\nOutside"));
+        }
         const QString shown = pane.names()->toPlainText();
 
         pane.picker()->setFocus(Qt::OtherFocusReason);
-        QVERIFY(pane.picker()->hasFocus());
         wheelNotch(pane.picker());
         if (edit) {
             QVERIFY(ConfirmationTesting::open());
@@ -744,7 +759,7 @@ private Q_SLOTS:
             QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Next"));
             // Back to French: the engine's document, the discarded edits gone.
             pane.choose("fr");
-            QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie"));
+            QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie\nOutside"));
             QVERIFY(!pane.save()->isEnabled());
         } else {
             QCOMPARE(pane.pane->language(), QStringLiteral("fr"));
@@ -752,6 +767,7 @@ private Q_SLOTS:
             QCOMPARE(pane.names()->toPlainText(), shown);
             QCOMPARE(glossaryReads(next), 0);
             QTest::mouseClick(pane.save(), Qt::LeftButton);
+            // What the operator kept is what is saved.
             QTRY_COMPARE(storedGlossary("fr").value("local_names").toArray(), (QJsonArray{"Amélie", "Basile"}));
         }
         QCOMPARE(glossaryPosts().size(), switched ? 0 : 1);
