@@ -2,11 +2,14 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
+#include "base/Clock.h"
 #include "hub/client/HubClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 // Account, e-mail, device, sign-in, slug and log-upload operations against the stand-in hub.
 class HubAccountTest : public QObject {
@@ -44,6 +47,8 @@ private Q_SLOTS:
         hub.clearAnswers();
         hub.clearRequests();
     }
+
+    void cleanup() { Clock::reset(); }
 
     void accountIsReadLeniently()
     {
@@ -159,36 +164,44 @@ private Q_SLOTS:
 
     void signInWithAPairingCode()
     {
-        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const Clock::Steady::time_point before = Clock::steady();
         HUB_VALUE(pairing, HubClient::pairingCode(token));
-        QVERIFY(pairing.expires >= before.addSecs(899) && pairing.expires <= QDateTime::currentDateTimeUtc().addSecs(901));
+        QVERIFY(pairing.expires >= before + 899s && pairing.expires <= Clock::steady() + 901s);
         // Typed in lower case without the dash, then formatted as the sign-in field does.
         const QString typed = pairing.code.toLower().remove(u'-');
         HUB_VALUE(joined, HubClient::pair(Hub::pairingFormat(typed), QStringLiteral("Hall")));
         QVERIFY(!joined.token.isEmpty());
     }
 
+    // The lifetime is counted on the monotonic clock from the answer's arrival.
     void pairingCodeExpiry_data()
     {
         QTest::addColumn<QJsonObject>("answer");
-        QTest::addColumn<int>("seconds");
-        QTest::newRow("absent") << QJsonObject{{"code", "ABCD-EFGH"}} << 900;
-        QTest::newRow("600") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 600}} << 600;
-        QTest::newRow("fraction") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 60.5}} << 60;
-        QTest::newRow("text") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", "600"}} << 900;
+        QTest::addColumn<double>("seconds");
+        const double century = 100 * 365.25 * 24 * 3600;
+        QTest::newRow("absent") << QJsonObject{{"code", "ABCD-EFGH"}} << 900.0;
+        QTest::newRow("600") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 600}} << 600.0;
+        QTest::newRow("fraction") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 60.5}} << 60.5;
+        QTest::newRow("text") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", "600"}} << 900.0;
+        QTest::newRow("negative") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", -30}} << -30.0;
+        QTest::newRow("beyond the clock's range") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 1e300}} << century;
+        QTest::newRow("far behind") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", -1e300}} << -century;
     }
 
     void pairingCodeExpiry()
     {
         QFETCH(QJsonObject, answer);
-        QFETCH(int, seconds);
+        QFETCH(double, seconds);
         hub.setAnswer(QStringLiteral("POST /api/vl/pairing-code"), ok(answer));
-        const QDateTime before = QDateTime::currentDateTimeUtc();
+        // A wall clock set back while the request runs changes nothing.
+        Clock::shiftWall(-1h);
+        const Clock::Steady::time_point before = Clock::steady();
         HUB_VALUE(pairing, HubClient::pairingCode(token));
-        const QDateTime after = QDateTime::currentDateTimeUtc();
+        const Clock::Steady::time_point after = Clock::steady();
+        const auto lifetime = std::chrono::duration_cast<Clock::Steady::duration>(std::chrono::duration<double>(seconds));
         QCOMPARE(pairing.code, QStringLiteral("ABCD-EFGH"));
-        QVERIFY(pairing.expires >= before.addSecs(seconds));
-        QVERIFY(pairing.expires <= after.addSecs(seconds + 1));
+        QVERIFY(pairing.expires >= before + lifetime);
+        QVERIFY(pairing.expires <= after + lifetime);
     }
 
     void joinedDefaults()

@@ -4,6 +4,9 @@
 #include "hub/client/HubStatusRules.h"
 #include "hub/client/HubTransport.h"
 
+#include <algorithm>
+#include <chrono>
+
 using namespace HubJson;
 
 QCoro::Task<Hub::PairingCode> HubClient::pairingCode(QString token)
@@ -18,9 +21,11 @@ QCoro::Task<Hub::PairingCode> HubClient::pairingCode(QString token)
     const std::optional<QString> code = text(answer.object, QStringLiteral("code"));
     if (!answer.succeeded() || !code)
         throw Failure(messageOrServerError(answer));
-    const double lifetime = number(answer.object, QStringLiteral("expires_in")).value_or(900.0);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    co_return Hub::PairingCode{*code, moment(now.toMSecsSinceEpoch() / 1000.0 + lifetime)};
+    // A lifetime beyond a century counts as a century: the clock's range is finite.
+    constexpr double century = 100 * 365.25 * 24 * 3600;
+    const double lifetime = std::clamp(number(answer.object, QStringLiteral("expires_in")).value_or(900.0), -century, century);
+    const auto left = std::chrono::duration_cast<Clock::Steady::duration>(std::chrono::duration<double>(lifetime));
+    co_return Hub::PairingCode{*code, Clock::steady() + left};
 }
 
 QCoro::Task<Hub::Joined> HubClient::pair(QString code, QString deviceName)
