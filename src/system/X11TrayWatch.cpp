@@ -57,19 +57,23 @@ xcb_atom_t X11TrayWatch::atom(const char *name) const
 bool X11TrayWatch::followOwner()
 {
     const xcb_window_t before = m_owner;
-    for (;;) {
+    m_owner = XCB_WINDOW_NONE;
+    // The server drops a destroyed window's selection, so the owner settles; a few rounds suffice.
+    for (int round = 0; round < 8; ++round) {
         const Reply<xcb_get_selection_owner_reply_t> reply(
             xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
-        m_owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-        if (m_owner == XCB_WINDOW_NONE)
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        if (owner == XCB_WINDOW_NONE)
             break;
         // Its window's destruction ends this tray; its colours may change. Gone already, the owner
         // is read anew.
         const uint32_t ownerEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         const Reply<xcb_generic_error_t> error(xcb_request_check(
-            m_connection, xcb_change_window_attributes_checked(m_connection, m_owner, XCB_CW_EVENT_MASK, &ownerEvents)));
-        if (!error)
+            m_connection, xcb_change_window_attributes_checked(m_connection, owner, XCB_CW_EVENT_MASK, &ownerEvents)));
+        if (!error) {
+            m_owner = owner;
             break;
+        }
     }
     const bool recoloured = readForeground();
     return m_owner != before || recoloured;
@@ -113,12 +117,8 @@ void X11TrayWatch::readEvents()
             break;
         }
         case XCB_DESTROY_NOTIFY:
-            if (reinterpret_cast<const xcb_destroy_notify_event_t *>(raw)->window == m_owner) {
-                m_owner = XCB_WINDOW_NONE;
-                m_foreground.reset();
-                followOwner();
-                changedNow = true;
-            }
+            if (reinterpret_cast<const xcb_destroy_notify_event_t *>(raw)->window == m_owner)
+                changedNow = followOwner() || changedNow;
             break;
         default:
             break;
