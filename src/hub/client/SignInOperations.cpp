@@ -1,8 +1,11 @@
 #include "hub/client/HubClient.h"
 
+#include "base/InputLimits.h"
 #include "hub/HubJson.h"
 #include "hub/client/HubStatusRules.h"
 #include "hub/client/HubTransport.h"
+
+#include <cmath>
 
 using namespace HubJson;
 
@@ -18,7 +21,9 @@ QCoro::Task<Hub::PairingCode> HubClient::pairingCode(QString token)
     const std::optional<QString> code = text(answer.object, QStringLiteral("code"));
     if (!answer.succeeded() || !code)
         throw Failure(messageOrServerError(answer));
-    const double lifetime = number(answer.object, QStringLiteral("expires_in")).value_or(900.0);
+    // A lifetime past a day is no code's, and is read as a value of another type would be.
+    const std::optional<double> given = number(answer.object, QStringLiteral("expires_in"));
+    const double lifetime = given && std::fabs(*given) <= InputLimits::codeLifetimeSeconds ? *given : 900.0;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     co_return Hub::PairingCode{*code, moment(now.toMSecsSinceEpoch() / 1000.0 + lifetime)};
 }
