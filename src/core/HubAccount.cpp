@@ -85,11 +85,14 @@ QCoro::Task<Outcome<>> HubAccount::join(QString token)
     if (token.isEmpty())
         co_return Outcome<>::refused(keychainRefused());
     const Era::Mark link = m_link.mark();
+    // Leaving disconnects a redeemed code's computer itself.
+    const bool redeemed = m_redeemed && m_redeemed->joined.token == token;
     const bool stored = co_await Keychain::set(Keychain::Item::deviceToken, token);
     // A departure asked for while the token was being stored has removed it again, and the
     // computer the token names is left.
     if (!link.current()) {
-        disconnectUnused(token);
+        if (!redeemed)
+            disconnectUnused(token);
         co_return Outcome<>::stale();
     }
     if (!stored)
