@@ -224,10 +224,10 @@ public:
     QCoro::Task<Outcome<Hub::BillingMode>> signIn(QString code, HubAccount::CodeWay way);
     // Connects this computer with the hub's answer to a redeemed code: stores the device token,
     // then copies the congregation into the profile, saves it and hands the church's name to the
-    // engine. False when the Keychain refuses the token (or the computer was signed out while it was
-    // stored); then nothing else has changed, and the same answer can be joined again (a code works
-    // only once).
-    QCoro::Task<bool> join(Hub::Joined joined);
+    // engine. Refused when the Keychain refuses the token: then nothing else has changed, and the
+    // same answer can be joined again (a code works only once). Stale when the computer was signed
+    // out while it was stored.
+    QCoro::Task<Outcome<>> join(Hub::Joined joined);
     // Disconnects this computer from its congregation and restarts the engine without the hub link;
     // answers to requests made before then are no longer taken.
     void signOut();

@@ -66,12 +66,15 @@ private Q_SLOTS:
                                         {"app_version", "1.2"},
                                         {"this", true}},
                             QJsonObject{{"id", "8"}}, QJsonObject{{"id", 9.5}},
-                            QJsonObject{{"id", 10.0}, {"created_at", "2024-01-01"}, {"name", 3}, {"this", 1}}}},
+                            QJsonObject{{"id", 10.0}, {"created_at", "2024-01-01"}, {"name", 3}, {"this", 1}},
+                            // Dates outside 1970 to 9999 mean nothing, as a text would.
+                            QJsonObject{{"id", 11}, {"created_at", -5}, {"last_seen", 1e13}},
+                            QJsonObject{{"id", 12}, {"created_at", 0}, {"last_seen", 253402300799.0}}}},
             }));
         HUB_VALUE(account, HubClient::account(token));
         QCOMPARE(account.mainEmail, QStringLiteral("second@x.org"));
         QCOMPARE(account.emails, (QList<Hub::Email>{{"first@x.org", false}, {"second@x.org", true}}));
-        QCOMPARE(account.devices.size(), 2);
+        QCOMPARE(account.devices.size(), 4);
         const Hub::Device &hall = account.devices[0];
         QCOMPARE(hall.id, 7);
         QCOMPARE(hall.name, QStringLiteral("Hall"));
@@ -86,6 +89,10 @@ private Q_SLOTS:
         QVERIFY(!unnamed.lastSeen);
         QVERIFY(unnamed.appVersion.isEmpty());
         QVERIFY(!unnamed.thisDevice);
+        QVERIFY(!account.devices[2].createdAt);
+        QVERIFY(!account.devices[2].lastSeen);
+        QCOMPARE(account.devices[3].createdAt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        QCOMPARE(account.devices[3].lastSeen, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
     }
 
     void mainEmail_data()
@@ -178,14 +185,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<double>("seconds");
-        const double century = 100 * 365.25 * 24 * 3600;
         QTest::newRow("absent") << QJsonObject{{"code", "ABCD-EFGH"}} << 900.0;
         QTest::newRow("600") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 600}} << 600.0;
         QTest::newRow("fraction") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 60.5}} << 60.5;
         QTest::newRow("text") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", "600"}} << 900.0;
         QTest::newRow("negative") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", -30}} << -30.0;
-        QTest::newRow("beyond the clock's range") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 1e300}} << century;
-        QTest::newRow("far behind") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", -1e300}} << -century;
+        QTest::newRow("a day") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 86400}} << 86400.0;
+        QTest::newRow("past a day") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 86401}} << 900.0;
+        QTest::newRow("thousands of years") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 1e13}} << 900.0;
+        QTest::newRow("far behind") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", -1e300}} << 900.0;
     }
 
     void pairingCodeExpiry()
