@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format pkg-config
   qt6-base-dev qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qcoro-qt6-dev
-  libsecret-1-dev libqrencode-dev libgl-dev
+  libsecret-1-dev libqrencode-dev libgl-dev libxcb1-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   dbus dbus-daemon gnome-keyring python3
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

@@ -11,7 +11,9 @@
 #include "app/shell/TerminationSignals.h"
 #include "core/AppModel.h"
 #include "engine/EngineFiles.h"
+#include "system/StatusNotifierWatch.h"
 #include "system/Updater.h"
+#include "system/X11TrayWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,9 +39,11 @@ AppShell::AppShell(AppModel &model, QObject *parent)
     , m_quit(newQuitAction(this))
     , m_main(new MainWindow(model))
     , m_trayMenu(new TrayMenu(model, m_checkForUpdates, m_quit))
+    , m_notifierTray(new StatusNotifierWatch(QDBusConnection::sessionBus(), this))
     , m_signals(new TerminationSignals(this))
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    m_quitGuard->setWindow(m_main);
     auto *menuBar = new MainMenuBar(m_checkForUpdates, m_quit);
     m_main->setMenuBar(menuBar);
     connect(menuBar, &MainMenuBar::settingsRequested, &m_model, [this] { m_model.openSettings(); });
@@ -62,10 +66,33 @@ AppShell::AppShell(AppModel &model, QObject *parent)
         m_signals->quitFinished();
     });
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_trayIcon = new TrayIcon(model, m_trayMenu, this);
-        m_trayIcon->show();
+    // A panel may start after the console (one that opens at login often does) or restart.
+    connect(m_notifierTray, &StatusNotifierWatch::changed, this, &AppShell::placeTrayIcon);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_x11Tray = new X11TrayWatch(this);
+        connect(m_x11Tray, &X11TrayWatch::changed, this, &AppShell::placeTrayIcon);
     }
+    placeTrayIcon();
+}
+
+void AppShell::placeTrayIcon()
+{
+    // A fresh icon registers with the tray there is now. No tray icon is made before a tray is
+    // seen: Qt's first look for a status-notifier host decides the kind of every later icon.
+    delete m_trayIcon;
+    m_trayIcon = nullptr;
+    const bool notifierHost = m_notifierTray->hostPresent();
+    const bool x11Tray = m_x11Tray && m_x11Tray->trayPresent();
+    if (!notifierHost && !x11Tray)
+        return;
+    if (!m_statusNotifierIcons)
+        m_statusNotifierIcons = notifierHost;
+    TrayPanel panel;
+    panel.recoloursSymbolic = *m_statusNotifierIcons;
+    if (!panel.recoloursSymbolic && m_x11Tray)
+        panel.foreground = m_x11Tray->foreground();
+    m_trayIcon = new TrayIcon(m_model, m_trayMenu, panel, this);
+    m_trayIcon->show();
 }
 
 AppShell::~AppShell()

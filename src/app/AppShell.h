@@ -3,16 +3,20 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class AppModel;
 class QAction;
 class CheckForUpdatesAction;
 class MainWindow;
 class QuitGuard;
 class SettingsWindow;
+class StatusNotifierWatch;
 class TerminationSignals;
 class TrayIcon;
 class TrayMenu;
 class Updater;
+class X11TrayWatch;
 
 // The application around the model: the main window, the settings window, the tray icon and its
 // menu, the quit guard and the updater. Closing windows never quits; quitting while a meeting is
@@ -39,7 +43,7 @@ public:
     // None until the settings window is first opened.
     SettingsWindow *settingsWindow() const { return m_settings; }
     TrayMenu *trayMenu() const { return m_trayMenu; }
-    // None where the desktop has no tray.
+    // None while the desktop has no tray. Made anew whenever a tray appears or changes.
     TrayIcon *trayIcon() const { return m_trayIcon; }
     QuitGuard *quitGuard() const { return m_quitGuard; }
     // "Quit Vorlune" (Ctrl+Q) of the tray menu, the main window's menu and both windows.
@@ -48,6 +52,8 @@ public:
     Updater *updater() const { return m_updater; }
 
 private:
+    void placeTrayIcon();
+
     AppModel &m_model;
     QuitGuard *m_quitGuard;
     CheckForUpdatesAction *m_checkForUpdates;
@@ -56,6 +62,11 @@ private:
     TrayMenu *m_trayMenu;
     SettingsWindow *m_settings = nullptr;
     TrayIcon *m_trayIcon = nullptr;
+    StatusNotifierWatch *m_notifierTray;
+    // None off X11.
+    X11TrayWatch *m_x11Tray = nullptr;
+    // Qt picks a tray icon's kind once for the run, when the first one is made.
+    std::optional<bool> m_statusNotifierIcons;
     TerminationSignals *m_signals;
     Updater *m_updater = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/RootView.h"
+#include "ui/kit/WindowPlacement.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     layout->addWidget(m_root);
     setMinimumSize(minimumContent);
     resize(firstContent);
+    WindowPlacement::apply(this);
 }
 
 void MainWindow::setMenuBar(QMenuBar *menuBar)

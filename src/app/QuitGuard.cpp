@@ -15,6 +15,11 @@ QuitGuard::~QuitGuard()
     delete m_alert;
 }
 
+void QuitGuard::setWindow(QWidget *window)
+{
+    m_window = window;
+}
+
 void QuitGuard::requestQuit()
 {
     if (m_alert) {
@@ -31,9 +36,12 @@ void QuitGuard::requestQuit()
 
 void QuitGuard::openAlert()
 {
-    // No parent: the main window may be closed when the quit comes from the tray menu.
+    // A hidden or minimised window would hide the alert with it.
+    QWidget *window = m_window && m_window->isVisible() && !m_window->isMinimized() ? m_window.data() : nullptr;
     auto *alert = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("A meeting is being translated"),
-                                   QStringLiteral("Stop and Quit"), Confirmation::Kind::Destructive, nullptr);
+                                   QStringLiteral("Stop and Quit"), Confirmation::Kind::Destructive, window);
+    // A question, also where it stands alone: nothing to minimise or maximise.
+    alert->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     alert->setObjectName(QStringLiteral("quitGuard"));
     alert->setInformativeText(QStringLiteral("Quitting stops the translation for every listener."));
     alert->setCancelText(QStringLiteral("Keep Translating"));

@@ -5,7 +5,8 @@
 class AppModel;
 class SettingsView;
 
-// The settings window ("settings"), sized to its content, the settings view.
+// The settings window ("settings"), sized to its content, the settings view, and opened wholly on
+// the screen. Escape or Ctrl+W closes it.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:

@@ -24,6 +24,9 @@ inline constexpr qsizetype hubListEntries = 100;
 // The largest amount of dollars, hours or minutes a hub answer may state, either way from zero. A
 // larger figure, like one that is not finite, means nothing and is taken as absent.
 inline constexpr double hubFigure = 1e9;
+// The longest lifetime, in seconds, a sign-in or pairing code from the hub may have either way from
+// zero; a longer one means nothing and is taken as absent.
+inline constexpr double codeLifetimeSeconds = 24 * 60 * 60;
 // A text from the engine or the hub shown in a window, in characters; longer ones are cut before layout.
 inline constexpr qsizetype shownTextChars = 4000;
 // The most input channels a device is taken to have.

@@ -21,6 +21,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -301,11 +302,24 @@ void AppModel::setMessage(const std::optional<QString> &message)
     Q_EMIT changed();
 }
 
+std::optional<std::chrono::milliseconds> AppModel::meetingElapsed() const
+{
+    if (!m_meetingStarted)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::steady() - m_meetingSteadyStart);
+}
+
 void AppModel::setMeetingStarted(const std::optional<QDateTime> &started)
 {
     if (started == m_meetingStarted)
         return;
     m_meetingStarted = started;
+    if (started) {
+        // At most a century either way: the monotonic clock's range is finite.
+        constexpr qint64 century = 100LL * 366 * 24 * 3600 * 1000;
+        const std::chrono::milliseconds since(std::clamp(started->msecsTo(Clock::wall()), -century, century));
+        m_meetingSteadyStart = Clock::steady() - since;
+    }
     Q_EMIT meetingStartedChanged();
     Q_EMIT changed();
 }

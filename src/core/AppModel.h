@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Era.h"
 #include "core/Check.h"
 #include "core/HubAccount.h"
@@ -100,6 +101,10 @@ public:
     const std::optional<QString> &message() const { return m_message; }
     void setMessage(const std::optional<QString> &message);
     const std::optional<QDateTime> &meetingStarted() const { return m_meetingStarted; }
+    // How long the meeting has run since `meetingStarted`, measured on the monotonic clock (the
+    // start date is converted once), so that a wall clock set back or forward does not move it;
+    // negative while that date lies ahead. None without a start date.
+    std::optional<std::chrono::milliseconds> meetingElapsed() const;
     const std::optional<Hub::Billing> &billing() const;
 
     // Asks the application to open the settings window (or bring it forward) on its remembered
@@ -219,10 +224,10 @@ public:
     QCoro::Task<Outcome<Hub::BillingMode>> signIn(QString code, HubAccount::CodeWay way);
     // Connects this computer with the hub's answer to a redeemed code: stores the device token,
     // then copies the congregation into the profile, saves it and hands the church's name to the
-    // engine. False when the Keychain refuses the token (or the computer was signed out while it was
-    // stored); then nothing else has changed, and the same answer can be joined again (a code works
-    // only once).
-    QCoro::Task<bool> join(Hub::Joined joined);
+    // engine. Refused when the Keychain refuses the token: then nothing else has changed, and the
+    // same answer can be joined again (a code works only once). Stale when the computer was signed
+    // out while it was stored.
+    QCoro::Task<Outcome<>> join(Hub::Joined joined);
     // Disconnects this computer from its congregation and restarts the engine without the hub link;
     // answers to requests made before then are no longer taken.
     void signOut();
@@ -279,6 +284,7 @@ private:
     bool m_onBattery = false;
     std::optional<QString> m_message;
     std::optional<QDateTime> m_meetingStarted;
+    Clock::Steady::time_point m_meetingSteadyStart;
 
     Engine *m_engine;
     HubAccount *m_hub;

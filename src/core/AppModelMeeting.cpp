@@ -295,7 +295,7 @@ QCoro::Task<Outcome<>> AppModel::startMeeting()
     if (!life.current())
         co_return Outcome<>::stale();
     if (answer.isDone())
-        setMeetingStarted(QDateTime::currentDateTimeUtc());
+        setMeetingStarted(Clock::wall());
     else if (answer.problem())
         setMessage(answer.problem()->text);
     co_return answer.withoutValue();

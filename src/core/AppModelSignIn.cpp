@@ -25,22 +25,18 @@ QCoro::Task<Outcome<Hub::BillingMode>> AppModel::signIn(QString code, HubAccount
     // The step that asked may have gone: the code is spent, and the answer is stored all the same.
     // The step stays busy until the Keychain has answered, which may wait for the operator to
     // unlock it.
-    const Era::Mark life = m_life.mark();
-    const bool joined = co_await join(redeemed.value());
-    if (!life.current())
-        co_return Outcome<Hub::BillingMode>::stale();
-    if (!joined)
-        co_return Outcome<Hub::BillingMode>::refused(
-            {QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or allow access) and try again.")});
+    const Outcome<> joined = co_await join(redeemed.value());
+    if (!joined.isDone())
+        co_return Outcome<Hub::BillingMode>::from(joined);
     co_return Outcome<Hub::BillingMode>::done(redeemed.value().billing);
 }
 
-QCoro::Task<bool> AppModel::join(Hub::Joined joined)
+QCoro::Task<Outcome<>> AppModel::join(Hub::Joined joined)
 {
     // The account takes the token only while it is there, and with it this model.
-    const bool stored = co_await m_hub->join(joined.token);
-    if (!stored)
-        co_return false;
+    const Outcome<> stored = co_await m_hub->join(joined.token);
+    if (!stored.isDone())
+        co_return stored;
     // Whatever said this computer was disconnected is no longer true.
     if (m_message == disconnectedText())
         setMessage(std::nullopt);
@@ -60,5 +56,5 @@ QCoro::Task<bool> AppModel::join(Hub::Joined joined)
     profile.claim.clear();
     saveProfile(profile);
     pushChurch();
-    co_return true;
+    co_return Outcome<>::done();
 }

@@ -27,9 +27,37 @@ void openInBrowser(const QUrl &page)
 // The payment watch's waits before each billing read: nine reads over two minutes.
 constexpr std::array<int, 9> watchDelays{2, 3, 5, 5, 10, 15, 20, 30, 30};
 
+// Said after the reason a top-up's answer was lost.
+const QString notKnownYet = QStringLiteral(
+    "Whether the card was charged is not known yet: buying again asks about this payment first, and it is never "
+    "charged twice.");
+
 Problem notConnected()
 {
     return {QStringLiteral("This Mac isn't connected to a congregation.")};
+}
+
+Problem keychainRefused()
+{
+    return {QStringLiteral("Could not save to this Mac's Keychain. Unlock the Keychain (or allow access) and try again.")};
+}
+
+// Disconnects the computer the hub made for a redeemed code whose answer is not taken (it came
+// after a sign-out, or was dropped for another code): the congregation's list keeps no computer
+// that nothing uses. It needs nothing of the account, which may be gone by its end; a failure
+// leaves that computer listed, for another computer to revoke.
+QCoro::Task<> disconnectUnused(QString token)
+{
+    const HubOutcomes::Answer<Hub::Account> account = co_await HubOutcomes::attempt(HubClient::account(token));
+    if (!account.outcome.isDone())
+        co_return;
+    for (const Hub::Device &device : account.outcome.value().devices) {
+        if (device.thisDevice) {
+            [[maybe_unused]] const HubOutcomes::Answer<Hub::Account> revoked = co_await HubOutcomes::attempt(
+                HubClient::revokeDevice(device.id, token));
+            co_return;
+        }
+    }
 }
 }
 
@@ -52,25 +80,38 @@ HubAccount::HubAccount(QObject *parent)
 
 // --- the link ---------------------------------------------------------------------------------
 
-QCoro::Task<bool> HubAccount::join(QString token)
+QCoro::Task<Outcome<>> HubAccount::join(QString token)
 {
     if (token.isEmpty())
-        co_return false;
+        co_return Outcome<>::refused(keychainRefused());
     const Era::Mark link = m_link.mark();
+    // Leaving disconnects a redeemed code's computer itself.
+    const bool redeemed = m_redeemed && m_redeemed->joined.token == token;
     const bool stored = co_await Keychain::set(Keychain::Item::deviceToken, token);
-    // A departure asked for while the token was being stored has removed it again.
-    if (!link.current() || !stored)
-        co_return false;
+    // A departure asked for while the token was being stored has removed it again, and the
+    // computer the token names is left.
+    if (!link.current()) {
+        if (!redeemed)
+            disconnectUnused(token);
+        co_return Outcome<>::stale();
+    }
+    if (!stored)
+        co_return Outcome<>::refused(keychainRefused());
     Keychain::remove(Keychain::Item::connectCode);
     m_redeemed.reset();
     m_token = token;
     Q_EMIT linkChanged();
-    co_return true;
+    co_return Outcome<>::done();
 }
 
 void HubAccount::forget()
 {
     m_link.advance();
+    // A code redeemed in the era that ends is not joined any more.
+    if (m_redeemed) {
+        disconnectUnused(m_redeemed->joined.token);
+        m_redeemed.reset();
+    }
     Keychain::remove(Keychain::Item::deviceToken);
     Keychain::remove(Keychain::Item::connectCode);
     const bool wasJoined = m_token.has_value();
@@ -128,8 +169,21 @@ QCoro::Task<Outcome<Hub::Joined>> HubAccount::redeem(QString code, CodeWay way, 
 {
     if (m_redeemed && m_redeemed->code == code && m_redeemed->way == way)
         co_return Outcome<Hub::Joined>::done(m_redeemed->joined);
-    m_redeemed.reset();
-    Outcome<Hub::Joined> joined = co_await send(HubClient::pair(code, deviceName));
+    if (m_redeemed) {
+        disconnectUnused(m_redeemed->joined.token);
+        m_redeemed.reset();
+    }
+    // No device token goes with it: the hub's refusals are the code's.
+    const Era::Mark link = m_link.mark();
+    HubOutcomes::Answer<Hub::Joined> answer = co_await HubOutcomes::attempt(HubClient::pair(code, deviceName));
+    Outcome<Hub::Joined> joined = std::move(answer.outcome);
+    // Answered after a sign-out (or with the account gone): nothing of it is taken, and the
+    // computer it made is left.
+    if (!link.current()) {
+        if (joined.isDone())
+            disconnectUnused(joined.value().token);
+        co_return Outcome<Hub::Joined>::stale();
+    }
     // Kept until its token is stored: the code works only once.
     if (joined.isDone())
         m_redeemed = Redeemed{code, way, joined.value()};
@@ -252,16 +306,14 @@ QCoro::Task<Outcome<>> HubAccount::refreshBilling()
     const std::optional<QString> token = co_await tokenOnceRead();
     if (!token)
         co_return Outcome<>::stale();
-    const std::optional<QString> unsettled = m_topUps.unsettled();
     const Outcome<Hub::Billing> answer = co_await send(HubClient::billing(*token));
     // A refused token has signed this computer out, and billing went with it.
     if (answer.isStale())
         co_return Outcome<>::stale();
     if (!answer.isDone()) {
-        setBilling(m_billing, Read::failed);
+        setBilling(m_billing, Read::failed, answer.problem());
         co_return answer.withoutValue();
     }
-    m_topUps.settledBy(unsettled);
     setBilling(answer.value(), Read::answered);
     Preferences::hubBilling.set(answer.value().modeName);
     co_return Outcome<>::done();
@@ -300,12 +352,13 @@ QCoro::Task<Outcome<>> HubAccount::loadBilling()
     co_return billing.isDone() ? history : billing;
 }
 
-void HubAccount::setBilling(const std::optional<Hub::Billing> &billing, Read read)
+void HubAccount::setBilling(const std::optional<Hub::Billing> &billing, Read read, const std::optional<Problem> &problem)
 {
-    if (billing == m_billing && read == m_billingRead)
+    if (billing == m_billing && read == m_billingRead && problem == m_billingProblem)
         return;
     m_billing = billing;
     m_billingRead = read;
+    m_billingProblem = problem;
     Q_EMIT billingChanged();
 }
 
@@ -330,7 +383,9 @@ QCoro::Task<Outcome<QString>> HubAccount::buy(int usd, bool saveCard)
 QCoro::Task<Outcome<QString>> HubAccount::purchase(int usd, bool saveCard)
 {
     const QString token = *m_token;
-    if (!oneClick()) {
+    // A top-up whose outcome is unknown is asked again before anything else is bought, by whatever
+    // road: the payment page could charge a second time.
+    if (!m_topUps.unsettled() && !oneClick()) {
         const bool keepCard = saveCard && m_billing && m_billing->canSaveCard;
         const Outcome<QUrl> page = co_await send(HubClient::checkout(usd, keepCard, token));
         if (!page.isDone())
@@ -340,20 +395,22 @@ QCoro::Task<Outcome<QString>> HubAccount::purchase(int usd, bool saveCard)
         co_return Outcome<QString>::done(payInBrowser);
     }
 
-    const Outcome<Hub::TopUpResult> topUp = co_await send(HubClient::topUp(usd, m_topUps.idFor(usd), token));
+    const TopUpRequest::Purchase topUpPurchase = m_topUps.next(usd, m_billing ? m_billing->discountPercent : std::nullopt);
+    const Outcome<Hub::TopUpResult> topUp = co_await send(HubClient::topUp(topUpPurchase.usd, topUpPurchase.id, token));
     if (topUp.isStale())
         co_return Outcome<QString>::stale();
     m_topUps.answered(!topUp.isUnknown());
     if (topUp.isUnknown()) {
-        // A charge whose answer was lost shows up by itself once the hub reports it.
+        // A charge whose answer was lost shows up by itself once the hub reports it; what became of
+        // this purchase is told only by an answer to its id.
         watchPayments();
-        co_return Outcome<QString>::from(topUp);
+        co_return Outcome<QString>::unknown({topUp.problem()->text + u' ' + notKnownYet});
     }
     if (topUp.isRefused())
         co_return Outcome<QString>::from(topUp);
     switch (topUp.value().kind) {
     case Hub::TopUpResult::Kind::checkout:
-        co_return co_await payOnThePage(usd, topUp.value().message, token);
+        co_return co_await payOnThePage(topUpPurchase.usd, topUp.value().message, token);
     case Hub::TopUpResult::Kind::confirm:
         openInBrowser(topUp.value().url);
         watchPayments();
@@ -368,13 +425,17 @@ QCoro::Task<Outcome<QString>> HubAccount::purchase(int usd, bool saveCard)
 QCoro::Task<Outcome<QString>> HubAccount::payOnThePage(int usd, QString reason, QString token)
 {
     // The saved card cannot be charged without its holder: the payment page takes over, and keeps
-    // the card for next time.
+    // the card for next time. The hub's reason is all that is said: when the page does not come,
+    // nothing more is (a refused token signs nothing out here either); the operator buys again.
     Q_EMIT checkoutInstead(reason);
-    const Outcome<QUrl> page = co_await send(HubClient::checkout(usd, true, token));
-    if (!page.isDone())
-        co_return Outcome<QString>::from(page);
-    openInBrowser(page.value());
-    watchPayments();
+    const Era::Mark link = m_link.mark();
+    const HubOutcomes::Answer<QUrl> page = co_await HubOutcomes::attempt(HubClient::checkout(usd, true, token));
+    if (!link.current())
+        co_return Outcome<QString>::stale();
+    if (page.outcome.isDone()) {
+        openInBrowser(page.outcome.value());
+        watchPayments();
+    }
     co_return Outcome<QString>::done(reason);
 }
 

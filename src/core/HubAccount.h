@@ -49,9 +49,10 @@ public:
     const std::optional<QString> &token() const { return m_token; }
     // Finishes once the token stored in the Keychain has been read.
     QFuture<void> tokenReading() const { return m_tokenReading; }
-    // Stores a new device token and takes it once the Keychain has; false when the Keychain
-    // refuses it (nothing changed then), or when the computer left meanwhile.
-    QCoro::Task<bool> join(QString token);
+    // Stores a new device token and takes it once the Keychain has; refused when the Keychain
+    // refuses it (nothing changed then); stale when the computer left meanwhile, which disconnects
+    // the computer the token names.
+    QCoro::Task<Outcome<>> join(QString token);
     // Leaves the congregation at once: a new era, the Keychain's token and connect code removed
     // (after whatever the Keychain was asked before), and everything known of the account and
     // billing dropped.
@@ -61,7 +62,9 @@ public:
     // The hub's confirmation that a code is on its way to the address.
     QCoro::Task<Outcome<QString>> emailCode(QString address);
     // Redeems `code`. A code redeemed earlier whose token could not be stored is spent: a retry of
-    // the same code, the same way, gets that answer again; any other code drops it.
+    // the same code, the same way, gets that answer again; any other code, or leaving, drops it.
+    // An answer not taken (dropped, or answered after leaving, which is stale) has its computer
+    // disconnected at the hub with the token it brought.
     QCoro::Task<Outcome<Hub::Joined>> redeem(QString code, CodeWay way, QString deviceName);
 
     // --- the account ---
@@ -91,6 +94,8 @@ public:
     // --- billing ---
     const std::optional<Hub::Billing> &billing() const { return m_billing; }
     Read billingRead() const { return m_billingRead; }
+    // Why the last billing read failed, while it has.
+    const std::optional<Problem> &billingProblem() const { return m_billingProblem; }
     // Re-reads billing; the answer is kept with its mode as the "HubBilling" preference.
     QCoro::Task<Outcome<>> refreshBilling();
     // The meeting and payment history as last loaded, and the problem of the last load if it failed.
@@ -107,7 +112,11 @@ public:
     // Buys the bundle of `usd` dollars, on the saved card in one click when it can be charged, else
     // on the payment page (saving the card when asked and offered); done with the note to show.
     // Whenever a payment may follow, the payment watch starts. Stale while another purchase runs.
+    // While a top-up's outcome is unknown, every purchase asks for that one again instead.
     QCoro::Task<Outcome<QString>> buy(int usd, bool saveCard);
+    // The one-click top-up whose answer was lost: it may have charged the card, and no answer to
+    // its id has said yet whether it did.
+    const std::optional<TopUpRequest::Purchase> &unsettledTopUp() const { return m_topUps.unsettled(); }
     // Opens the card page and watches for the card.
     QCoro::Task<Outcome<>> cardSetup();
     // The saved card removed; automatic top-up changed: each re-reads billing once taken.
@@ -153,7 +162,8 @@ private:
     QCoro::Task<Outcome<QString>> payOnThePage(int usd, QString reason, QString token);
     QCoro::Task<> runWatch();
     void setAccount(const std::optional<Hub::Account> &account, Read read);
-    void setBilling(const std::optional<Hub::Billing> &billing, Read read);
+    void setBilling(const std::optional<Hub::Billing> &billing, Read read,
+                    const std::optional<Problem> &problem = std::nullopt);
 
     std::optional<QString> m_token;
     bool m_tokenRead = false;
@@ -173,6 +183,7 @@ private:
 
     std::optional<Hub::Billing> m_billing;
     Read m_billingRead = Read::pending;
+    std::optional<Problem> m_billingProblem;
     QList<Hub::Meeting> m_meetings;
     QList<Hub::Charge> m_charges;
     Read m_historyRead = Read::pending;

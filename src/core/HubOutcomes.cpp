@@ -6,6 +6,8 @@ HubOutcomes::Answer<> HubOutcomes::refusal(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const HubClient::SignedOut &signedOut) {
         return {Outcome<>::refused({signedOut.text()}), true};
+    } catch (const HubClient::Unreachable &unreachable) {
+        return {Outcome<>::unknown({unreachable.message(), Problem::Kind::Unreachable})};
     } catch (const HubClient::NotAvailable &notAvailable) {
         return {Outcome<>::refused({notAvailable.text(), Problem::Kind::Notice})};
     } catch (const HubClient::Failure &failure) {

@@ -14,8 +14,9 @@
 
 // The one conversion of the hub client's errors into the outcomes of core's operations:
 //   a failure                        refused, with its text (red);
-//   a failure after which the hub    unknown, with its text: a request that timed out or lost its
-//     may have acted                 connection after it was sent, or a server error;
+//   a failure after which the hub    unknown, with its text: a server error, an answer that cannot
+//     may have acted                 be read; or, of the kind unreachable, a request that timed out
+//                                    or lost its connection after it was sent;
 //   a route the hub lacks            refused, with its text as a notice (grey);
 //   a refused device token           refused with its text, and marked signed out: the caller of a
 //                                    request made with the link signs the computer out and takes

@@ -2,13 +2,13 @@
 
 #include <QUuid>
 
-QString TopUpRequest::idFor(int usd)
+const TopUpRequest::Purchase &TopUpRequest::next(int usd, std::optional<int> discountPercent)
 {
-    if (m_unsettled && m_unsettled->usd == usd)
+    if (m_unsettled)
         m_current = m_unsettled;
     else
-        m_current = Purchase{usd, QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    return m_current->id;
+        m_current = Purchase{usd, discountPercent, QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    return *m_current;
 }
 
 void TopUpRequest::answered(bool outcomeKnown)
@@ -17,15 +17,4 @@ void TopUpRequest::answered(bool outcomeKnown)
         m_unsettled.reset();
     else
         m_unsettled = m_current;
-}
-
-std::optional<QString> TopUpRequest::unsettled() const
-{
-    return m_unsettled ? std::optional<QString>(m_unsettled->id) : std::nullopt;
-}
-
-void TopUpRequest::settledBy(const std::optional<QString> &id)
-{
-    if (id && m_unsettled && m_unsettled->id == *id)
-        m_unsettled.reset();
 }

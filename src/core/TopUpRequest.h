@@ -4,29 +4,30 @@
 
 #include <optional>
 
-// The request ids of one-click top-ups. A top-up whose answer was lost (no answer, or a server
-// error) may still have charged the card: its id is kept and sent again with the next one-click
-// purchase of the same amount, which the hub counts as the same purchase, until the outcome is
-// known: an answer to a top-up, or a billing answer to a read started after the loss (it shows
-// whether the charge happened). Any other purchase gets a new id.
+// The request ids of one-click top-ups. A top-up whose answer was lost (no answer in time, the
+// connection gone, or a server error) may still have charged the card: it stays unsettled, with
+// its amount and id, until an answer to that id says what happened. Until then every purchase is
+// that one again, sent with the same id, which the hub counts as the same purchase: no second
+// charge can be made while one may already have been. A billing read settles nothing: the hub may
+// still be carrying the charge out.
 class TopUpRequest {
 public:
-    // The id to send for a purchase of `usd` dollars: the unsettled one of that amount, else a
-    // new random UUID (36 characters).
-    QString idFor(int usd);
-    // The answer to the id last given out: whether it told what happened.
-    void answered(bool outcomeKnown);
-    // The id whose outcome is unknown, if any; a billing read notes it before it starts.
-    std::optional<QString> unsettled() const;
-    // A billing answer arrived for a read started while `id` was unsettled: the charge shows in it
-    // (or it never happened), so a purchase after this one is a new one.
-    void settledBy(const std::optional<QString> &id);
-
-private:
     struct Purchase {
         int usd = 0;
+        // The discount the price was confirmed with.
+        std::optional<int> discountPercent;
         QString id;
     };
+
+    // The purchase to send when the operator buys `usd` dollars at that discount: the unsettled
+    // one whatever its amount, else a new one with a new random UUID (36 characters).
+    const Purchase &next(int usd, std::optional<int> discountPercent);
+    // The answer to the purchase last given out: whether it told what happened.
+    void answered(bool outcomeKnown);
+    // The purchase whose outcome is not known yet, if any.
+    const std::optional<Purchase> &unsettled() const { return m_unsettled; }
+
+private:
     std::optional<Purchase> m_current;
     std::optional<Purchase> m_unsettled;
 };

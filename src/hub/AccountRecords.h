@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "hub/BillingMode.h"
 
 #include <QDateTime>
@@ -53,10 +54,11 @@ struct Joined {
     QString address;
 };
 
-// A code that connects another computer, and when it stops working.
+// A code that connects another computer, and when it stops working, on the monotonic clock: the
+// hub gives its lifetime, counted from its answer's arrival.
 struct PairingCode {
     QString code;
-    QDateTime expires;
+    Clock::Steady::time_point expires;
 };
 
 }

@@ -9,6 +9,8 @@
 namespace {
 // About 300,000 years either side of 1970: far past any date the hub sends, well inside QDateTime.
 constexpr double maxSeconds = 1e13;
+// The dates a hub answer may state: from 1970 to the end of 9999 (UTC).
+constexpr double lastDateSeconds = 253402300799.999;
 }
 
 std::optional<QString> HubJson::text(const QJsonObject &object, const QString &key)
@@ -101,7 +103,7 @@ QDateTime HubJson::moment(double seconds)
 std::optional<QDateTime> HubJson::date(const QJsonObject &object, const QString &key)
 {
     const std::optional<double> seconds = number(object, key);
-    if (!seconds)
+    if (!seconds || !(*seconds >= 0 && *seconds <= lastDateSeconds))
         return std::nullopt;
     return moment(*seconds);
 }

@@ -27,7 +27,8 @@ std::optional<int> smallInteger(const QJsonObject &object, const QString &key);
 std::optional<qint64> integer(const QJsonValue &value);
 std::optional<int> smallInteger(const QJsonValue &value);
 std::optional<bool> boolean(const QJsonObject &object, const QString &key);
-// A JSON number of seconds since 1970 (fractions allowed), as a UTC moment.
+// A JSON number of seconds since 1970 (fractions allowed), as a UTC moment; a date before 1970 or
+// after 9999 means nothing and is taken as absent.
 std::optional<QDateTime> date(const QJsonObject &object, const QString &key);
 // The object under `key`, or an empty one.
 QJsonObject object(const QJsonObject &object, const QString &key);

@@ -7,6 +7,10 @@
 namespace {
 constexpr int answerTimeoutMs = 10000;
 const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
+// The icon installed with the console, and its desktop entry (vorlune.desktop).
+const QString appIcon = QStringLiteral("vorlune");
+// The sound theme's name for a message that wants attention now.
+const QString messageSound = QStringLiteral("message-new-instant");
 }
 
 Notifier::Notifier(const NotificationServer &server, QObject *parent)
@@ -39,8 +43,9 @@ void Notifier::post(const QString &identifier, const QString &title, const QStri
 void Notifier::send(const QString &identifier, const QString &title, const QString &body, bool markup)
 {
     QDBusMessage notify = call(QStringLiteral("Notify"));
-    notify << QStringLiteral("Vorlune") << m_shown.value(identifier) << QString() << title
-           << (markup ? body.toHtmlEscaped() : body) << QStringList() << QVariantMap() << -1;
+    const QVariantMap hints{{QStringLiteral("sound-name"), messageSound}, {QStringLiteral("desktop-entry"), appIcon}};
+    notify << QStringLiteral("Vorlune") << m_shown.value(identifier) << appIcon << title
+           << (markup ? body.toHtmlEscaped() : body) << QStringList() << hints << -1;
     auto *watcher = new QDBusPendingCallWatcher(m_server.bus.asyncCall(notify, answerTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();

@@ -15,7 +15,8 @@ struct NotificationServer {
 };
 
 // Desktop notifications through org.freedesktop.Notifications. A notification
-// replaces the one shown earlier under the same identifier. Asynchronous; when
+// replaces the one shown earlier under the same identifier, shows the console's
+// icon and asks for the desktop's sound for a new message. Asynchronous; when
 // no notification server answers nothing is shown and nothing is reported.
 class Notifier : public QObject {
     Q_OBJECT

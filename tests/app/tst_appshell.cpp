@@ -515,6 +515,7 @@ private Q_SLOTS:
 
         bool windowClosedAndStillRunning = false;
         bool asked = false;
+        QWidget *alertParent = nullptr;
         bool keptTranslating = false;
         const int code = runApplication([&] {
             // Closing the window does not quit.
@@ -540,6 +541,7 @@ private Q_SLOTS:
                     if (!alert)
                         return false;
                     asked = true;
+                    alertParent = alert->parentWidget();
                     press(alert, answer);
                     if (!quitsAtAnswer) {
                         // Still translating a while later; then the application is ended by a signal.
@@ -556,6 +558,9 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
         QVERIFY(windowClosedAndStillRunning);
         QCOMPARE(asked, meeting);
+        // A dialog of the main window when that is on screen (Ctrl+Q is pressed in it); of its own
+        // when the quit comes from the tray with the window closed.
+        QCOMPARE(alertParent, meeting && shortcut ? static_cast<QWidget *>(shell.mainWindow()) : nullptr);
         QCOMPARE(keptTranslating, !quitsAtAnswer);
         QCOMPARE(rig.engine().state(), Engine::State::stopped());
         QVERIFY(processGone(pid));

@@ -6,15 +6,14 @@
 #include "ProcessTesting.h"
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
+#include "XServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,58 +36,6 @@ QByteArray commandLine(qint64 pid)
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A private X server on a display number it chooses itself among the free ones, for as long as
-// the object lives.
-class XServer {
-public:
-    // Empty when it is ready; else why not.
-    QString start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return QStringLiteral("Xvfb is missing (Debian package xvfb)");
-        m_server.setProgram(program);
-        // It writes the display's number to the descriptor once it accepts connections.
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x900x24")});
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start();
-        if (!m_server.waitForStarted())
-            return QStringLiteral("Xvfb did not start: ") + m_server.errorString();
-        const QDeadlineTimer deadline(60000);
-        while (!m_server.canReadLine() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
-            m_server.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
-        const QByteArray number = m_server.readLine().trimmed();
-        if (number.isEmpty())
-            return QStringLiteral("Xvfb told no display number");
-        m_display = QStringLiteral(":") + QString::fromLatin1(number);
-        return {};
-    }
-
-    const QString &display() const { return m_display; }
-
-    // SIGTERM: the server closes its connections and removes its lock and socket files.
-    void end()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(60000)) {
-            m_server.kill();
-            m_server.waitForFinished(60000);
-        }
-    }
-
-    ~XServer()
-    {
-        if (m_server.state() != QProcess::NotRunning)
-            end();
-    }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 }
 
 class TestEngineEndsWithConsole : public QObject {

@@ -70,6 +70,44 @@ private Q_SLOTS:
         keep->click();
     }
 
+    // A dialog of the main window while that window is on screen; a dialog of its own otherwise, for
+    // a quit from the tray. Either way a question: no minimise or maximise button, and it answers.
+    void belongsToTheMainWindowWhileItIsShown_data()
+    {
+        QTest::addColumn<std::function<void(QWidget *)>>("place");
+        QTest::addColumn<bool>("ofTheWindow");
+        QTest::newRow("shown") << std::function<void(QWidget *)>([](QWidget *window) { window->show(); }) << true;
+        QTest::newRow("never shown") << std::function<void(QWidget *)>([](QWidget *) {}) << false;
+        QTest::newRow("closed") << std::function<void(QWidget *)>([](QWidget *window) {
+            window->show();
+            window->close();
+        }) << false;
+        QTest::newRow("minimised") << std::function<void(QWidget *)>([](QWidget *window) { window->showMinimized(); }) << false;
+    }
+    void belongsToTheMainWindowWhileItIsShown()
+    {
+        QFETCH(std::function<void(QWidget *)>, place);
+        QFETCH(bool, ofTheWindow);
+        QWidget window;
+        place(&window);
+        QuitGuard guard([] { return true; });
+        guard.setWindow(&window);
+        QSignalSpy quits(&guard, &QuitGuard::quitConfirmed);
+        guard.requestQuit();
+        QTRY_VERIFY(openAlert());
+        QMessageBox *alert = openAlert();
+        QCOMPARE(alert->parentWidget(), ofTheWindow ? &window : nullptr);
+        QVERIFY(alert->isWindow());
+        QCOMPARE(alert->windowType(), Qt::Dialog);
+        const Qt::WindowFlags flags = alert->windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        button(alert, QStringLiteral("Stop and Quit"))->click();
+        QTRY_COMPARE(quits.size(), 1);
+    }
+
     void answers_data()
     {
         QTest::addColumn<std::function<void(QMessageBox *)>>("answer");

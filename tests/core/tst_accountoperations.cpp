@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(model.ownKeyBilling(), true);
 
         // A billing answer outranks everything; "internal" is not paying the vendor and is remembered.
-        QCOMPARE(runTask(model.hubAccount()->join(StandinHub::seededToken())).value, std::optional<bool>(true));
+        QVERIFY(runTask(model.hubAccount()->join(StandinHub::seededToken())).value->isDone());
         setUpProfile();
         model.setProfile(Profile::load());
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
@@ -362,10 +362,10 @@ private Q_SLOTS:
         joined.slug = QStringLiteral("riverside");
         // A refused Keychain joins nothing, and the message stays true.
         Keychain::failWritesForTests(true);
-        QCOMPARE(runTask(model.join(joined)).value, std::optional<bool>(false));
+        QVERIFY(runTask(model.join(joined)).value->isRefused());
         Keychain::failWritesForTests(false);
         QCOMPARE(model.message(), std::optional<QString>(signedOutMessage));
-        QCOMPARE(runTask(model.join(joined)).value, std::optional<bool>(true));
+        QVERIFY(runTask(model.join(joined)).value->isDone());
         QCOMPARE(model.message(), std::nullopt);
     }
 

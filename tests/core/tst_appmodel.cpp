@@ -3,6 +3,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/Clock.h"
 #include "hub/HubAddress.h"
 #include "hub/client/VendorAPI.h"
 #include "system/MicMonitor.h"
@@ -12,6 +13,7 @@
 #include <limits>
 
 using namespace ModelTesting;
+using namespace std::chrono_literals;
 
 namespace {
 // The shortest time between two consecutive requests, in seconds.
@@ -40,6 +42,8 @@ private Q_SLOTS:
         ModelWorld::fresh(hub);
         VendorAPI::setAddressForTests(hub.url());
     }
+
+    void cleanup() { Clock::reset(); }
 
     void noProfileFileGivesDefaultsAndSavesNothing()
     {
@@ -180,6 +184,23 @@ private Q_SLOTS:
         // The clock starts at the engine's own start instant.
         QVERIFY(rig.model().meetingStarted().has_value());
         QCOMPARE(rig.model().meetingStarted()->toSecsSinceEpoch(), qint64(*rig.engine().status()->pipeline.started_at));
+        // From then on the time it has run is measured as time passes: the wall clock set back an
+        // hour or forward two changes neither it nor the start date.
+        const QDateTime started = *rig.model().meetingStarted();
+        const auto elapsed = [&rig] { return rig.model().meetingElapsed().value_or(-1h); };
+        const std::chrono::milliseconds first = elapsed();
+        const auto near = [&](std::chrono::milliseconds expected) {
+            const std::chrono::milliseconds now = elapsed();
+            return now >= expected && now < expected + 60s;
+        };
+        QVERIFY2(first >= -2s && first < 60s, qPrintable(QString::number(first.count())));
+        Clock::shiftWall(-1h);
+        QVERIFY(near(first));
+        Clock::pass(10min);
+        QVERIFY(near(first + 10min));
+        Clock::shiftWall(3h);
+        QVERIFY(near(first + 10min));
+        QCOMPARE(rig.model().meetingStarted(), std::optional<QDateTime>(started));
 
         rig.engine().stop();
         QTRY_COMPARE_WITH_TIMEOUT(rig.portal().held(), 0, conditionDeadline);

@@ -50,6 +50,16 @@ class TestCongregationLink : public QObject {
 
     StandinHub hub;
 
+    // Whether the hub has disconnected the seeded computer "Meeting room".
+    bool seededDeviceRevoked() const
+    {
+        for (const QJsonValue device : hub.state().value(QStringLiteral("devices")).toArray()) {
+            if (device[QStringLiteral("token")].toString() == StandinHub::seededToken())
+                return device[QStringLiteral("revoked")].toBool();
+        }
+        return false;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -65,6 +75,7 @@ private Q_SLOTS:
         hub.useAsHub();
         hub.clearAnswers();
         hub.clearRequests();
+        QVERIFY(hub.resetState());
     }
 
     void answersFromAnEarlierEraChangeNothing_data()
@@ -207,12 +218,16 @@ private Q_SLOTS:
         switch (order) {
         case Order::signOutThenJoin:
             model.signOut();
-            joinedNow = runTask(model.join(answer)).value;
+            joinedNow = runTask(model.join(answer)).value->isDone();
             break;
         case Order::signOutWhileJoining: {
             auto joining = model.join(answer);
             model.signOut();
-            joinedNow = runTask(std::move(joining)).value;
+            const Outcome<> outcome = *runTask(std::move(joining)).value;
+            QVERIFY(outcome.isStale());
+            joinedNow = outcome.isDone();
+            // The computer the token names is left: it is disconnected at the hub with that token.
+            QTRY_VERIFY_WITH_TIMEOUT(seededDeviceRevoked(), 20000);
             break;
         }
         case Order::signOutWhileReading:

@@ -2,11 +2,14 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 
+#include "base/Clock.h"
 #include "hub/client/HubClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 // Account, e-mail, device, sign-in, slug and log-upload operations against the stand-in hub.
 class HubAccountTest : public QObject {
@@ -45,6 +48,8 @@ private Q_SLOTS:
         hub.clearRequests();
     }
 
+    void cleanup() { Clock::reset(); }
+
     void accountIsReadLeniently()
     {
         hub.setAnswer(
@@ -61,12 +66,15 @@ private Q_SLOTS:
                                         {"app_version", "1.2"},
                                         {"this", true}},
                             QJsonObject{{"id", "8"}}, QJsonObject{{"id", 9.5}},
-                            QJsonObject{{"id", 10.0}, {"created_at", "2024-01-01"}, {"name", 3}, {"this", 1}}}},
+                            QJsonObject{{"id", 10.0}, {"created_at", "2024-01-01"}, {"name", 3}, {"this", 1}},
+                            // Dates outside 1970 to 9999 mean nothing, as a text would.
+                            QJsonObject{{"id", 11}, {"created_at", -5}, {"last_seen", 1e13}},
+                            QJsonObject{{"id", 12}, {"created_at", 0}, {"last_seen", 253402300799.0}}}},
             }));
         HUB_VALUE(account, HubClient::account(token));
         QCOMPARE(account.mainEmail, QStringLiteral("second@x.org"));
         QCOMPARE(account.emails, (QList<Hub::Email>{{"first@x.org", false}, {"second@x.org", true}}));
-        QCOMPARE(account.devices.size(), 2);
+        QCOMPARE(account.devices.size(), 4);
         const Hub::Device &hall = account.devices[0];
         QCOMPARE(hall.id, 7);
         QCOMPARE(hall.name, QStringLiteral("Hall"));
@@ -81,6 +89,10 @@ private Q_SLOTS:
         QVERIFY(!unnamed.lastSeen);
         QVERIFY(unnamed.appVersion.isEmpty());
         QVERIFY(!unnamed.thisDevice);
+        QVERIFY(!account.devices[2].createdAt);
+        QVERIFY(!account.devices[2].lastSeen);
+        QCOMPARE(account.devices[3].createdAt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        QCOMPARE(account.devices[3].lastSeen, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
     }
 
     void mainEmail_data()
@@ -159,36 +171,45 @@ private Q_SLOTS:
 
     void signInWithAPairingCode()
     {
-        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const Clock::Steady::time_point before = Clock::steady();
         HUB_VALUE(pairing, HubClient::pairingCode(token));
-        QVERIFY(pairing.expires >= before.addSecs(899) && pairing.expires <= QDateTime::currentDateTimeUtc().addSecs(901));
+        QVERIFY(pairing.expires >= before + 899s && pairing.expires <= Clock::steady() + 901s);
         // Typed in lower case without the dash, then formatted as the sign-in field does.
         const QString typed = pairing.code.toLower().remove(u'-');
         HUB_VALUE(joined, HubClient::pair(Hub::pairingFormat(typed), QStringLiteral("Hall")));
         QVERIFY(!joined.token.isEmpty());
     }
 
+    // The lifetime is counted on the monotonic clock from the answer's arrival.
     void pairingCodeExpiry_data()
     {
         QTest::addColumn<QJsonObject>("answer");
-        QTest::addColumn<int>("seconds");
-        QTest::newRow("absent") << QJsonObject{{"code", "ABCD-EFGH"}} << 900;
-        QTest::newRow("600") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 600}} << 600;
-        QTest::newRow("fraction") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 60.5}} << 60;
-        QTest::newRow("text") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", "600"}} << 900;
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("absent") << QJsonObject{{"code", "ABCD-EFGH"}} << 900.0;
+        QTest::newRow("600") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 600}} << 600.0;
+        QTest::newRow("fraction") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 60.5}} << 60.5;
+        QTest::newRow("text") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", "600"}} << 900.0;
+        QTest::newRow("negative") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", -30}} << -30.0;
+        QTest::newRow("a day") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 86400}} << 86400.0;
+        QTest::newRow("past a day") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 86401}} << 900.0;
+        QTest::newRow("thousands of years") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", 1e13}} << 900.0;
+        QTest::newRow("far behind") << QJsonObject{{"code", "ABCD-EFGH"}, {"expires_in", -1e300}} << 900.0;
     }
 
     void pairingCodeExpiry()
     {
         QFETCH(QJsonObject, answer);
-        QFETCH(int, seconds);
+        QFETCH(double, seconds);
         hub.setAnswer(QStringLiteral("POST /api/vl/pairing-code"), ok(answer));
-        const QDateTime before = QDateTime::currentDateTimeUtc();
+        // A wall clock set back while the request runs changes nothing.
+        Clock::shiftWall(-1h);
+        const Clock::Steady::time_point before = Clock::steady();
         HUB_VALUE(pairing, HubClient::pairingCode(token));
-        const QDateTime after = QDateTime::currentDateTimeUtc();
+        const Clock::Steady::time_point after = Clock::steady();
+        const auto lifetime = std::chrono::duration_cast<Clock::Steady::duration>(std::chrono::duration<double>(seconds));
         QCOMPARE(pairing.code, QStringLiteral("ABCD-EFGH"));
-        QVERIFY(pairing.expires >= before.addSecs(seconds));
-        QVERIFY(pairing.expires <= after.addSecs(seconds + 1));
+        QVERIFY(pairing.expires >= before + lifetime);
+        QVERIFY(pairing.expires <= after + lifetime);
     }
 
     void joinedDefaults()

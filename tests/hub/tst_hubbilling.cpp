@@ -242,6 +242,14 @@ private Q_SLOTS:
         QTest::newRow("amounts with one negative") << QByteArray(R"({"buy_usd": [10, -25]})") << "bundles" << QVariant(0);
         QTest::newRow("top-up of a negative amount")
             << QByteArray(R"({"auto_topup": {"enabled": true, "usd": -50}})") << "topUpUsd" << QVariant(20);
+        QTest::newRow("top-up of the largest int")
+            << QByteArray(R"({"auto_topup": {"enabled": true, "usd": 2147483647}})") << "topUpUsd" << QVariant(20);
+        QTest::newRow("next free hour in the year 318857")
+            << QByteArray(R"({"free_resets_at": 1e13})") << "resets" << QVariant();
+        QTest::newRow("next free hour before 1970") << QByteArray(R"({"free_resets_at": -1})") << "resets" << QVariant();
+        QTest::newRow("next free hour at the end of 9999")
+            << QByteArray(R"({"free_resets_at": 253402300799})") << "resets"
+            << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
         QTest::newRow("top-up below negative hours")
             << QByteArray(R"({"auto_topup": {"below_hours": -2}})") << "topUpBelow" << QVariant(1.0);
     }
@@ -265,6 +273,7 @@ private Q_SLOTS:
             {"bundles", int(billing.bundles.size())},
             {"topUpUsd", billing.autoTopUp.usd},
             {"topUpBelow", billing.autoTopUp.belowHours},
+            {"resets", optional(billing.freeResetsAt)},
         };
         QVERIFY(fields.contains(field));
         QCOMPARE(fields.value(field), value);

@@ -14,8 +14,10 @@ public:
     struct Shown {
         QString application;
         uint replaces;
+        QString icon;
         QString title;
         QString body;
+        QVariantMap hints;
     };
 
     QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup")};
@@ -23,10 +25,10 @@ public:
 
 public Q_SLOTS:
     QStringList GetCapabilities() { return capabilities; }
-    uint Notify(const QString &application, uint replaces, const QString &, const QString &title, const QString &body,
-                const QStringList &, const QVariantMap &, int)
+    uint Notify(const QString &application, uint replaces, const QString &icon, const QString &title, const QString &body,
+                const QStringList &, const QVariantMap &hints, int)
     {
-        shown.append({application, replaces, title, body});
+        shown.append({application, replaces, icon, title, body, hints});
         return replaces ? replaces : m_next++;
     }
 
@@ -83,6 +85,11 @@ private Q_SLOTS:
         QCOMPARE(fake->shown.at(0).application, QStringLiteral("Vorlune"));
         QCOMPARE(fake->shown.at(0).replaces, 0u);
         QCOMPARE(fake->shown.at(0).title, QStringLiteral("Vorlune: check the microphone"));
+        // The console's icon and the desktop's sound for a message, each time.
+        QCOMPARE(fake->shown.at(0).icon, QStringLiteral("vorlune"));
+        const QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
+                                {QStringLiteral("desktop-entry"), QStringLiteral("vorlune")}};
+        QCOMPARE(fake->shown.at(0).hints, hints);
         QVERIFY(probe->answersDelivered(server.bus)); // the server's id has come back
 
         notifier.post(QStringLiteral("mic-warning"), QStringLiteral("Vorlune: check the microphone"),
@@ -90,6 +97,8 @@ private Q_SLOTS:
         QTRY_COMPARE(fake->shown.size(), 2);
         QCOMPARE(fake->shown.at(1).replaces, 7u);
         QCOMPARE(fake->shown.at(1).body, QStringLiteral("Too loud."));
+        QCOMPARE(fake->shown.at(1).icon, QStringLiteral("vorlune"));
+        QCOMPARE(fake->shown.at(1).hints, hints);
 
         // Another identifier is a notification of its own.
         notifier.post(QStringLiteral("other"), QStringLiteral("Title"), QStringLiteral("Body"));

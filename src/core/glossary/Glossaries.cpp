@@ -16,11 +16,11 @@ void Glossaries::languageChanged()
 
 QCoro::Task<Outcome<QJsonObject>> Glossaries::read(QString lang)
 {
-    const Era::Mark asked = m_alive.mark() + m_language.mark() + m_reads.next();
+    const Era::Mark asked = m_alive.mark() + m_language.mark() + m_reads.next() + m_landed[lang].mark();
     const std::optional<QJsonValue> answer = co_await m_engine->getJSON(GlossaryDocument::path(lang));
     // A save of this language runs: the answer may hold the document it replaces, and what the
     // pane shows is what that save posts.
-    if (!asked.current() || (m_saving && m_saving->current()))
+    if (!asked.current() || (m_saves.contains(lang) && m_saves.value(lang).running))
         co_return Outcome<QJsonObject>::stale();
     if (answer && answer->isObject())
         co_return Outcome<QJsonObject>::done(answer->toObject());
@@ -29,19 +29,31 @@ QCoro::Task<Outcome<QJsonObject>> Glossaries::read(QString lang)
                                                  : QStringLiteral("Waiting for the engine…")});
 }
 
-QCoro::Task<Outcome<>> Glossaries::save(QString lang, QJsonObject document)
+QCoro::Task<Outcome<>> Glossaries::save(QString lang, QJsonObject base, QJsonObject document)
 {
     const Era::Mark alive = m_alive.mark();
-    const Era::Mark language = m_language.mark();
-    m_saving = language;
+    m_saves.insert(lang, Save{base, document, true, std::nullopt});
     const Outcome<QByteArray> answer = co_await m_engine->post(GlossaryDocument::path(lang), document,
                                                                QStringLiteral("Could not save."));
     if (!alive.current())
         co_return Outcome<>::stale();
-    m_saving.reset();
-    if (!language.current())
-        co_return Outcome<>::stale();
-    // A read started before this save landed may answer with the document the save replaced.
-    m_reads.advance();
+    // A read asked before this save landed may answer with the document the save replaced.
+    m_landed[lang].advance();
+    if (answer.isDone())
+        m_saves.remove(lang);
+    else
+        m_saves.insert(lang, Save{base, document, false, answer.problem()});
     co_return answer.withoutValue();
+}
+
+std::optional<Glossaries::Save> Glossaries::lastSave(const QString &lang) const
+{
+    const auto found = m_saves.constFind(lang);
+    return found == m_saves.cend() ? std::nullopt : std::optional<Save>(*found);
+}
+
+void Glossaries::discard(const QString &lang)
+{
+    if (const auto found = m_saves.constFind(lang); found != m_saves.cend() && !found->running)
+        m_saves.remove(lang);
 }

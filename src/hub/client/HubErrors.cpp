@@ -1,5 +1,7 @@
 #include "hub/client/HubErrors.h"
 
+#include "hub/HubAddress.h"
+
 HubClient::Error::Error(QString text)
     : m_text(std::move(text))
     , m_utf8(m_text.toUtf8())
@@ -9,6 +11,12 @@ HubClient::Error::Error(QString text)
 HubClient::Failure::Failure(QString message, bool outcomeUnknown)
     : Error(std::move(message))
     , m_outcomeUnknown(outcomeUnknown)
+{
+}
+
+HubClient::Unreachable::Unreachable()
+    : Failure(QStringLiteral("Cannot reach ") + HubAddress::hostForMessages() + QStringLiteral(". Is the internet connected?"),
+              true)
 {
 }
 

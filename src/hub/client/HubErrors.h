@@ -37,6 +37,13 @@ private:
     bool m_outcomeUnknown;
 };
 
+// No answer came: the hub could not be reached, or the connection ended before its answer. The
+// hub may have carried the request out.
+class Unreachable : public Failure {
+public:
+    Unreachable();
+};
+
 // The hub no longer accepts this computer's device token.
 class SignedOut : public Error {
 public:

@@ -45,9 +45,7 @@ HubClient::Answer read(const HttpOutcome &outcome, const QStringList &cut = {})
     if (outcome.tooLarge)
         throw HubClient::unreadable();
     if (!outcome.answered)
-        throw HubClient::Failure(QStringLiteral("Cannot reach ") + HubAddress::hostForMessages()
-                                     + QStringLiteral(". Is the internet connected?"),
-                                 true);
+        throw HubClient::Unreachable();
     HubClient::Answer answer;
     answer.status = outcome.status;
     QJsonParseError error;

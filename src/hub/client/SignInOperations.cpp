@@ -1,8 +1,12 @@
 #include "hub/client/HubClient.h"
 
+#include "base/InputLimits.h"
 #include "hub/HubJson.h"
 #include "hub/client/HubStatusRules.h"
 #include "hub/client/HubTransport.h"
+
+#include <chrono>
+#include <cmath>
 
 using namespace HubJson;
 
@@ -18,9 +22,12 @@ QCoro::Task<Hub::PairingCode> HubClient::pairingCode(QString token)
     const std::optional<QString> code = text(answer.object, QStringLiteral("code"));
     if (!answer.succeeded() || !code)
         throw Failure(messageOrServerError(answer));
-    const double lifetime = number(answer.object, QStringLiteral("expires_in")).value_or(900.0);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    co_return Hub::PairingCode{*code, moment(now.toMSecsSinceEpoch() / 1000.0 + lifetime)};
+    // A lifetime past a day is no code's, and is read as a value of another type would be. The
+    // code's life counts from the answer's arrival on the monotonic clock.
+    const std::optional<double> given = number(answer.object, QStringLiteral("expires_in"));
+    const double lifetime = given && std::fabs(*given) <= InputLimits::codeLifetimeSeconds ? *given : 900.0;
+    const auto left = std::chrono::duration_cast<Clock::Steady::duration>(std::chrono::duration<double>(lifetime));
+    co_return Hub::PairingCode{*code, Clock::steady() + left};
 }
 
 QCoro::Task<Hub::Joined> HubClient::pair(QString code, QString deviceName)

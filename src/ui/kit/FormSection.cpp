@@ -6,11 +6,40 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+// The panel's one-pixel outline, drawn as whole pixels inside its rectangle. The style strokes it
+// on the rectangle's edge, half outside; at a fractional scale (1.5x) a panel that starts half-way
+// into a device pixel is clipped to the next whole one, which drops that outer half and with it
+// the top line.
+class SectionPanel final : public QFrame {
+public:
+    explicit SectionPanel(QWidget *parent)
+        : QFrame(parent)
+    {
+        setContentsMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor line = palette().color(QPalette::Mid);
+        const int w = width();
+        const int h = height();
+        painter.fillRect(0, 0, w, 1, line);
+        painter.fillRect(0, h - 1, w, 1, line);
+        painter.fillRect(0, 1, 1, h - 2, line);
+        painter.fillRect(w - 1, 1, 1, h - 2, line);
+    }
+};
+}
 
 FormSection::FormSection(const QString &header, const QString &footer, QWidget *parent)
     : QWidget(parent)
-    , m_panel(new QFrame(this))
+    , m_panel(new SectionPanel(this))
     , m_rows(new QVBoxLayout(m_panel))
 {
     auto *stack = new QVBoxLayout(this);
@@ -19,7 +48,6 @@ FormSection::FormSection(const QString &header, const QString &footer, QWidget *
     if (!header.isEmpty())
         stack->addWidget(SectionHeader::form(this, header));
     m_panel->setObjectName(QStringLiteral("sectionPanel"));
-    m_panel->setFrameShape(QFrame::StyledPanel);
     m_rows->setContentsMargins(12, 10, 12, 10);
     m_rows->setSpacing(8);
     stack->addWidget(m_panel);

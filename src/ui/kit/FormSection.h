@@ -7,7 +7,7 @@ class QFrame;
 class QLabel;
 class QVBoxLayout;
 
-// One section of a settings form in the grouped style: an optional header, the rows on a rounded
+// One section of a settings form in the grouped style: an optional header, the rows on an outlined
 // panel, and an optional footer in small grey letters.
 class FormSection : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "base/Era.h"
 #include "core/Outcome.h"
+#include "ui/kit/DoneCallback.h"
 
 #include <QObject>
 #include <QSet>
@@ -9,7 +10,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <type_traits>
 #include <utility>
 
 // One kind of work a view starts for one of its rows (a removal of one language among several):
@@ -67,8 +67,5 @@ QCoro::Task<> KeyedOperation::run(QString key, Work work, Done done)
     Q_EMIT finished(key, outcome.withoutValue());
     if (!outcome.isDone() || !alive.current())
         co_return;
-    if constexpr (std::is_invocable_v<Done &, decltype(outcome.value())>)
-        done(outcome.value());
-    else if constexpr (std::is_invocable_v<Done &>)
-        done();
+    handDone(done, outcome);
 }

@@ -112,6 +112,11 @@ QFont Symbol::font(int pixelSize)
 
 QPixmap Symbol::pixmap(const QString &name, ColorRole role, int pixelSize, qreal devicePixelRatio)
 {
+    return pixmap(name, ColorRoles::color(role), pixelSize, devicePixelRatio);
+}
+
+QPixmap Symbol::pixmap(const QString &name, const QColor &color, int pixelSize, qreal devicePixelRatio)
+{
     const Entry *entry = table().value(name);
     if (!entry) {
         qWarning("Symbol: no glyph for \"%s\"", qPrintable(name));
@@ -122,7 +127,6 @@ QPixmap Symbol::pixmap(const QString &name, ColorRole role, int pixelSize, qreal
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QColor color = ColorRoles::color(role);
     const QRectF square(0, 0, pixelSize, pixelSize);
     int glyphSize = pixelSize;
     if (entry->enclosure != Enclosure::None) {

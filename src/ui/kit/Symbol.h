@@ -18,5 +18,7 @@ std::optional<char32_t> glyph(const QString &name);
 QFont font(int pixelSize);
 // The symbol in the role's colour in a square of pixelSize logical pixels; null for an unknown name.
 QPixmap pixmap(const QString &name, ColorRole role, int pixelSize, qreal devicePixelRatio = 1.0);
+// The same in any colour.
+QPixmap pixmap(const QString &name, const QColor &color, int pixelSize, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString &name, ColorRole role, int pixelSize);
 }

@@ -2,6 +2,7 @@
 
 #include "base/Era.h"
 #include "core/Outcome.h"
+#include "ui/kit/DoneCallback.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 class QLabel;
@@ -101,8 +101,5 @@ QCoro::Task<> ViewOperation::run(Work work, Done done)
     end(outcome.withoutValue());
     if (!outcome.isDone() || !alive.current())
         co_return;
-    if constexpr (std::is_invocable_v<Done &, decltype(outcome.value())>)
-        done(outcome.value());
-    else if constexpr (std::is_invocable_v<Done &>)
-        done();
+    handDone(done, outcome);
 }

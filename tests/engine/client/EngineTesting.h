@@ -2,6 +2,7 @@
 
 // Helpers shared by the tests that run the engine supervisor against the stand-in engine.
 
+#include "EngineStateText.h"
 #include "ProcessTesting.h"
 #include "base/AppPaths.h"
 #include "engine/client/Engine.h"
@@ -9,15 +10,6 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QtTest>
-
-inline char *toString(const Engine::State &state)
-{
-    static const char *const names[] = {"stopped", "starting", "running", "failed"};
-    QByteArray text = names[state.kind()];
-    if (state.kind() == Engine::State::Failed)
-        text += ": " + state.message().toUtf8();
-    return qstrdup(text.constData());
-}
 
 namespace EngineTesting {
 // How long a test waits for the stand-in engine to start and answer: long, since a loaded machine

@@ -152,7 +152,8 @@ bool ModelTesting::joinAsSeeded(AppModel &model)
     joined.token = StandinHub::seededToken();
     joined.slug = QStringLiteral("riverside");
     joined.name = QStringLiteral("Riverside");
-    if (!runTask(model.join(joined)).value.value_or(false))
+    const std::optional<Outcome<>> outcome = runTask(model.join(joined)).value;
+    if (!outcome || !outcome->isDone())
         return false;
     model.finishSetup();
     return true;

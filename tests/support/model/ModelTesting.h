@@ -2,6 +2,7 @@
 
 // Small helpers for the model tests that run the stand-in engine.
 
+#include "EngineStateText.h"
 #include "KeychainTesting.h"
 #include "ModelRig.h"
 #include "StandinEngine.h"
@@ -14,15 +15,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest>
-
-inline char *toString(const Engine::State &state)
-{
-    static const char *const names[] = {"stopped", "starting", "running", "failed"};
-    QByteArray text = names[state.kind()];
-    if (state.kind() == Engine::State::Failed)
-        text += ": " + state.message().toUtf8();
-    return qstrdup(text.constData());
-}
 
 namespace ModelTesting {
 // The requests that change something (POST), in order, after the first `skip` records.

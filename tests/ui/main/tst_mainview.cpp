@@ -2,6 +2,7 @@
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/Clock.h"
 #include "base/Preferences.h"
 #include "ui/kit/LevelMeter.h"
 #include "ui/kit/SymbolLabel.h"
@@ -27,6 +28,7 @@ Q_DECLARE_METATYPE(std::optional<EngineStatus::Link>)
 
 using namespace CardTesting;
 using namespace ModelTesting;
+using namespace std::chrono_literals;
 
 namespace {
 void saveProfile(const QStringList &speakers, const QStringList &targets)
@@ -137,6 +139,8 @@ private Q_SLOTS:
 
     void init() { PaneWorld::fresh(hub); }
 
+    void cleanup() { Clock::reset(); }
+
     void elapsed_data()
     {
         QTest::addColumn<qint64>("milliseconds");
@@ -157,8 +161,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, milliseconds);
         QFETCH(QString, text);
-        const QDateTime from(QDate(2024, 3, 31), QTime(1, 30), Qt::LocalTime);
-        QCOMPARE(MeetingState::elapsed(from, from.addMSecs(milliseconds)), text);
+        QCOMPARE(MeetingState::elapsed(std::chrono::milliseconds(milliseconds)), text);
     }
 
     void connectionBadge_data()
@@ -355,6 +358,17 @@ private Q_SLOTS:
         const QLabel *clock = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("clock"));
         QVERIFY(clock->isVisible());
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+:\\d\\d$")).match(clock->text()).hasMatch());
+        // The clock counts the meeting's time as it passes, whatever the wall clock does: set back an
+        // hour, then forward three.
+        const auto clockReads = [clock](const char *pattern) {
+            return QRegularExpression(QLatin1String(pattern)).match(clock->text()).hasMatch();
+        };
+        Clock::shiftWall(-1h);
+        Clock::pass(2min);
+        QTRY_VERIFY2(clockReads("^2:[0-5]\\d$"), qPrintable(clock->text()));
+        Clock::shiftWall(3h);
+        Clock::pass(1min);
+        QTRY_VERIFY2(clockReads("^3:[0-5]\\d$"), qPrintable(clock->text()));
         const QLabel *capsule = view.topBar()->meetingState()->findChild<QLabel *>(QStringLiteral("liveCapsule"));
         QCOMPARE(capsule->text(), QStringLiteral("LIVE"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.engine().chunks().size() >= 3, 15000);
@@ -435,9 +449,9 @@ private Q_SLOTS:
                                clock->text()};
         };
         const QStringList shownThen = shown();
-        const QDateTime started = *rig.model().meetingStarted();
+        const auto clockNow = [&rig] { return MeetingState::elapsed(*rig.model().meetingElapsed()); };
         QTRY_VERIFY_WITH_TIMEOUT(linesHeard() >= linesThen + 2 && rig.engine().chunks().size() > chunksThen
-                                     && MeetingState::elapsed(started, QDateTime::currentDateTime()) != shownThen.last(),
+                                     && clockNow() != shownThen.last(),
                                  conditionDeadline);
         QApplication::processEvents();
         QCOMPARE(shown(), shownThen);
@@ -447,7 +461,7 @@ private Q_SLOTS:
         QTRY_VERIFY(heardShows(linesHeard()));
         QTRY_VERIFY(sentencesShown());
         QTRY_COMPARE(listening->text(), QString::number(rig.model().listeners()) + QStringLiteral(" listening"));
-        QTRY_COMPARE(clock->text(), MeetingState::elapsed(started, QDateTime::currentDateTime()));
+        QTRY_COMPARE(clock->text(), clockNow());
     }
 
     // Ways a running engine stops answering: its status hangs while the rest goes on, its status

@@ -9,6 +9,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/Preferences.h"
+#include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
 #include "hub/client/VendorAPI.h"
@@ -22,6 +23,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace CardTesting;
@@ -76,6 +78,16 @@ QString newestHubToken(const StandinHub &hub)
 {
     const QJsonArray devices = hub.state().value(QStringLiteral("devices")).toArray();
     return devices.last().toObject().value(QStringLiteral("token")).toString();
+}
+
+// Whether the hub has disconnected the computer that holds `token`.
+bool revokedAtHub(const StandinHub &hub, const QString &token)
+{
+    for (const QJsonValue device : hub.state().value(QStringLiteral("devices")).toArray()) {
+        if (device[QStringLiteral("token")].toString() == token)
+            return device[QStringLiteral("revoked")].toBool();
+    }
+    return false;
 }
 
 qsizetype hubDevices(const StandinHub &hub)
@@ -607,10 +619,62 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(flow.view->step(), Step::languages);
             QCOMPARE(hubDevices(hub), devicesBefore + 2);
+            // The first answer's computer is not joined: it is disconnected, with its own token.
+            QTRY_VERIFY_WITH_TIMEOUT(revokedAtHub(hub, firstToken), 20000);
+            QVERIFY(!revokedAtHub(hub, newestHubToken(hub)));
             QCOMPARE(deviceToken(), newestHubToken(hub));
             QVERIFY(deviceToken() != firstToken);
             QCOMPARE(model.hubAccount()->token(), std::optional<QString>(newestHubToken(hub)));
         }
+    }
+
+    // The hub answers a code only after this computer was signed out (from the settings window):
+    // the answer is stale, nothing of it is stored, and the computer the hub made for it is
+    // disconnected with the token it brought, so the congregation's list keeps no stray computer.
+    void answerAfterASignOutIsNotTaken()
+    {
+        // Held for longer than the shortened request deadline allows.
+        const double factor = TimeScale::factor();
+        TimeScale::setFactor(1);
+        const auto restore = qScopeGuard([factor] { TimeScale::setFactor(factor); });
+        ModelRig rig;
+        AppModel &model = rig.model();
+        const Profile before = model.profile();
+        StandinHub hub;
+        QVERIFY(hub.start(QJsonObject{{QStringLiteral("codes"),
+                                       QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("LATEAN22")},
+                                                              {QStringLiteral("kind"), QStringLiteral("pairing")},
+                                                              {QStringLiteral("expires"), 4102444800.0},
+                                                              {QStringLiteral("used"), false}}}}}));
+        hub.useAsHub();
+        const qsizetype devicesBefore = hubDevices(hub);
+        hub.setAnswer(QStringLiteral("POST /api/vl/pair"), {{QStringLiteral("hold"), QStringLiteral("redeem")}});
+
+        FlowWindow flow(model);
+        SignInStep *step = flow.signIn();
+        QTest::mouseClick(step->card(SignInStep::Way::otherMac), Qt::LeftButton);
+        typeCode(step, QStringLiteral("LATE-AN22"));
+        step->signInButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(QStringLiteral("POST /api/vl/pair")).size(), 1, 20000);
+        model.signOut();
+        QVERIFY(hub.release(QStringLiteral("redeem")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(hubDevices(hub), devicesBefore + 1, 20000);
+        const QString lateToken = newestHubToken(hub);
+        QTRY_VERIFY_WITH_TIMEOUT(revokedAtHub(hub, lateToken), 20000);
+        const QList<StandinRequest> revokes = hub.requests(QStringLiteral("POST /api/vl/devices/revoke"));
+        QCOMPARE(revokes.size(), 1);
+        QCOMPARE(revokes.first().header(QStringLiteral("Authorization")), QStringLiteral("Bearer ") + lateToken);
+
+        QTRY_VERIFY(step->signInButton()->isEnabled());
+        QVERIFY(step->problem().isEmpty());
+        QCOMPARE(flow.view->step(), Step::welcome);
+        QVERIFY(deviceToken().isEmpty());
+        QCOMPARE(model.hubAccount()->link(), HubAccount::Link::signedOut);
+        QVERIFY(model.profile().slug.isEmpty());
+        QCOMPARE(model.profile().approved, before.approved);
+        QCOMPARE(Profile::load().slug, QString());
+        QCOMPARE(Profile::load().approved, before.approved);
     }
 
     // The flow's step column and footer: progress of the packages downloading.

@@ -59,9 +59,9 @@ bool MeetingState::live(const std::optional<EngineStatus> &status)
     return status && status->engine.client && status->engine.client->live.value_or(false);
 }
 
-QString MeetingState::elapsed(const QDateTime &from, const QDateTime &to)
+QString MeetingState::elapsed(std::chrono::milliseconds time)
 {
-    const long long seconds = std::max(0LL, static_cast<long long>(from.msecsTo(to) / 1000));
+    const long long seconds = std::max(0LL, static_cast<long long>(time.count() / 1000));
     char text[32];
     if (seconds < 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
@@ -147,6 +147,6 @@ void MeetingState::hideEvent(QHideEvent *event)
 
 void MeetingState::tick()
 {
-    if (m_started)
-        WidgetSync::setSteadyText(m_clock, elapsed(*m_started, QDateTime::currentDateTime()));
+    if (const std::optional<std::chrono::milliseconds> time = m_model->meetingElapsed())
+        WidgetSync::setSteadyText(m_clock, elapsed(*time));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class AppModel;
@@ -26,8 +27,8 @@ public:
 
     // The engine reports its hub link live.
     static bool live(const std::optional<EngineStatus> &status);
-    // Whole seconds from `from` to `to` (never below 0) as "m:ss", or "h:mm:ss" from an hour on.
-    static QString elapsed(const QDateTime &from, const QDateTime &to);
+    // Whole seconds of `time` (never below 0) as "m:ss", or "h:mm:ss" from an hour on.
+    static QString elapsed(std::chrono::milliseconds time);
 
 protected:
     // The clock ticks only while it can be seen.

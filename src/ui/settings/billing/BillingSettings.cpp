@@ -373,9 +373,12 @@ void BillingSettings::refreshCredit(const std::optional<Hub::Billing> &billing)
     WidgetSync::setVisible(m_freeLine, billing.has_value());
     WidgetSync::setVisible(m_outOfCredit, billing && billing->outOfCredit);
     if (!billing) {
-        WidgetSync::setText(m_creditStatus,
-                            m_account->billingRead() == HubAccount::Read::failed ? BillingText::unreachable()
-                                                                                 : QStringLiteral("Loading…"));
+        // A hub that answered is never called unreachable: what it answered says what went wrong.
+        const std::optional<Problem> &problem = m_account->billingProblem();
+        QString status = QStringLiteral("Loading…");
+        if (m_account->billingRead() == HubAccount::Read::failed)
+            status = problem && !problem->unreachable() ? problem->text : BillingText::unreachable();
+        WidgetSync::setText(m_creditStatus, status);
         return;
     }
     WidgetSync::setText(m_freeHours, BillingText::hours(billing->freeLeftHours));
@@ -414,7 +417,7 @@ void BillingSettings::refreshBuy(const Hub::Billing &billing)
     }
     WidgetSync::setVisible(m_buyingRow, billing.canBuy && buying);
     if (buying)
-        WidgetSync::setText(m_buyingText, BillingText::buyingText(m_buying, byCard));
+        WidgetSync::setText(m_buyingText, BillingText::buyingText(m_buyingPrice, m_buyingByCard));
     WidgetSync::setVisible(m_noteLine, billing.canBuy && m_note);
     WidgetSync::setText(m_noteLine, m_note.value_or(QString()));
     WidgetSync::setVisible(m_unavailable, !billing.canBuy);

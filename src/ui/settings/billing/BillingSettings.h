@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Outcome.h"
+#include "core/TopUpRequest.h"
 #include "hub/BillingRecords.h"
 #include "ui/kit/KeyedRows.h"
 
@@ -87,6 +88,7 @@ private:
     void linkChanged();
     void bundlePressed(const Hub::Bundle &bundle);
     void confirmBuy(const Hub::Bundle &bundle);
+    void askAboutLastPayment(const TopUpRequest::Purchase &unsettled);
     QString confirmTitle(const Hub::Bundle &bundle) const;
     QString confirmButton(const Hub::Bundle &bundle) const;
     void closeStaleConfirmation();
@@ -111,8 +113,9 @@ private:
     bool m_linked = false;
     std::optional<QString> m_note;
     bool m_saveCard = true;
-    // The bundle the running purchase buys.
-    int m_buying = 0;
+    // The price the running purchase charges, as it was confirmed.
+    QString m_buyingPrice;
+    bool m_buyingByCard = false;
     QPointer<QMessageBox> m_buyDialog;
     // The bundle the open confirmation would buy.
     Hub::Bundle m_buyBundle;

@@ -31,6 +31,13 @@ QCoro::Task<> BillingSettings::load()
 
 void BillingSettings::bundlePressed(const Hub::Bundle &bundle)
 {
+    // While the outcome of a lost top-up is unknown, only that purchase can be made: pressed again
+    // at the price it had, it is asked like any purchase; another bundle hears of it first.
+    const std::optional<TopUpRequest::Purchase> &unsettled = m_account->unsettledTopUp();
+    if (unsettled && (unsettled->usd != bundle.usd || unsettled->discountPercent != m_account->billing()->discountPercent)) {
+        askAboutLastPayment(*unsettled);
+        return;
+    }
     if (m_account->oneClick())
         confirmBuy(bundle);
     else
@@ -62,9 +69,27 @@ void BillingSettings::confirmBuy(const Hub::Bundle &bundle)
     dialog->open();
 }
 
+void BillingSettings::askAboutLastPayment(const TopUpRequest::Purchase &unsettled)
+{
+    if (m_buyDialog)
+        return;
+    const QString price = BillingText::price(unsettled.usd, unsettled.discountPercent);
+    auto *dialog = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("The last payment's outcome is not known yet."),
+                                    QStringLiteral("Ask about the ") + price + QStringLiteral(" payment"),
+                                    Confirmation::Kind::Accept, this);
+    dialog->setObjectName(QStringLiteral("lastPaymentUnknown"));
+    dialog->setInformativeText(QStringLiteral("Before another bundle, Vorlune asks the hub what became of the payment of ")
+                               + price + QStringLiteral(". The card is charged for it at most once."));
+    dialog->actionButton()->setObjectName(QStringLiteral("confirm"));
+    connect(dialog, &Confirmation::confirmed, this, [this, usd = unsettled.usd] { buy(usd); });
+    m_buyDialog = dialog;
+    dialog->open();
+}
+
 void BillingSettings::closeStaleConfirmation()
 {
-    if (!m_buyDialog)
+    // The question about a lost payment holds until that purchase is asked again.
+    if (!m_buyDialog || m_buyDialog->objectName() != QStringLiteral("confirmBuy"))
         return;
     // The operator is charged only the price on the button pressed: a dialog whose words no longer
     // hold (the discount ended, the bundle or the card went) closes, and the bundle is pressed anew.
@@ -79,8 +104,14 @@ void BillingSettings::closeStaleConfirmation()
 QCoro::Task<> BillingSettings::buy(int usd)
 {
     if (!m_purchase->busy()) {
-        // What the last purchase said goes when the next one starts.
-        m_buying = usd;
+        // What the last purchase said goes when the next one starts. A lost top-up asked again is
+        // charged at the price it was confirmed at.
+        const std::optional<TopUpRequest::Purchase> &unsettled = m_account->unsettledTopUp();
+        const std::optional<int> discount = m_account->billing() ? m_account->billing()->discountPercent : std::nullopt;
+        m_buyingPrice = unsettled ? BillingText::price(unsettled->usd, unsettled->discountPercent)
+                                  : BillingText::price(usd, discount);
+        // A lost top-up is asked again on the card whatever the road is now.
+        m_buyingByCard = unsettled || m_account->oneClick();
         m_note.reset();
         m_purchase->showError(std::nullopt);
     }

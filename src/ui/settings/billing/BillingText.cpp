@@ -76,10 +76,10 @@ QString BillingText::buyingUnavailable()
         + u'.';
 }
 
-QString BillingText::buyingText(int usd, bool oneClick)
+QString BillingText::buyingText(const QString &price, bool oneClick)
 {
     if (oneClick)
-        return QStringLiteral("Charging your card for $") + QString::number(usd) + QStringLiteral("…");
+        return QStringLiteral("Charging your card for ") + price + QStringLiteral("…");
     return QStringLiteral("Opening the payment page…");
 }
 

@@ -28,8 +28,8 @@ QString freeLine(const Hub::Billing &billing, const QLocale &locale = QLocale())
 QString buyFooter(const Hub::Billing &billing);
 // The buying-unavailable text.
 QString buyingUnavailable();
-// The line beside the spinner while a purchase runs.
-QString buyingText(int usd, bool oneClick);
+// The line beside the spinner while a purchase runs, naming the price confirmed.
+QString buyingText(const QString &price, bool oneClick);
 // The pane's line while the hub has given no billing answer.
 QString unreachable();
 

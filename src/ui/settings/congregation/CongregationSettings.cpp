@@ -139,6 +139,7 @@ void CongregationSettings::confirmSignOut()
     box->setInformativeText(QStringLiteral(
         "It stops publishing meetings until it is connected again (with a code from Add device on another Mac, or e-mailed). The API key stays."));
     box->actionButton()->setObjectName(QStringLiteral("confirmSignOut"));
+    m_signOutBox = box;
     connect(box, &Confirmation::confirmed, this, [this] {
         // A meeting (or a slug save) started while the question was open goes on: signing out would
         // restart the engine under it.
@@ -160,6 +161,8 @@ void CongregationSettings::refresh()
     const bool signOutable = !signOutWaits();
     if (m_signOut->isEnabled() != signOutable)
         m_signOut->setEnabled(signOutable);
+    if (m_signOutBox && m_signOutBox->actionButton()->isEnabled() != signOutable)
+        m_signOutBox->actionButton()->setEnabled(signOutable);
 
     if (!profile.setupDone) {
         // Signed out: what was loaded belongs to the congregation left, and goes with it.

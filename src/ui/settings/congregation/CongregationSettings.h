@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 class AppModel;
+class Confirmation;
 class HubAccount;
 class ListenerLinkSection;
 class QFormLayout;
@@ -54,4 +55,6 @@ private:
     QLabel *m_problem = nullptr;
     QWidget *m_spinner = nullptr;
     QPushButton *m_signOut;
+    // The sign-out question while it is open: its button follows the meeting as the pane's does.
+    QPointer<Confirmation> m_signOutBox;
 };

@@ -43,7 +43,6 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     , m_rowIcon(Symbol::pixmap(QStringLiteral("laptopcomputer"), ColorRole::Secondary, 20, devicePixelRatioF()))
     , m_rows([this](qint64 id) { return makeRow(id); })
     , m_request(new ViewOperation(this))
-    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     setObjectName(QStringLiteral("devicesSection"));
 
@@ -77,12 +76,6 @@ DevicesSection::DevicesSection(AppModel *model, QWidget *parent)
     m_request->addControl(m_add);
     connect(m_request, &ViewOperation::busyChanged, this, &DevicesSection::refresh);
     connect(m_account, &HubAccount::accountChanged, m_refresh, &QueuedRefresh::schedule);
-    refresh();
-}
-
-void DevicesSection::setClock(std::function<QDateTime()> clock)
-{
-    m_clock = std::move(clock);
     refresh();
 }
 
@@ -169,7 +162,7 @@ void DevicesSection::showCountdown()
         m_tick.stop();
     if (!m_pairingCode)
         return;
-    const qint64 left = PairingCountdown::secondsLeft(m_expires, m_clock());
+    const qint64 left = PairingCountdown::secondsLeft(m_expires, Clock::steady());
     const bool expired = PairingCountdown::expired(left);
     WidgetSync::setVisible(m_code, !expired);
     WidgetSync::setVisible(m_note, !expired);
@@ -189,7 +182,7 @@ void DevicesSection::showRows()
             ids.append(device.id);
         for (DeviceRow *row : m_rows.reconcile(ids, m_rows.rowsPerTurn))
             rows.append(row);
-        const QDateTime now = m_clock();
+        const QDateTime now = Clock::wall();
         QSet<qint64> presented;
         for (const Hub::Device &device : account->devices) {
             // The first entry of an id listed twice is the one shown.

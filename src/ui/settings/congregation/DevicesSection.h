@@ -1,14 +1,13 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "hub/AccountRecords.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/KeyedRows.h"
 
-#include <QDateTime>
 #include <QPixmap>
 #include <QTimer>
 
-#include <functional>
 #include <optional>
 
 class AppModel;
@@ -45,8 +44,6 @@ public:
     // The pane's problem line.
     void setProblemLabel(QLabel *label);
     const std::optional<QString> &code() const { return m_pairingCode; }
-    // The time the countdown and the detail lines are told against; the system clock unless a test sets another.
-    void setClock(std::function<QDateTime()> clock);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,7 +69,6 @@ private:
     QPixmap m_rowIcon;
     KeyedRows<qint64, DeviceRow> m_rows;
     std::optional<QString> m_pairingCode;
-    QDateTime m_expires;
+    Clock::Steady::time_point m_expires;
     ViewOperation *m_request;
-    std::function<QDateTime()> m_clock;
 };

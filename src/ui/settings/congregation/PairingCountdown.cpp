@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-qint64 PairingCountdown::secondsLeft(const QDateTime &expires, const QDateTime &now)
+qint64 PairingCountdown::secondsLeft(Clock::Steady::time_point expires, Clock::Steady::time_point now)
 {
-    // Integer division cuts toward zero.
-    return now.msecsTo(expires) / 1000;
+    // A duration cast cuts toward zero.
+    return std::chrono::duration_cast<std::chrono::seconds>(expires - now).count();
 }
 
 bool PairingCountdown::expired(qint64 secondsLeft)
@@ -20,7 +20,7 @@ QString PairingCountdown::sentence(qint64 secondsLeft)
     return QStringLiteral("On the new Mac: Use a code from another Mac. Works once, for %1 more.").arg(QLatin1String(time));
 }
 
-QString PairingCountdown::text(const QDateTime &expires, const QDateTime &now)
+QString PairingCountdown::text(Clock::Steady::time_point expires, Clock::Steady::time_point now)
 {
     const qint64 left = secondsLeft(expires, now);
     return expired(left) ? QStringLiteral("That code has expired.") : sentence(left);

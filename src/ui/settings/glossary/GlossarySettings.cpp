@@ -4,6 +4,7 @@
 #include "core/OutputLanguage.h"
 #include "core/glossary/Glossaries.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/Confirmation.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/TextLine.h"
 #include "ui/kit/Typography.h"
@@ -52,7 +53,7 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_picker(languagePicker(this))
-    , m_statusLine(textLine(this, QStringLiteral("status"), TextStyle::Callout, ColorRole::Secondary, LineWrap::OneLine))
+    , m_statusLine(textLine(this, QStringLiteral("status"), TextStyle::Callout, ColorRole::Secondary))
     , m_save(new QPushButton(QStringLiteral("Save"), this))
     , m_saving(new ViewOperation(this))
     , m_names(new QPlainTextEdit(this))
@@ -66,16 +67,20 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
 
     auto *pickerTitle = new QLabel(QStringLiteral("Language"), this);
     pickerTitle->setBuddy(m_picker);
+    pickerTitle->setMinimumHeight(m_picker->sizeHint().height());
     m_save->setObjectName(QStringLiteral("save"));
     // A button's shortcut works only while the button is enabled.
     m_save->setShortcut(QKeySequence(QKeySequence::Save));
-    m_statusLine->hide();
+    // The room between the picker and Save, kept while the line is empty: a text longer than
+    // that wraps onto more lines there, growing the row downwards, so that Save stays where it
+    // was pressed.
+    m_statusLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_statusLine->setMinimumHeight(m_save->sizeHint().height());
     auto *header = new QHBoxLayout;
-    header->addWidget(pickerTitle);
-    header->addWidget(m_picker);
-    header->addStretch(1);
-    header->addWidget(m_statusLine);
-    header->addWidget(m_save);
+    header->addWidget(pickerTitle, 0, Qt::AlignTop);
+    header->addWidget(m_picker, 0, Qt::AlignTop);
+    header->addWidget(m_statusLine, 1);
+    header->addWidget(m_save, 0, Qt::AlignTop);
 
     QLabel *namesCaption = textLine(this, QStringLiteral("namesCaption"), TextStyle::Callout, ColorRole::Secondary);
     namesCaption->setText(
@@ -132,11 +137,13 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     connect(m_picker, &QComboBox::activated, this, [this](int index) { selectLanguage(m_picker->itemData(index).toString()); });
     connect(m_save, &QPushButton::clicked, this, &GlossarySettings::save);
     connect(m_saving, &ViewOperation::busyChanged, this, &GlossarySettings::refresh);
-    // The outcome of a save is told on the status line, with the reads' outcomes.
+    // The outcome of a save is told on the status line, with the reads' outcomes, while its
+    // language is shown; what failed is unsaved again.
     connect(m_saving, &ViewOperation::finished, this, [this](const Outcome<> &outcome) {
-        if (!outcome.problem())
+        if (!outcome.problem() || m_savingLang != m_lang || !holding())
             return;
         m_status = outcome.problem()->text;
+        m_dirty = true;
         refresh();
     });
     connect(m_names, &QPlainTextEdit::textChanged, this, &GlossarySettings::edited);
@@ -158,11 +165,56 @@ void GlossarySettings::selectLanguage(const QString &code)
             load();
         return;
     }
+    if (holding() && m_dirty) {
+        confirmSwitch(code);
+        return;
+    }
+    switchTo(code);
+}
+
+void GlossarySettings::confirmSwitch(const QString &code)
+{
+    // The picker shows the language edited until the operator agrees.
+    refresh();
+    if (m_switchQuestion)
+        return;
+    auto *question = new Confirmation(QStringLiteral("Vorlune"),
+                                      QStringLiteral("Discard the changes to the ") + OutputLanguage::name(m_lang)
+                                          + QStringLiteral(" glossary?"),
+                                      QStringLiteral("Discard changes"), Confirmation::Kind::Destructive, this);
+    question->setObjectName(QStringLiteral("discardQuestion"));
+    question->setInformativeText(QStringLiteral("They are not saved. Save them first to keep them."));
+    connect(question, &Confirmation::confirmed, this, [this, code, edited = m_lang] {
+        if (m_lang != edited)
+            return;
+        m_model->glossaries()->discard(edited);
+        switchTo(code);
+    });
+    m_switchQuestion = question;
+    question->open();
+}
+
+void GlossarySettings::switchTo(const QString &code)
+{
     m_lang = code;
     m_model->glossaries()->languageChanged();
     clearWorkingCopy();
+    if (const std::optional<Glossaries::Save> save = m_model->glossaries()->lastSave(code))
+        showSave(*save);
+    else
+        load();
     refresh();
-    load();
+}
+
+// The document a save of the language posts, built on the one read before: while the save runs
+// it is what the engine will hold; after it failed it holds the operator's unsaved edits.
+void GlossarySettings::showSave(const Glossaries::Save &save)
+{
+    apply(save.document);
+    m_held->raw = save.base;
+    m_dirty = !save.running;
+    if (save.problem)
+        m_status = save.problem->text;
 }
 
 void GlossarySettings::clearWorkingCopy()
@@ -185,9 +237,11 @@ void GlossarySettings::load()
     ViewTask::start(
         this, [glossaries = m_model->glossaries(), lang = m_lang] { return glossaries->read(lang); },
         [this](const Outcome<QJsonObject> &outcome) {
-            if (outcome.isDone())
+            // Unsaved edits stay: the pane shown again reads afresh only a working copy the
+            // operator has not touched.
+            if (outcome.isDone() && !(holding() && m_dirty))
                 apply(outcome.value());
-            else
+            else if (!outcome.isDone())
                 m_status = outcome.problem()->text;
             refresh();
         });
@@ -214,16 +268,21 @@ void GlossarySettings::save()
 {
     if (!holding() || !m_dirty || m_saving->busy())
         return;
-    const quint64 edits = m_edits;
-    const QJsonObject document = GlossaryDocument::build(m_held->raw, m_lang, namesText(), m_pairs);
-    // A save answered after a change of language is stale: it changes nothing of the new language's.
-    m_saving->start([glossaries = m_model->glossaries(), lang = m_lang, document] { return glossaries->save(lang, document); },
-                    [this, edits, document] {
-                        m_held->raw = document;
-                        m_dirty = m_edits != edits;
-                        m_status = QStringLiteral("Saved");
-                        refresh();
-                    });
+    const QJsonObject base = m_held->raw;
+    const QJsonObject document = GlossaryDocument::build(base, m_lang, namesText(), m_pairs);
+    m_savingLang = m_lang;
+    // The edits are the save's now; those made while it runs are unsaved.
+    m_dirty = false;
+    m_saving->start(
+        [glossaries = m_model->glossaries(), lang = m_lang, base, document] { return glossaries->save(lang, base, document); },
+        [this, lang = m_lang, document] {
+            // Landed while another language is shown: that one has nothing to do with it.
+            if (m_lang != lang || !holding())
+                return;
+            m_held->raw = document;
+            m_status = QStringLiteral("Saved");
+            refresh();
+        });
 }
 
 QString GlossarySettings::namesText() const
@@ -285,7 +344,6 @@ void GlossarySettings::editPair(const QUuid &id, const QString &en, const QStrin
 void GlossarySettings::edited()
 {
     m_dirty = true;
-    ++m_edits;
     refresh();
 }
 
@@ -319,7 +377,6 @@ void GlossarySettings::refresh()
         m_picker->setCurrentIndex(index);
     }
     WidgetSync::setText(m_statusLine, m_status.value_or(QString()));
-    WidgetSync::setVisible(m_statusLine, m_status.has_value());
     m_save->setEnabled(held && m_dirty && !m_saving->busy());
 
     m_names->setEnabled(held && m_namesEditable);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/glossary/Glossaries.h"
 #include "core/glossary/GlossaryDocument.h"
 #include "engine/PublishedEngine.h"
 #include "ui/kit/KeyedRows.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -13,6 +15,7 @@
 #include <optional>
 
 class AppModel;
+class Confirmation;
 class GlossaryRow;
 class QComboBox;
 class QLabel;
@@ -29,10 +32,15 @@ class ViewOperation;
 //
 // A document is held together with the language it was read for, and the editors and Save
 // work only while the document of the selected language is held: a change of language clears
-// the working copy at once, and answers (reads and saves) made for another language than the
-// selected one are stale (Glossaries), so one language's glossary is never written to another. A
-// read that answers while a save of its language runs, or after that save landed, is stale too:
-// under "Saved" the pane shows what the engine holds.
+// the working copy at once, and reads made for another language than the selected one are stale
+// (Glossaries), so one language's glossary is never written to another. A save lands on its own
+// language: turning back to a language whose save runs (or failed) shows the document that save
+// posts, and its outcome is told there. A read that answers while a save of its language runs,
+// or after that save landed, is stale too: under "Saved" the pane shows what the engine holds.
+//
+// Unsaved edits are not dropped without the operator's word: a change of language asks first (the
+// picker shows the language edited until the operator agrees), and the read made when the pane is
+// shown again leaves them in place.
 class GlossarySettings : public QWidget {
     Q_OBJECT
 public:
@@ -41,10 +49,12 @@ public:
     explicit GlossarySettings(AppModel *model, QWidget *parent = nullptr);
 
     QString language() const { return m_lang; }
-    // Shows another language's glossary: its working copy is cleared and read afresh.
+    // Shows another language's glossary: its working copy is cleared and read afresh, or the
+    // document of its running or failed save is shown. With unsaved edits it asks first.
     void selectLanguage(const QString &code);
     // Reads the selected language's glossary; an answer that arrives while that language is
-    // still selected (and no later read was started) replaces the working copy.
+    // still selected (and no later read was started) replaces the working copy unless it holds
+    // unsaved edits.
     void load();
     // Posts the document built from the one read and the edits. Does nothing unless there are
     // edits, the selected language's document is held and no save runs.
@@ -63,6 +73,9 @@ private:
     };
 
     bool holding() const;
+    void switchTo(const QString &code);
+    void confirmSwitch(const QString &code);
+    void showSave(const Glossaries::Save &save);
     QString namesText() const;
     void apply(const QJsonObject &document);
     void clearWorkingCopy();
@@ -94,8 +107,10 @@ private:
     bool m_namesEditable = true;
     bool m_termsEditable = true;
     std::optional<QString> m_status;
+    // Edits that no save, running or done, holds; a save that fails leaves its edits unsaved again.
     bool m_dirty = false;
-    // Edits so far: a save that succeeds clears dirty only when none came in while it ran.
-    quint64 m_edits = 0;
+    // The language of the save that runs.
+    QString m_savingLang;
+    QPointer<Confirmation> m_switchQuestion;
     PublishedEngine::State m_engineState = PublishedEngine::State::stopped();
 };

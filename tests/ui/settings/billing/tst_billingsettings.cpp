@@ -5,6 +5,7 @@
 #include "RunTask.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/InputLimits.h"
 #include "core/HubAccount.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/SymbolLabel.h"
@@ -282,17 +283,35 @@ private Q_SLOTS:
         QCOMPARE(hub.requests(checkoutRoute).first().json.toObject(), (QJsonObject{{"usd", 10}}));
     }
 
-    // No billing answer: the unreachable line in grey instead of the credit, only the account page
-    // and the history besides; once billing arrives, the line goes.
+    // No billing answer: a line in grey instead of the credit, only the account page and the history
+    // besides; once billing arrives, the line goes. The line says the hub cannot be reached only
+    // when no answer came: a hub that answered is told by what it answered.
+    void billingAbsentAfterAFailedLoad_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("line");
+        const QString unreadable = QStringLiteral("The server sent an answer Vorlune can't read. Try again later.");
+        QTest::newRow("no answer") << QJsonObject{{"drop", true}} << QByteArray()
+                                   << QStringLiteral("Can't reach 127.0.0.1 right now.");
+        QTest::newRow("server error") << QJsonObject{{"status", 500}} << QByteArray() << QStringLiteral("Server error 500.");
+        QTest::newRow("not JSON") << QJsonObject{{"status", 200}, {"body_file", "billing.json"}, {"content_type", "text/html"}}
+                                  << QByteArray("<html>ok</html>") << unreadable;
+        QTest::newRow("too large") << QJsonObject{{"status", 200}, {"body_file", "billing.json"}}
+                                   << QByteArray(InputLimits::hubAnswerBytes + 1, ' ') << unreadable;
+    }
     void billingAbsentAfterAFailedLoad()
     {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, line);
         connectMac();
-        hub.setAnswer(billingRoute, {{"status", 500}});
+        QVERIFY(hub.prepareBody(QStringLiteral("billing.json"), body));
+        hub.setAnswer(billingRoute, answer);
         rig = std::make_unique<ModelRig>();
         pane = std::make_unique<BillingSettings>(&rig->model());
         pane->show();
-        const QString unreachable = QStringLiteral("Can't reach 127.0.0.1 right now.");
-        QTRY_COMPARE_WITH_TIMEOUT(text("creditStatus"), unreachable, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text("creditStatus"), line, 20000);
         QCOMPARE(role(pane.get(), "creditStatus"), QStringLiteral("secondary"));
         QVERIFY(!shown(pane.get(), "buySection") && !shown(pane.get(), "cardSection") && !shown(pane.get(), "autoSection"));
         QVERIFY(shown(pane.get(), "manageSection") && shown(pane.get(), "meetingsSection"));
@@ -649,8 +668,12 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(hub.requests(topUpRoute).isEmpty());
 
+        // The busy line names the price confirmed.
+        hub.setAnswer(topUpRoute, {{"delay", 1.0}});
         bundle(25)->click();
         confirm("confirmBuy", "confirm");
+        QTRY_VERIFY(shown(pane.get(), "buyingRow"));
+        QCOMPARE(text("buyingText"), QStringLiteral("Charging your card for $22.50…"));
         QTRY_COMPARE_WITH_TIMEOUT(text("note"), QStringLiteral("Payment made: 5 hours were added."), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("7.5"), 30000);
         QVERIFY(browser->opened.isEmpty());
@@ -724,27 +747,60 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("4.5"), 30000);
     }
 
-    // The payment page that follows "needs checkout" fails: the operator sees why, or is signed out.
+    // The payment page that follows "needs checkout" fails: the hub's reason stays the only word, and
+    // nothing else happens, not even for a refused token.
+    void needsCheckoutThenThePageFails_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("server error") << 500;
+        QTest::newRow("signed out") << 403;
+    }
     void needsCheckoutThenThePageFails()
     {
+        QFETCH(int, status);
         connectMac();
         openPane();
         saveCard();
         hub.setAnswer(topUpRoute,
                       {{"status", 409}, {"json", QJsonObject{{"error", "no_card"}, {"detail", "Pay on the page."}}}});
-        hub.setAnswer(checkoutRoute, {{"status", 500}});
+        hub.setAnswer(checkoutRoute, {{"status", status}});
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
-        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Server error 500."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(checkoutRoute).size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(bundle(10)->isEnabled(), 20000);
         QCOMPARE(text("note"), QStringLiteral("Pay on the page."));
+        QVERIFY(!shown(pane.get(), "problem"));
+        QVERIFY(!shown(pane.get(), "buyingRow"));
         QVERIFY(browser->opened.isEmpty());
-        QTRY_VERIFY(bundle(10)->isEnabled());
+        QVERIFY(rig->model().profile().setupDone);
+        QCOMPARE(rig->model().hubAccount()->link(), HubAccount::Link::joined);
+        QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
+    }
 
-        hub.setAnswer(checkoutRoute, {{"status", 403}});
+    // A purchase's note belongs to the session it was made in: the payment page it led to, answered
+    // after a sign-out and a new join, opens nothing and says nothing in the new session.
+    void noteOfAPurchaseBeforeASignOut()
+    {
+        connectMac();
+        openPane();
+        saveCard();
+        hub.setAnswer(
+            topUpRoute,
+            {{"status", 409}, {"json", QJsonObject{{"error", "no_card"}, {"detail", "No card on file, use the page."}}}});
+        hub.setAnswer(checkoutRoute, {{"hold", "page"}});
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->model().profile().setupDone, 20000);
-        QTRY_VERIFY(shown(pane.get(), "connect"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("note"), QStringLiteral("No card on file, use the page."), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(checkoutRoute).size(), 1, 20000);
+        rig->model().signOut();
+        QVERIFY(ModelTesting::joinAsSeeded(rig->model()));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(pane.get(), "buySection"), 20000);
+        QVERIFY(hub.release("page"));
+        QTRY_VERIFY_WITH_TIMEOUT(bundle(10) && bundle(10)->isEnabled(), 20000);
+        QTest::qWait(300);
+        QVERIFY(!shown(pane.get(), "note"));
+        QVERIFY(!shown(pane.get(), "problem"));
+        QVERIFY(browser->opened.isEmpty());
     }
 
     void disconnectedSignsOut_data()
@@ -771,32 +827,74 @@ private Q_SLOTS:
         QVERIFY(browser->opened.isEmpty());
     }
 
-    // The hub charged the card but its answer was lost: the watch's billing read shows the hours,
-    // which settles the lost top-up.
-    void lostAnswerSettledByTheWatch()
+    // The hub holds the first top-up past the deadline, then the second: its outcome stays unknown,
+    // billing reads in between settle nothing, and every press asks for that same purchase again
+    // (another bundle after saying so) until an answer tells: the card is charged once, and the
+    // pane ends showing that charge.
+    void heldPurchaseIsChargedOnce()
     {
         connectMac();
         openPane();
         saveCard();
-        hub.setAnswerSequence(topUpRoute, QJsonArray{QJsonObject{{"drop_after", true}}, QJsonObject()});
+        const QJsonObject before = hub.state().value("billing").toObject();
+        const qsizetype chargesBefore = hub.state().value("charges").toArray().size();
+        hub.setAnswerSequence(topUpRoute,
+                              QJsonArray{QJsonObject{{"hold", "first"}}, QJsonObject{{"hold", "second"}}, QJsonObject()});
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
-        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?"), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("4.5"), 30000);
-        const QList<StandinRequest> sent = hub.requests(topUpRoute);
-        QCOMPARE(sent.size(), 1);
+        const QString notKnown = QStringLiteral(
+            "Cannot reach 127.0.0.1. Is the internet connected? Whether the card was charged is not known yet: buying "
+            "again asks about this payment first, and it is never charged twice.");
+        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), notKnown, 20000);
+        // The watch reads billing meanwhile; the hub has not charged yet, and the purchase stays unknown.
+        QTRY_VERIFY_WITH_TIMEOUT(hub.requests(billingRoute).size() >= 3, 20000);
 
-        // The outcome is known: the next purchase is a new one, charged and reported as such.
-        QTRY_VERIFY(bundle(10)->isEnabled());
+        // Another bundle: told first, then the lost purchase is asked again, at its own price.
+        QTRY_VERIFY(bundle(25)->isEnabled());
+        bundle(25)->click();
+        QMessageBox *unknown = nullptr;
+        QTRY_VERIFY((unknown = pane->findChild<QMessageBox *>("lastPaymentUnknown")) != nullptr);
+        QCOMPARE(unknown->text(), QStringLiteral("The last payment's outcome is not known yet."));
+        QCOMPARE(unknown->findChild<QPushButton *>("confirm")->text(), QStringLiteral("Ask about the $10 payment"));
+        confirm("lastPaymentUnknown", "confirm");
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(topUpRoute).size(), 2, 20000);
+        QCOMPARE(text("buyingText"), QStringLiteral("Charging your card for $10…"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), notKnown, 20000);
+
+        // The hub carries both out late: one charge, which billing shows. That read settles nothing.
+        QVERIFY(hub.release("first") && hub.release("second"));
+        QTRY_COMPARE_WITH_TIMEOUT(hub.state().value("charges").toArray().size(), chargesBefore + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("4.5"), 30000);
+        QTRY_VERIFY(bundle(25)->isEnabled());
+        bundle(25)->click();
+        QVERIFY(pane->findChild<QMessageBox *>("lastPaymentUnknown"));
+        confirm("lastPaymentUnknown", "cancel");
+
+        // The same bundle: its own confirmation, and the same purchase again, which the hub answers.
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
         QTRY_COMPARE_WITH_TIMEOUT(text("note"), QStringLiteral("Payment made: 2 hours were added."), 20000);
-        QCOMPARE(hub.requests(topUpRoute).size(), 2);
-        QVERIFY(hub.requests(topUpRoute).at(1).json.toObject().value("request_id")
-                != sent.at(0).json.toObject().value("request_id"));
-        QCOMPARE(hub.state().value("topups").toObject().size(), 2);
-        QTRY_COMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(), 6.5);
-        QTRY_COMPARE_WITH_TIMEOUT(text("paidHours"), QStringLiteral("6.5"), 30000);
+        QVERIFY(!shown(pane.get(), "problem"));
+
+        const QList<StandinRequest> sent = hub.requests(topUpRoute);
+        QCOMPARE(sent.size(), 3);
+        for (const StandinRequest &request : sent) {
+            QCOMPARE(request.json.toObject().value("usd").toInt(), 10);
+            QCOMPARE(request.json.toObject().value("request_id"), sent.first().json.toObject().value("request_id"));
+        }
+        const QJsonArray charges = hub.state().value("charges").toArray();
+        QCOMPARE(charges.size(), chargesBefore + 1);
+        QCOMPARE(charges.first().toObject().value("amount_usd").toDouble(), 10.0);
+        QCOMPARE(hub.state().value("billing").toObject().value("paid_hours").toDouble(),
+                 before.value("paid_hours").toDouble() + 2);
+        QTRY_COMPARE_WITH_TIMEOUT(tracked<ChargeRow>(pane.get()).size(), charges.size(), 30000);
+
+        // Settled: the next purchase is a new one.
+        QVERIFY(!rig->model().hubAccount()->unsettledTopUp());
+        QTRY_VERIFY(bundle(25)->isEnabled());
+        bundle(25)->click();
+        QVERIFY(pane->findChild<QMessageBox *>("confirmBuy"));
+        confirm("confirmBuy", "cancel");
     }
 
     // Lost, then pressed again before any billing read: the same id, so the hub counts one purchase.
@@ -810,7 +908,8 @@ private Q_SLOTS:
         hub.setAnswer(billingRoute, {{"status", 500}});
         bundle(10)->click();
         confirm("confirmBuy", "confirm");
-        QTRY_COMPARE_WITH_TIMEOUT(text("problem"), QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            text("problem").startsWith(QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected? ")), 20000);
         QTRY_VERIFY(bundle(10)->isEnabled());
         bundle(10)->click();
         confirm("confirmBuy", "confirm");

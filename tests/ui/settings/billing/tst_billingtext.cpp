@@ -334,45 +334,56 @@ private Q_SLOTS:
 
     void topUpIds_data()
     {
-        // Purchases in order: amount, whether the answer settled the outcome, and whether the id
-        // sent is the one before it.
-        QTest::addColumn<QList<int>>("amounts");
+        // Purchases in order: the amount pressed, whether the answer told the outcome, the amount
+        // sent, and whether the id sent is the one before it.
+        QTest::addColumn<QList<int>>("pressed");
         QTest::addColumn<QList<bool>>("settled");
+        QTest::addColumn<QList<int>>("sent");
         QTest::addColumn<QList<bool>>("repeats");
-        QTest::newRow("every answer settles")
-            << QList<int>{10, 10, 10} << QList<bool>{true, true, true} << QList<bool>{false, false, false};
-        QTest::newRow("lost answer, same amount again")
-            << QList<int>{10, 10, 10} << QList<bool>{false, true, true} << QList<bool>{false, true, false};
-        QTest::newRow("lost twice, then settled")
-            << QList<int>{25, 25, 25, 25} << QList<bool>{false, false, true, true} << QList<bool>{false, true, true, false};
-        QTest::newRow("lost answer, other amount")
-            << QList<int>{10, 25} << QList<bool>{false, true} << QList<bool>{false, false};
+        QTest::newRow("every answer settles") << QList<int>{10, 10, 10} << QList<bool>{true, true, true}
+                                              << QList<int>{10, 10, 10} << QList<bool>{false, false, false};
+        QTest::newRow("lost answer, same amount again") << QList<int>{10, 10, 10} << QList<bool>{false, true, true}
+                                                        << QList<int>{10, 10, 10} << QList<bool>{false, true, false};
+        QTest::newRow("lost twice, then settled") << QList<int>{25, 25, 25, 25} << QList<bool>{false, false, true, true}
+                                                  << QList<int>{25, 25, 25, 25} << QList<bool>{false, true, true, false};
+        QTest::newRow("lost answer, another amount asks the lost one again")
+            << QList<int>{10, 25, 25} << QList<bool>{false, true, true} << QList<int>{10, 10, 25}
+            << QList<bool>{false, true, false};
+        QTest::newRow("lost, another amount lost too, then the same")
+            << QList<int>{10, 50, 10, 50} << QList<bool>{false, false, true, true} << QList<int>{10, 10, 10, 50}
+            << QList<bool>{false, true, true, false};
     }
     void topUpIds()
     {
-        QFETCH(QList<int>, amounts);
+        QFETCH(QList<int>, pressed);
         QFETCH(QList<bool>, settled);
+        QFETCH(QList<int>, sent);
         QFETCH(QList<bool>, repeats);
         TopUpRequest requests;
         const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         QString previous;
-        for (qsizetype i = 0; i < amounts.size(); ++i) {
-            const QString id = requests.idFor(amounts.at(i));
-            QVERIFY2(uuid.match(id).hasMatch(), qPrintable(id));
-            QCOMPARE(id == previous, repeats.at(i));
+        for (qsizetype i = 0; i < pressed.size(); ++i) {
+            const TopUpRequest::Purchase purchase = requests.next(pressed.at(i), std::nullopt);
+            QVERIFY2(uuid.match(purchase.id).hasMatch(), qPrintable(purchase.id));
+            QCOMPARE(purchase.usd, sent.at(i));
+            QCOMPARE(purchase.id == previous, repeats.at(i));
             requests.answered(settled.at(i));
-            previous = id;
+            QCOMPARE(requests.unsettled().has_value(), !settled.at(i));
+            previous = purchase.id;
         }
     }
 
-    void lostAnswerOfOtherAmountIsForgottenOnceAnotherSettles()
+    // A lost purchase is asked again at the discount it was confirmed with, whatever is offered now.
+    void lostPurchaseKeepsItsDiscount()
     {
         TopUpRequest requests;
-        const QString lost = requests.idFor(10);
+        const TopUpRequest::Purchase lost = requests.next(25, 10);
         requests.answered(false);
-        requests.idFor(25);
-        requests.answered(true);
-        QVERIFY(requests.idFor(10) != lost);
+        const TopUpRequest::Purchase again = requests.next(25, std::nullopt);
+        QCOMPARE(again.id, lost.id);
+        QCOMPARE(again.discountPercent, std::optional<int>(10));
+        QCOMPARE(BillingText::buyingText(BillingText::price(again.usd, again.discountPercent), true),
+                 QStringLiteral("Charging your card for $22.50…"));
     }
 };
 

@@ -498,7 +498,8 @@ private Q_SLOTS:
         QVERIFY(shownAddresses(pane.get()).isEmpty());
     }
 
-    // The question was asked before the meeting started and answered during it: the meeting goes on.
+    // The question was asked before the meeting started: its button is disabled while the meeting
+    // runs, and the meeting goes on.
     void signOutConfirmedDuringAMeetingDoesNothing()
     {
         ModelRig rig;
@@ -512,8 +513,13 @@ private Q_SLOTS:
         StandinEngine::setBehaviour(
             {{QStringLiteral("status_patch"),
               QJsonObject{{QStringLiteral("pipeline"), QJsonObject{{QStringLiteral("running"), true}}}}}});
+        auto *confirm = box->findChild<QPushButton *>(QStringLiteral("confirmSignOut"));
+        QVERIFY(confirm->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(rig.model().meetingRunning(), 20000);
-        box->findChild<QPushButton *>(QStringLiteral("confirmSignOut"))->click();
+        QTRY_VERIFY(!confirm->isEnabled());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation")));
+        box->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
         QTRY_VERIFY(!pane->findChild<QMessageBox *>(QStringLiteral("signOutConfirmation")));
         QVERIFY(rig.model().profile().setupDone);
         QCOMPARE(rig.model().hubAccount()->link(), HubAccount::Link::joined);
@@ -540,6 +546,32 @@ private Q_SLOTS:
         QVERIFY(hub.release(QStringLiteral("slug save")));
         QTRY_COMPARE_WITH_TIMEOUT(rig.model().profile().slug, QStringLiteral("hillside"), 20000);
         QTRY_VERIFY(signOut->isEnabled());
+    }
+
+    // A slug save answered after a sign-out and a new join shows nothing and stores nothing: the
+    // link of the new session is the one it joined with.
+    void slugSaveAnsweredAfterASignOutAndAJoin()
+    {
+        ModelRig rig;
+        auto pane = openPane(rig);
+        hub.setAnswer(QStringLiteral("POST /api/vl/slug"), {{QStringLiteral("hold"), QStringLiteral("slug save")}});
+        auto *link = pane->findChild<ListenerLinkSection *>();
+        link->change();
+        pane->findChild<QLineEdit *>(QStringLiteral("slugField"))->setText(QStringLiteral("hillside"));
+        link->save();
+        QTRY_COMPARE_WITH_TIMEOUT(hub.requests(QStringLiteral("POST /api/vl/slug")).size(), 1, 20000);
+        rig.model().signOut();
+        QVERIFY(ModelTesting::joinAsSeeded(rig.model()));
+        QVERIFY(hub.release(QStringLiteral("slug save")));
+        QTRY_VERIFY_WITH_TIMEOUT(pane->findChild<ListenerLinkSection *>(), 20000);
+        auto *newLink = pane->findChild<ListenerLinkSection *>();
+        // The held request has been answered by the time the hub's state names the slug it took.
+        QTRY_COMPARE_WITH_TIMEOUT(hub.state().value(QStringLiteral("slug")).toString(), QStringLiteral("hillside"), 20000);
+        QTest::qWait(300);
+        QVERIFY(!newLink->findChild<QWidget *>(QStringLiteral("slugSaved"))->isVisibleTo(newLink));
+        QVERIFY(!newLink->findChild<QWidget *>(QStringLiteral("slugProblem"))->isVisibleTo(newLink));
+        QCOMPARE(rig.model().profile().slug, QStringLiteral("riverside"));
+        QCOMPARE(Profile::load().slug, QStringLiteral("riverside"));
     }
 
     // The pane closes while the hub is still answering: the change runs to its end all the same,

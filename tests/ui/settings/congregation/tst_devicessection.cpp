@@ -4,6 +4,7 @@
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "base/Clock.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/settings/congregation/CongregationSettings.h"
 #include "ui/settings/congregation/CountdownNote.h"
@@ -24,6 +25,7 @@
 
 using namespace ModelTesting;
 using namespace PaneTesting;
+using namespace std::chrono_literals;
 
 namespace {
 const QString notConnected = QStringLiteral("This Mac isn't connected to a congregation.");
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void initTestCase() { START_PANE_WORLD(hub, 1); }
 
     void init() { PREPARE_PANE_WORLD(hub); }
+
+    void cleanup() { Clock::reset(); }
 
     void rowsMarkThisComputer()
     {
@@ -177,7 +181,6 @@ private Q_SLOTS:
     {
         ModelRig rig;
         auto pane = openPane(rig);
-        DevicesSection *section = devices(pane.get());
         QCOMPARE(addDevice(pane.get())->text(), QStringLiteral("Add device"));
         QVERIFY(!shown(pane.get(), QStringLiteral("pairingCode")));
 
@@ -192,12 +195,7 @@ private Q_SLOTS:
         QCOMPARE(addDevice(pane.get())->text(), QStringLiteral("New code"));
         QVERIFY(problem(pane.get())->isHidden());
 
-        // The countdown follows the clock.
-        section->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(839); });
-        QTRY_VERIFY(labelText(pane.get(), QStringLiteral("pairingNote")).contains(QStringLiteral("for 1:0")));
-
         // A refused new code keeps the old one and shows why.
-        section->setClock([] { return QDateTime::currentDateTimeUtc(); });
         hub.setAnswer(QStringLiteral("POST /api/vl/pairing-code"), answer(429));
         addDevice(pane.get())->click();
         QTRY_VERIFY(!problem(pane.get())->isHidden());
@@ -212,6 +210,36 @@ private Q_SLOTS:
         QTRY_VERIFY(problem(pane.get())->isHidden());
         QTRY_VERIFY(labelText(pane.get(), QStringLiteral("pairingCode")) != first);
         QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/pairing-code")).size(), 3);
+    }
+
+    // The code's life is counted from its answer's arrival as time passes, whatever the wall
+    // clock does: here it was behind when the code came, is corrected, then set back two hours.
+    void countdownFollowsElapsedTimeNotTheWallClock()
+    {
+        ModelRig rig;
+        auto pane = openPane(rig);
+        const auto note = [&] { return labelText(pane.get(), QStringLiteral("pairingNote")); };
+        // Minutes and seconds left, a few seconds of real time allowed for.
+        const auto reads = [&](const char *times) {
+            return QRegularExpression(QStringLiteral("for (%1) more\\.$").arg(QLatin1String(times))).match(note()).hasMatch();
+        };
+        Clock::shiftWall(-1h);
+        addDevice(pane.get())->click();
+        QTRY_VERIFY(shown(pane.get(), QStringLiteral("pairingNote")));
+        QVERIFY2(reads("15:00|14:5\\d"), qPrintable(note()));
+
+        Clock::shiftWall(1h);
+        Clock::pass(10min);
+        QTRY_VERIFY2(reads("5:00|4:5\\d"), qPrintable(note()));
+
+        Clock::shiftWall(-2h);
+        Clock::pass(4min);
+        QTRY_VERIFY2(reads("1:00|0:5\\d"), qPrintable(note()));
+        QVERIFY(!shown(pane.get(), QStringLiteral("pairingExpired")));
+
+        Clock::pass(1min);
+        QTRY_COMPARE(labelText(pane.get(), QStringLiteral("pairingExpired")), expiredText);
+        QVERIFY(!shown(pane.get(), QStringLiteral("pairingCode")));
     }
 
     void countdownTicksWithoutLayout()

@@ -43,8 +43,8 @@ private Q_SLOTS:
     {
         QFETCH(qint64, msecsLeft);
         QFETCH(QString, text);
-        const QDateTime moment = now();
-        QCOMPARE(PairingCountdown::text(moment.addMSecs(msecsLeft), moment), text);
+        const Clock::Steady::time_point moment = Clock::steady();
+        QCOMPARE(PairingCountdown::text(moment + std::chrono::milliseconds(msecsLeft), moment), text);
     }
 
     void relativeDate_data()
@@ -68,9 +68,10 @@ private Q_SLOTS:
         QTest::newRow("5 months ago") << n.addMonths(-5).addDays(-3) << QStringLiteral("5 months ago");
         QTest::newRow("a year ago") << n.addYears(-1) << QStringLiteral("last year");
         QTest::newRow("3 years ago") << n.addYears(-3).addDays(-40) << QStringLiteral("3 years ago");
-        QTest::newRow("in 5 minutes") << n.addSecs(5 * 60) << QStringLiteral("in 5 minutes");
-        QTest::newRow("in a day") << n.addDays(1).addSecs(60) << QStringLiteral("tomorrow");
-        QTest::newRow("in 2 weeks") << n.addDays(15) << QStringLiteral("in 2 weeks");
+        // Ahead of now: the other computer's clock runs ahead, or this one's was set back.
+        QTest::newRow("half a second ahead") << n.addMSecs(500) << QStringLiteral("now");
+        QTest::newRow("59 minutes ahead") << n.addSecs(59 * 60) << QStringLiteral("now");
+        QTest::newRow("2 weeks ahead") << n.addDays(15) << QStringLiteral("now");
         QTest::newRow("given in UTC") << n.toUTC().addDays(-2) << QStringLiteral("2 days ago");
         QTest::newRow("invalid") << QDateTime() << QString();
     }
@@ -94,6 +95,8 @@ private Q_SLOTS:
         QTest::newRow("version only") << QStringLiteral("1.4.2") << QDateTime() << QDateTime()
                                       << QStringLiteral("Vorlune 1.4.2");
         QTest::newRow("added only") << QString() << created << QDateTime() << added;
+        QTest::newRow("seen ahead of this clock") << QStringLiteral("1.4.2") << created << now().addSecs(3540)
+                                                  << QStringLiteral("Vorlune 1.4.2 \u00b7 last seen now");
         QTest::newRow("nothing known") << QString() << QDateTime() << QDateTime() << QString();
     }
     void detail()

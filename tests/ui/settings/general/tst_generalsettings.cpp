@@ -117,6 +117,53 @@ private Q_SLOTS:
 
     void cleanup() { rig.reset(); }
 
+    // Tab walks every control of the pane, each one visible and showing that it has the focus, and
+    // comes back to where it began (with and without the test-channel notice).
+    void everyFocusStopShows_data()
+    {
+        QTest::addColumn<bool>("devUpdates");
+        QTest::newRow("plain") << false;
+        QTest::newRow("dev updates on") << true;
+    }
+    void everyFocusStopShows()
+    {
+        QFETCH(bool, devUpdates);
+        Preferences::devUpdates.set(devUpdates);
+        ModelTesting::setUpProfile();
+        rig = std::make_unique<ModelRig>();
+        Pane pane(rig->model());
+        // What the keyboard reaches is shown with focus frames.
+        pane.window->setAttribute(Qt::WA_KeyboardFocusChange);
+        pane.atLogin()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), pane.atLogin());
+
+        QStringList stops;
+        for (int step = 0; step < 20; ++step) {
+            QWidget *stop = QApplication::focusWidget();
+            QVERIFY(stop);
+            const QString name = stop->objectName().isEmpty() ? stop->accessibleName() : stop->objectName();
+            const QString what = QString::fromLatin1(stop->metaObject()->className()) + u' ' + name;
+            stops.append(what);
+            QVERIFY2(stop->isVisible() && !stop->visibleRegion().isEmpty(), qPrintable(what));
+            // Seen with the focus and without it, the stop looks different.
+            const QImage focused = stop->grab().toImage();
+            pane.window->setFocus(Qt::OtherFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), pane.window.get());
+            const QImage unfocused = stop->grab().toImage();
+            QVERIFY2(focused != unfocused, qPrintable(what + QStringLiteral(" shows no focus")));
+            stop->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(stop, Qt::Key_Tab);
+            if (QApplication::focusWidget() == pane.atLogin())
+                break;
+        }
+        QCOMPARE(QApplication::focusWidget(), pane.atLogin());
+        QCOMPARE(stops,
+                 QStringList({QStringLiteral("QCheckBox openAtLogin"), QStringLiteral("QCheckBox shareLogs"),
+                              QStringLiteral("QPushButton sendLogs"), QStringLiteral("LinkButton Privacy"),
+                              QStringLiteral("LinkButton Terms"), QStringLiteral("LinkButton Voice credits"),
+                              QStringLiteral("LinkButton Open-source notices"), QStringLiteral("LinkButton Contact support")}));
+    }
+
     // The toggle starts from the autostart entry and shows the entry as it is after a change.
     void openAtLogin_data()
     {

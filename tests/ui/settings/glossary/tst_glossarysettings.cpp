@@ -1,11 +1,15 @@
+#include "ConfirmationTesting.h"
 #include "ModelTesting.h"
 #include "PaneWorld.h"
 #include "StandinEngine.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "WholeText.h"
 #include "WidgetGrab.h"
 #include "core/OutputLanguage.h"
+#include "core/glossary/Glossaries.h"
 #include "core/glossary/GlossaryDocument.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/settings/glossary/GlossaryRow.h"
 #include "ui/settings/glossary/GlossarySettings.h"
 
@@ -15,13 +19,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
 using namespace ModelTesting;
+using ConfirmationTesting::Answer;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -91,17 +98,31 @@ void fetch(const Engine &engine, const QString &path)
     loop.exec();
 }
 
+// Where the pane is drawn: a window of its own, or its tab of the settings window at that
+// window's fixed size.
+enum class Host { Window, SettingsTab };
+
 // The pane in a window, with what the tests look at.
 class Pane {
 public:
-    explicit Pane(AppModel &model)
+    explicit Pane(AppModel &model, Host host = Host::Window)
         : window(std::make_unique<QWidget>())
-        , pane(new GlossarySettings(&model, window.get()))
     {
         auto *stack = new QVBoxLayout(window.get());
         stack->setContentsMargins(0, 0, 0, 0);
-        stack->addWidget(pane);
-        window->resize(640, 560);
+        if (host == Host::Window) {
+            pane = new GlossarySettings(&model, window.get());
+            stack->addWidget(pane);
+            window->resize(640, 560);
+        } else {
+            auto *view = new SettingsView(&model, window.get());
+            stack->setSizeConstraint(QLayout::SetFixedSize);
+            stack->addWidget(view);
+            // Shown first: the view opens on the remembered tab.
+            window->show();
+            view->tabs()->setCurrentIndex(int(view->pages().indexOf(SettingsPage::glossary)));
+            pane = qobject_cast<GlossarySettings *>(view->pane(SettingsPage::glossary));
+        }
         window->show();
         window->activateWindow();
         // Shortcuts work in the active window only.
@@ -173,8 +194,17 @@ public:
     void pressSaveKeys() const { QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); }
 
     std::unique_ptr<QWidget> window;
-    GlossarySettings *pane;
+    GlossarySettings *pane = nullptr;
 };
+
+// One notch of the mouse wheel over a control, downwards.
+void wheelNotch(QWidget *control)
+{
+    const QPointF at = QRectF(control->rect()).center();
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(control, &wheel);
+}
 }
 
 // The glossary tab against the stand-in engine: reading, editing and saving one language's
@@ -320,6 +350,12 @@ private Q_SLOTS:
             << refusal(400, QJsonObject{{"detail", 7}}) << true << "Could not save.";
         QTest::newRow("save: an empty detail") << refusal(422, QJsonObject{{"detail", ""}}) << true << "Could not save.";
         QTest::newRow("save: 200 is needed") << refusal(201, QJsonObject{}) << true << "Could not save.";
+        QTest::newRow("save: a long text of the engine's")
+            << refusal(507,
+                       QJsonObject{{"detail",
+                                    "The glossary could not be written: the disk of this Mac is full. Free "
+                                    "some space and save again."}})
+            << true << "The glossary could not be written: the disk of this Mac is full. Free some space and save again.";
         // Held back past the request's time-out (6 s at this time scale).
         QTest::newRow("save: no answer") << QJsonObject{{"POST api/glossary?lang=es", QJsonObject{{"delay", 12}}}} << true
                                          << "The translation engine is not answering.";
@@ -337,13 +373,15 @@ private Q_SLOTS:
         QFETCH(QString, status);
         storeGlossary("es", json(R"({"local_names": ["Ana"]})"));
         startEngine();
-        Pane pane(rig->model());
+        Pane pane(rig->model(), Host::SettingsTab);
         QTRY_VERIFY(glossaryReads("en") > 0);
+        QRect saveAt;
         if (saving) {
             pane.choose("es");
             QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Ana"));
             StandinEngine::setBehaviour({{"routes", routes}});
             pane.typeNames("\nKofi");
+            saveAt = pane.save()->geometry();
             QTest::mouseClick(pane.save(), Qt::LeftButton);
             QVERIFY(!pane.save()->isEnabled());
             QTRY_COMPARE_WITH_TIMEOUT(pane.status(), status, 20000);
@@ -359,6 +397,19 @@ private Q_SLOTS:
             QVERIFY(!pane.save()->isEnabled());
         }
         QVERIFY(pane.statusIsPlain());
+
+        // Whole, beside the picker and Save rather than under them, at the settings window's size.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QLabel *line = pane.pane->findChild<QLabel *>("status");
+        const QString cut = cutText(line);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        QVERIFY(!line->geometry().intersects(pane.picker()->geometry()));
+        QVERIFY(!line->geometry().intersects(pane.save()->geometry()));
+        QVERIFY(pane.pane->rect().contains(pane.save()->geometry()));
+        // Save stays where it was pressed.
+        if (saving)
+            QCOMPARE(pane.save()->geometry(), saveAt);
+        saveGrab(pane.window.get(), QStringLiteral("glossary-status-") + QTest::currentDataTag());
     }
 
     // Shown before the engine answers: it waits, then reads by itself once the engine runs.
@@ -390,6 +441,7 @@ private Q_SLOTS:
         StandinEngine::setBehaviour(
             {{"routes", QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 503}, {"body", ""}}}}}});
         pane.choose("es");
+        QVERIFY(ConfirmationTesting::answer(Answer::Action));
         // Cleared at once, before any answer.
         QCOMPARE(pane.names()->toPlainText(), QString());
         QVERIFY(!pane.save()->isEnabled());
@@ -554,6 +606,210 @@ private Q_SLOTS:
         QTRY_COMPARE(storedGlossary("es").value("local_names").toArray(), (QJsonArray{"Ana", "Beto", "Carla"}));
         QTRY_VERIFY(!pane.save()->isEnabled());
         QCOMPARE(glossaryPosts().size(), 2);
+    }
+
+    // A save of French is held by the engine while the operator moves between languages. Whatever
+    // the order, the French screen shows what was saved (while it runs and once it lands), a
+    // failure is told on the French screen with the edits kept, and the next save is built on the
+    // saved document: nothing the operator saved is lost.
+    void aSaveLandsOnItsLanguage_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stay") << QStringList() << false;
+        QTest::newRow("away") << QStringList{"es"} << false;
+        QTest::newRow("away and back") << QStringList{"es", "fr"} << false;
+        QTest::newRow("back twice") << QStringList{"es", "fr", "es", "fr"} << false;
+        QTest::newRow("stay, refused") << QStringList() << true;
+        QTest::newRow("away, refused") << QStringList{"es"} << true;
+        QTest::newRow("away and back, refused") << QStringList{"es", "fr"} << true;
+    }
+    void aSaveLandsOnItsLanguage()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(bool, refused);
+        const QString before = QStringLiteral("Okafor\nSlow Name");
+        const QString saved = before + QStringLiteral("\nSlow Two");
+        storeGlossary("fr", json(R"({"local_names": ["Okafor", "Slow Name"], "own": "fr"})"));
+        storeGlossary("es", json(R"({"local_names": ["Ana"]})"));
+        startEngine();
+        Pane pane(rig->model());
+        pane.choose("fr");
+        QTRY_COMPARE(pane.names()->toPlainText(), before);
+
+        // Held until released; then answered as usual, or refused.
+        QJsonObject held{{"hang", true}};
+        if (refused) {
+            held.insert("status", 507);
+            held.insert("body", QJsonObject{{"detail", "Disk full."}});
+        }
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/glossary?lang=fr", held}}}});
+        pane.typeNames("\nSlow Two");
+        pane.pressSaveKeys();
+        QTRY_COMPARE(glossaryPosts().size(), 1);
+        for (const QString &code : switches) {
+            pane.choose(code);
+            QVERIFY2(!ConfirmationTesting::open(), "nothing unsaved, nothing to ask");
+            if (code == "fr") {
+                // At once, and without asking the engine, which still holds the document before.
+                QCOMPARE(pane.names()->toPlainText(), saved);
+                QVERIFY(!pane.save()->isEnabled());
+            } else {
+                QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Ana"));
+            }
+        }
+        QCOMPARE(storedGlossary("fr").value("local_names").toArray(), (QJsonArray{"Okafor", "Slow Name"}));
+
+        StandinEngine::setBehaviour({});
+        QTRY_VERIFY(!rig->model().glossaries()->lastSave("fr") || !rig->model().glossaries()->lastSave("fr")->running);
+        const bool landedInSight = pane.pane->language() == "fr";
+        if (!landedInSight) {
+            QCOMPARE(pane.status(), QString());
+            pane.choose("fr");
+        }
+        QTRY_COMPARE(pane.names()->toPlainText(), saved);
+        if (refused) {
+            QTRY_COMPARE(pane.status(), QStringLiteral("Disk full."));
+            QVERIFY(pane.save()->isEnabled());
+            QCOMPARE(storedGlossary("fr").value("local_names").toArray(), (QJsonArray{"Okafor", "Slow Name"}));
+            QTest::mouseClick(pane.save(), Qt::LeftButton);
+            QTRY_COMPARE(storedGlossary("fr").value("local_names").toArray(), (QJsonArray{"Okafor", "Slow Name", "Slow Two"}));
+        } else {
+            QCOMPARE(storedGlossary("fr").value("local_names").toArray(), (QJsonArray{"Okafor", "Slow Name", "Slow Two"}));
+        }
+        // Told where it happened: a save that landed out of sight leaves the fresh read's empty line.
+        if (refused || landedInSight)
+            QTRY_COMPARE(pane.status(), QStringLiteral("Saved"));
+        else
+            QCOMPARE(pane.status(), QString());
+        QTRY_VERIFY(!pane.save()->isEnabled());
+
+        // The next save is built on what was saved.
+        pane.typeNames("\nThird");
+        pane.pressSaveKeys();
+        QTRY_COMPARE(storedGlossary("fr"), json(R"({"local_names": ["Okafor", "Slow Name", "Slow Two", "Third"],
+            "own": "fr", "terms": [], "names": [], "books": []})"));
+        QTRY_VERIFY(!pane.save()->isEnabled());
+    }
+
+    // The operator comes back to the tab with the picker still focused, and the wheel turns a
+    // notch over it. Unsaved edits are dropped only when the operator says so; without edits the
+    // notch just shows the next language.
+    void aLanguageSwitchAsksBeforeDroppingEdits_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("edits, discarded") << true << Answer::Action << true;
+        QTest::newRow("edits, cancelled") << true << Answer::Cancel << false;
+        QTest::newRow("edits, Escape") << true << Answer::Escape << false;
+        QTest::newRow("edits, Return") << true << Answer::Return << false;
+        QTest::newRow("no edits") << false << Answer::Cancel << true;
+    }
+    void aLanguageSwitchAsksBeforeDroppingEdits()
+    {
+        QFETCH(bool, edit);
+        QFETCH(Answer, answer);
+        QFETCH(bool, switched);
+        storeGlossary("fr", json(R"({"local_names": ["Amélie"]})"));
+        startEngine();
+        Pane pane(rig->model());
+        pane.choose("fr");
+        QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie"));
+        // The language one notch down the picker.
+        const QString next = pane.picker()->itemData(pane.picker()->currentIndex() + 1).toString();
+        storeGlossary(next, json(R"({"local_names": ["Next"]})"));
+        if (edit)
+            pane.typeNames("\nBasile");
+        pane.picker()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(pane.picker()->hasFocus());
+
+        // The operator leaves the tab and comes back, the glossary changed meanwhile: the pane
+        // reads it again, over a working copy without edits only.
+        storeGlossary("fr", json(R"({"local_names": ["Amélie", "Outside"]})"));
+        const int reads = glossaryReads("fr");
+        pane.pane->hide();
+        pane.pane->show();
+        QTRY_COMPARE(glossaryReads("fr"), reads + 1);
+        if (edit) {
+            QTest::qWait(300);
+            QCOMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie\nBasile"));
+        } else {
+            QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie\nOutside"));
+        }
+        const QString shown = pane.names()->toPlainText();
+
+        pane.picker()->setFocus(Qt::OtherFocusReason);
+        wheelNotch(pane.picker());
+        if (edit) {
+            QVERIFY(ConfirmationTesting::open());
+            // Nothing moved while the question is open.
+            QCOMPARE(pane.pane->language(), QStringLiteral("fr"));
+            QCOMPARE(pane.picker()->currentData().toString(), QStringLiteral("fr"));
+            QCOMPARE(pane.names()->toPlainText(), shown);
+            QVERIFY(ConfirmationTesting::answer(answer));
+            QTRY_VERIFY(!ConfirmationTesting::open());
+        } else {
+            QVERIFY(!ConfirmationTesting::open());
+        }
+
+        if (switched) {
+            QCOMPARE(pane.pane->language(), next);
+            QCOMPARE(pane.picker()->currentData().toString(), next);
+            QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Next"));
+            // Back to French: the engine's document, the discarded edits gone.
+            pane.choose("fr");
+            QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie\nOutside"));
+            QVERIFY(!pane.save()->isEnabled());
+        } else {
+            QCOMPARE(pane.pane->language(), QStringLiteral("fr"));
+            QCOMPARE(pane.picker()->currentData().toString(), QStringLiteral("fr"));
+            QCOMPARE(pane.names()->toPlainText(), shown);
+            QCOMPARE(glossaryReads(next), 0);
+            QTest::mouseClick(pane.save(), Qt::LeftButton);
+            // What the operator kept is what is saved.
+            QTRY_COMPARE(storedGlossary("fr").value("local_names").toArray(), (QJsonArray{"Amélie", "Basile"}));
+        }
+        QCOMPARE(glossaryPosts().size(), switched ? 0 : 1);
+    }
+
+    // A save refused while another language is shown keeps its edits: turning back shows them,
+    // with the refusal, until the operator saves them or says to drop them.
+    void aRefusedSaveWaitsForTheOperator()
+    {
+        storeGlossary("fr", json(R"({"local_names": ["Amélie"]})"));
+        storeGlossary("es", json(R"({"local_names": ["Ana"]})"));
+        startEngine();
+        Pane pane(rig->model());
+        pane.choose("fr");
+        QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie"));
+        StandinEngine::setBehaviour(
+            {{"routes",
+              QJsonObject{{"POST api/glossary?lang=fr",
+                           QJsonObject{{"hang", true}, {"status", 507}, {"body", QJsonObject{{"detail", "Disk full."}}}}}}}});
+        pane.typeNames("\nBasile");
+        pane.pressSaveKeys();
+        QTRY_COMPARE(glossaryPosts().size(), 1);
+        pane.choose("es");
+        QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Ana"));
+        StandinEngine::setBehaviour({});
+        QTRY_VERIFY(!rig->model().glossaries()->lastSave("fr")->running);
+        // Told on the French screen, not on the Spanish one.
+        QCOMPARE(pane.status(), QString());
+
+        pane.choose("fr");
+        QCOMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie\nBasile"));
+        QCOMPARE(pane.status(), QStringLiteral("Disk full."));
+        QVERIFY(pane.save()->isEnabled());
+        // Leaving asks; dropping them shows the engine's document from then on.
+        pane.choose("es");
+        QVERIFY(ConfirmationTesting::answer(Answer::Action));
+        QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Ana"));
+        pane.choose("fr");
+        QTRY_COMPARE(pane.names()->toPlainText(), QStringLiteral("Amélie"));
+        QCOMPARE(pane.status(), QString());
+        QVERIFY(!pane.save()->isEnabled());
+        QCOMPARE(glossaryPosts().size(), 1);
     }
 };
 
