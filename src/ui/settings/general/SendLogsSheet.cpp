@@ -8,15 +8,19 @@
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
@@ -126,12 +130,40 @@ SendLogsSheet::SendLogsSheet(AppModel *model, QWidget *parent)
 
 void SendLogsSheet::fitNote()
 {
-    // Three lines at first, growing with the text up to six.
-    const int lines = std::clamp(int(m_note->document()->size().height()), 3, 6);
-    const int height = lines * m_note->fontMetrics().lineSpacing() + 2 * int(m_note->document()->documentMargin())
-        + 2 * m_note->frameWidth();
+    // Three lines at first, growing with the text up to six, as the field wraps them: the plain
+    // text layout counts a document's size in lines, and its last block holds the bottom margin. The
+    // field scrolls unless its viewport has a pixel to spare below the bottom margin.
+    QTextDocument *document = m_note->document();
+    const qreal margin = document->documentMargin();
+    const int lines = std::clamp(int(document->size().height()), 3, 6);
+    const QTextBlock last = document->lastBlock();
+    const qreal lastHeight = document->documentLayout()->blockBoundingRect(last).height() - margin;
+    const qreal lineHeight = last.lineCount() > 0 && lastHeight > 0 ? lastHeight / last.lineCount()
+                                                                    : qreal(m_note->fontMetrics().lineSpacing());
+    const int height = int(std::ceil(lines * lineHeight + 2 * margin)) + 1 + 2 * m_note->frameWidth();
     if (m_note->height() != height || m_note->minimumHeight() != height)
         m_note->setFixedHeight(height);
+}
+
+bool SendLogsSheet::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // The sheet is as tall as its texts need at its fixed width, whatever they are now: a wrapped
+    // error keeps its last line, the note its six. A window's own layout does not follow the
+    // height its wrapped texts need, so the sheet asks once the layout has settled.
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const int height = layout()->totalHeightForWidth(width());
+        if (height > 0 && this->height() != height)
+            setFixedHeight(height);
+    }
+    return handled;
+}
+
+void SendLogsSheet::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The field's wrapping width is known once the sheet is laid out.
+    QMetaObject::invokeMethod(this, &SendLogsSheet::fitNote, Qt::QueuedConnection);
 }
 
 bool SendLogsSheet::busy() const

@@ -24,6 +24,10 @@ public:
     bool busy() const;
     std::optional<qint64> reference() const { return m_reference; }
 
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refresh();
     void fitNote();

@@ -4,6 +4,7 @@
 #include "PaneWorld.h"
 #include "StandinHub.h"
 #include "TestEnvironment.h"
+#include "WholeText.h"
 #include "WidgetGrab.h"
 #include "base/Preferences.h"
 #include "system/LoginItem.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -43,6 +45,20 @@ void writeFile(const QString &path, const QString &text)
 QString autostartFolder()
 {
     return QFileInfo(LoginItem::entryPath()).absolutePath();
+}
+
+// Every text the sheet shows is whole, as drawn; a failure names the first cut one.
+bool allWhole(const QWidget *sheet)
+{
+    for (const QLabel *label : sheet->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        if (const QString cut = cutText(label); !cut.isEmpty()) {
+            qWarning("%s", qPrintable(cut));
+            return false;
+        }
+    }
+    return true;
 }
 
 // The pane in a window.
@@ -397,6 +413,8 @@ private Q_SLOTS:
         QCOMPARE(shownText(sheet, "error"), error);
         QCOMPARE(sheet->findChild<QLabel *>("error")->textFormat(), Qt::PlainText);
         QCOMPARE(sheet->findChild<QLabel *>("error")->property("colorRole").toString(), errorColor);
+        // The sheet grows for the error: every text of it shows whole.
+        QTRY_VERIFY(allWhole(sheet));
         // The note stays for another try.
         QCOMPARE(sheet->findChild<QPlainTextEdit *>("note")->toPlainText(), QStringLiteral("  Sound cut out\nat 10:40 \n"));
         QVERIFY(button(sheet, "send")->isEnabled());
@@ -406,6 +424,38 @@ private Q_SLOTS:
         QVERIFY(rig->model().profile().setupDone);
         if (token)
             QCOMPARE(KeychainTesting::get(Keychain::Item::deviceToken), std::optional<QString>(StandinHub::seededToken()));
+        sheet->reject();
+    }
+
+    // The note grows with its text up to six lines as the field wraps them, and scrolls beyond;
+    // the sheet grows with it and every text of it stays whole.
+    void noteGrowsToSixLines_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("scrolls");
+        const QString sentence = QStringLiteral("The French voice stopped for a minute after the second talk began. ");
+        QTest::newRow("one line") << QStringLiteral("Sound cut out") << false;
+        QTest::newRow("four typed lines") << QStringLiteral("one\ntwo\nthree\nfour") << false;
+        QTest::newRow("wrapped lines") << sentence.repeated(4).trimmed() << false;
+        QTest::newRow("six typed lines") << QStringLiteral("1\n2\n3\n4\n5\n6") << false;
+        QTest::newRow("eight typed lines") << QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8") << true;
+    }
+    void noteGrowsToSixLines()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, scrolls);
+        setUpProfile();
+        rig = std::make_unique<ModelRig>();
+        Pane pane(rig->model());
+        QPointer<SendLogsSheet> sheet = pane.openSheet();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        auto *field = sheet->findChild<QPlainTextEdit *>("note");
+        field->setPlainText(note);
+        QTRY_COMPARE(field->verticalScrollBar()->maximum() > 0, scrolls);
+        QTRY_VERIFY(allWhole(sheet));
+        QVERIFY(sheet->findChild<QPushButton *>("send")->geometry().bottom()
+                <= sheet->findChild<QPushButton *>("send")->parentWidget()->height());
         sheet->reject();
     }
 
