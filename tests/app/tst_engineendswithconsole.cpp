@@ -6,6 +6,7 @@
 #include "ProcessTesting.h"
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "XServer.h"
 
 #include <QDir>
@@ -23,13 +24,6 @@ using ProcessTesting::alive;
 using StandinEngine::records;
 
 namespace {
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QByteArray commandLine(qint64 pid)
 {
@@ -71,10 +65,11 @@ private Q_SLOTS:
         QVERIFY(home.isValid());
         const QString support = home.filePath(QStringLiteral(".local/share/Vorlune"));
         const QString control = support + QStringLiteral("/standin");
-        writeFile(control + QStringLiteral("/behaviour.json"),
-                  QJsonDocument(QJsonObject{{QStringLiteral("ignore_sigterm"), engineIgnoresSigterm}}).toJson());
+        TestFiles::write(control + QStringLiteral("/behaviour.json"),
+                         QJsonDocument(QJsonObject{{QStringLiteral("ignore_sigterm"), engineIgnoresSigterm}}).toJson());
         // No hub outside this machine is asked anything.
-        writeFile(home.filePath(QStringLiteral(".config/Vorlune/Vorlune.conf")), "[General]\nHubURL=http://127.0.0.1:9\n");
+        TestFiles::write(home.filePath(QStringLiteral(".config/Vorlune/Vorlune.conf")),
+                         "[General]\nHubURL=http://127.0.0.1:9\n");
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());

@@ -6,6 +6,7 @@
 #include "ProcessTesting.h"
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "base/InputLimits.h"
 
@@ -25,17 +26,6 @@ using StandinEngine::records;
 namespace {
 // Far above what the console needs, far below what the unbounded input would have taken.
 constexpr qint64 memoryBoundKb = 600 * 1024;
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(content);
-    if (!file.commit())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // A settings snapshot whose one device, the chosen input, has `channels` channels.
 QByteArray settingsWithChannels(qint64 channels)
@@ -135,8 +125,8 @@ private Q_SLOTS:
         const QString support = home.filePath(QStringLiteral(".local/share/Vorlune"));
         const QString control = support + QStringLiteral("/standin");
         for (auto file = files.cbegin(); file != files.cend(); ++file)
-            writeFile(control + QLatin1Char('/') + file.key(), file.value());
-        writeFile(control + QStringLiteral("/behaviour.json"), QJsonDocument(behaviour).toJson(QJsonDocument::Compact));
+            TestFiles::write(control + QLatin1Char('/') + file.key(), file.value());
+        TestFiles::write(control + QStringLiteral("/behaviour.json"), QJsonDocument(behaviour).toJson(QJsonDocument::Compact));
 
         QProcess console;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -4,6 +4,7 @@
 
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "XServer.h"
 
 #include <QDBusConnection>
@@ -16,13 +17,6 @@
 #include <memory>
 
 namespace {
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // A stand-in tray and the lines it has printed.
 class Tray {
@@ -85,7 +79,8 @@ class TestTrayComesLate : public QObject {
         QVERIFY(home->isValid());
         const QString control = home->filePath(QStringLiteral(".local/share/Vorlune/standin"));
         // No hub outside this machine is asked anything.
-        writeFile(home->filePath(QStringLiteral(".config/Vorlune/Vorlune.conf")), "[General]\nHubURL=http://127.0.0.1:9\n");
+        TestFiles::write(home->filePath(QStringLiteral(".config/Vorlune/Vorlune.conf")),
+                         "[General]\nHubURL=http://127.0.0.1:9\n");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home->path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home->filePath(QStringLiteral(".local/share")));

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/TrayIcon.h"
 
 #include <QApplication>
@@ -31,12 +32,6 @@ double strongest(const QImage &image, const QColor &against)
     return best;
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-}
 }
 
 // The tray icon is drawn for the panel it sits in, not in the window palette's colours.
@@ -56,8 +51,8 @@ private Q_SLOTS:
         for (const char *name : {"audio-input-microphone-symbolic", "media-record-symbolic"})
             QVERIFY(square.save(icons.filePath(QStringLiteral("symbolic/16x16/status/%1.png").arg(QLatin1String(name)))));
         const QByteArray index = "[Icon Theme]\nName=%1\nDirectories=16x16/status\n\n[16x16/status]\nSize=16\nType=Fixed\n";
-        writeFile(icons.filePath(QStringLiteral("symbolic/index.theme")), QByteArray(index).replace("%1", "symbolic"));
-        writeFile(icons.filePath(QStringLiteral("plain/index.theme")), QByteArray(index).replace("%1", "plain"));
+        TestFiles::write(icons.filePath(QStringLiteral("symbolic/index.theme")), QByteArray(index).replace("%1", "symbolic"));
+        TestFiles::write(icons.filePath(QStringLiteral("plain/index.theme")), QByteArray(index).replace("%1", "plain"));
         QIcon::setThemeSearchPaths({icons.path()});
     }
 

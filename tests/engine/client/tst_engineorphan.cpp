@@ -6,6 +6,7 @@
 #include "EngineTesting.h"
 #include "StandinEngine.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "base/TimeScale.h"
 
@@ -28,14 +29,6 @@ open(os.environ["READY_FILE"], "w").close()
 time.sleep(60)
 )";
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    QVERIFY(file.commit());
-}
 }
 
 class EngineOrphanTest : public QObject {
@@ -62,8 +55,8 @@ void EngineOrphanTest::initTestCase()
     QFile::setPermissions(m_modules.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
                               | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-    writeFile(m_modules.path() + QStringLiteral("/app/__main__.py"), sleeperModule);
-    writeFile(m_modules.path() + QStringLiteral("/appx/__main__.py"), sleeperModule);
+    TestFiles::write(m_modules.path() + QStringLiteral("/app/__main__.py"), sleeperModule);
+    TestFiles::write(m_modules.path() + QStringLiteral("/appx/__main__.py"), sleeperModule);
 }
 
 void EngineOrphanTest::init()
@@ -164,7 +157,7 @@ void EngineOrphanTest::leftOverProcess()
     orphan.setProcessEnvironment(environment);
     QVERIFY(orphan.startDetached(&m_orphan));
     QTRY_VERIFY(QFile::exists(ready));
-    writeFile(pidFile(), QByteArray::number(m_orphan));
+    TestFiles::write(pidFile(), QByteArray::number(m_orphan));
 
     Engine engine(TestEnvironment::resources());
     engine.start({});
@@ -194,7 +187,7 @@ void EngineOrphanTest::unreadablePidFile_data()
 void EngineOrphanTest::unreadablePidFile()
 {
     QFETCH(QByteArray, content);
-    writeFile(pidFile(), content);
+    TestFiles::write(pidFile(), content);
     Engine engine(TestEnvironment::resources());
     engine.start({});
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
