@@ -348,6 +348,16 @@ private Q_SLOTS:
         QTest::newRow("long computer name")
             << "Vorlune"
             << "Revoke Meeting room computer at the Riverside Kingdom Hall, upstairs?" << QString() << "Revoke";
+        QTest::newRow("last payment unknown")
+            << "Vorlune"
+            << "The last payment's outcome is not known yet."
+            << "Before another bundle, Vorlune asks the hub what became of the payment of $112.50. The card is charged "
+               "for it at most once."
+            << "Ask about the $112.50 payment";
+        QTest::newRow("unsaved glossary") << "Vorlune"
+                                          << "Discard the changes to the Portuguese (Brazil) glossary?"
+                                          << "They are not saved. Save them first to keep them."
+                                          << "Discard changes";
     }
     void confirmationShowsItsQuestionWhole()
     {
