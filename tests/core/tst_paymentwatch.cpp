@@ -56,18 +56,7 @@ class TestPaymentWatch : public QObject {
     }
 
     // The hub's billing answer as it stands, to build one that differs from it in one field.
-    QJsonObject billingAnswer()
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(hub.url().resolved(QUrl(QStringLiteral("/api/vl/billing"))));
-        request.setRawHeader("Authorization", "Bearer " + StandinHub::seededToken().toUtf8());
-        std::unique_ptr<QNetworkReply> reply(network.get(request));
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        return QJsonDocument::fromJson(reply->readAll()).object();
-    }
+    QJsonObject billingAnswer() const { return hub.answerToSeeded(QStringLiteral("/api/vl/billing")); }
 
 private Q_SLOTS:
     void initTestCase() { START_MODEL_WORLD(hub, factor); }

@@ -204,6 +204,20 @@ bool StandinHub::control(const QString &path, const QJsonObject &body) const
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
+QJsonObject StandinHub::answerToSeeded(const QString &path) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(url().resolved(QUrl(path)));
+    request.setRawHeader("Authorization", "Bearer " + seededToken().toUtf8());
+    request.setTransferTimeout(60000);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
 QString StandinHub::mailedCode(const QString &email) const
 {
     const QJsonArray outbox = state().value(QStringLiteral("outbox")).toArray();

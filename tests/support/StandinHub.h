@@ -80,6 +80,9 @@ public:
     bool patchState(const QJsonObject &patch) const;
     // Puts the running stand-in back to its seeded state.
     bool resetState() const;
+    // What the stand-in answers the seeded computer for a GET of `path` ("/api/vl/billing"), as the
+    // console would read it; empty when it did not answer with an object.
+    QJsonObject answerToSeeded(const QString &path) const;
     // The latest sign-in code e-mailed to `email`, in display form ("ABCD-EFGH").
     QString mailedCode(const QString &email) const;
 

@@ -4,6 +4,7 @@
 // prompt is dismissed the Keychain's texts show. At start, the engine waits for the Keychain.
 
 #include "CardTesting.h"
+#include "FlowWindow.h"
 #include "KeychainTesting.h"
 #include "KeyringPrompter.h"
 #include "PaneWorld.h"
@@ -36,22 +37,6 @@ qsizetype statusPolls()
     return polls;
 }
 
-// The flow in a window of the main window's size.
-class FlowWindow {
-public:
-    explicit FlowWindow(AppModel &model)
-        : view(new OnboardingView(&model, &window))
-    {
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        window.resize(1100, 780);
-        window.show();
-    }
-
-    QWidget window;
-    OnboardingView *view;
-};
 }
 
 class TestLockedKeychain : public QObject {

@@ -3,6 +3,7 @@
 // that refuses the token.
 
 #include "CardTesting.h"
+#include "FlowWindow.h"
 #include "KeychainTesting.h"
 #include "PaneWorld.h"
 #include "RunTask.h"
@@ -44,24 +45,6 @@ void storeToken(Token token)
         QVERIFY(
             KeychainTesting::set(Keychain::Item::deviceToken, token == Token::empty ? QString() : StandinHub::seededToken()));
 }
-
-// The flow in a window of the main window's size.
-class FlowWindow {
-public:
-    explicit FlowWindow(AppModel &model)
-        : view(new OnboardingView(&model, &window))
-    {
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        window.resize(1100, 780);
-        window.show();
-    }
-    SignInStep *signIn() const { return qobject_cast<SignInStep *>(view->content()); }
-
-    QWidget window;
-    OnboardingView *view;
-};
 
 QString storedStep()
 {

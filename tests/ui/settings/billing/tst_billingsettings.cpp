@@ -142,21 +142,7 @@ class TestBillingSettings : public QObject {
     }
 
     // The hub's billing answer as it stands, to build answers that differ from it in one field.
-    QJsonObject billingAnswer() { return hubAnswer(QStringLiteral("/api/vl/billing")); }
-
-    // The hub's answer to a read of this computer's congregation.
-    QJsonObject hubAnswer(const QString &path)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(hub.url().resolved(QUrl(path)));
-        request.setRawHeader("Authorization", "Bearer " + StandinHub::seededToken().toUtf8());
-        std::unique_ptr<QNetworkReply> reply(network.get(request));
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        return QJsonDocument::fromJson(reply->readAll()).object();
-    }
+    QJsonObject billingAnswer() { return hub.answerToSeeded(QStringLiteral("/api/vl/billing")); }
 
     // The requests to a route made after a moment (seconds since 1970).
     QList<StandinRequest> requestsAfter(const QString &route, double after) const
@@ -417,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(ten && twentyFive && fifty);
 
         // The newest meeting, the first payment and the middle bundle are gone at the hub.
-        QJsonObject usage = hubAnswer(QStringLiteral("/api/vl/usage"));
+        QJsonObject usage = hub.answerToSeeded(QStringLiteral("/api/vl/usage"));
         QJsonArray keptMeetings = usage.value("meetings").toArray();
         keptMeetings.removeFirst();
         QJsonArray keptCharges = usage.value("charges").toArray();
