@@ -2,11 +2,11 @@
 
 #include "base/Clock.h"
 #include "base/Era.h"
+#include "base/Outcome.h"
+#include "base/Problem.h"
 #include "core/Check.h"
 #include "core/HubAccount.h"
 #include "core/KeyState.h"
-#include "core/Outcome.h"
-#include "core/Problem.h"
 #include "core/Profile.h"
 #include "core/SettingsPage.h"
 #include "engine/PublishedEngine.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Era.h"
-#include "core/Outcome.h"
-#include "core/Problem.h"
+#include "base/Outcome.h"
+#include "base/Problem.h"
 #include "core/TopUpRequest.h"
 #include "hub/AccountRecords.h"
 #include "hub/BillingRecords.h"

@@ -2,7 +2,7 @@
 
 // Internal to core: it reaches the hub client's errors.
 
-#include "core/Outcome.h"
+#include "base/Outcome.h"
 #include "hub/client/HubErrors.h"
 
 #include <QCoro/QCoroTask>

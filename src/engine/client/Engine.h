@@ -6,7 +6,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Era.h"
-#include "core/Outcome.h"
+#include "base/Outcome.h"
 #include "engine/PublishedEngine.h"
 #include "engine/client/WriteQueue.h"
 

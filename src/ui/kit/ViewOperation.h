@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Era.h"
-#include "core/Outcome.h"
+#include "base/Outcome.h"
 #include "ui/kit/DoneCallback.h"
 
 #include <QList>

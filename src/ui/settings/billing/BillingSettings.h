@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Outcome.h"
+#include "base/Outcome.h"
 #include "core/TopUpRequest.h"
 #include "hub/BillingRecords.h"
 #include "ui/kit/KeyedRows.h"

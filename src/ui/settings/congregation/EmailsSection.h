@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Outcome.h"
+#include "base/Outcome.h"
 #include "ui/kit/FormSection.h"
 #include "ui/kit/KeyedRows.h"
 

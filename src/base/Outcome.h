@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Problem.h"
+#include "base/Problem.h"
 
 #include <QtGlobal>
 
