@@ -8,6 +8,7 @@
 #include "app/AppShell.h"
 #include "app/MainMenuBar.h"
 #include "app/MainWindow.h"
+#include "app/QuitGuard.h"
 #include "app/RootView.h"
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
@@ -86,11 +87,6 @@ qint64 lastEnginePid()
 {
     const QList<QJsonObject> launches = StandinEngine::launches();
     return launches.isEmpty() ? 0 : launches.last().value(QStringLiteral("pid")).toInteger();
-}
-
-QMessageBox *openAlert()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
 }
 
 void press(QMessageBox *alert, const QString &text)
@@ -472,7 +468,7 @@ private Q_SLOTS:
         bool alertSeen = false;
         const int code = runApplication([&] {
             poll([&] {
-                alertSeen = alertSeen || QApplication::activeModalWidget();
+                alertSeen = alertSeen || shell.quitGuard()->alert();
                 return false;
             });
             ::raise(signalNumber);
@@ -537,17 +533,17 @@ private Q_SLOTS:
                 if (!meeting)
                     return;
                 poll([&] {
-                    QMessageBox *alert = openAlert();
-                    if (!alert)
+                    QMessageBox *alert = shell.quitGuard()->alert();
+                    if (!alert || !alert->isVisible())
                         return false;
                     asked = true;
-                    alertParent = alert->parentWidget();
+                    alertParent = alert->window();
                     press(alert, answer);
                     if (!quitsAtAnswer) {
                         // Still translating a while later; then the application is ended by a signal.
                         QTimer::singleShot(300, qApp, [&] {
                             keptTranslating = rig.engine().state() == Engine::State::running() && !processGone(pid)
-                                && !QApplication::activeModalWidget();
+                                && !shell.quitGuard()->alert();
                             ::raise(SIGTERM);
                         });
                     }
@@ -558,9 +554,9 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
         QVERIFY(windowClosedAndStillRunning);
         QCOMPARE(asked, meeting);
-        // A dialog of the main window when that is on screen (Ctrl+Q is pressed in it); of its own
-        // when the quit comes from the tray with the window closed.
-        QCOMPARE(alertParent, meeting && shortcut ? static_cast<QWidget *>(shell.mainWindow()) : nullptr);
+        // Inside the main window, which comes forward for it also when the quit comes from the tray
+        // with the window closed.
+        QCOMPARE(alertParent, meeting ? static_cast<QWidget *>(shell.mainWindow()) : nullptr);
         QCOMPARE(keptTranslating, !quitsAtAnswer);
         QCOMPARE(rig.engine().state(), Engine::State::stopped());
         QVERIFY(processGone(pid));
