@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
 
 using namespace ModelTesting;
 
@@ -465,16 +467,20 @@ private Q_SLOTS:
         const qint64 pid = lastEnginePid();
         QVERIFY(pid > 0 && !processGone(pid));
 
-        bool alertSeen = false;
+        // Watched until the shell is gone: the watch outlives this test's frame.
+        const auto alertSeen = std::make_shared<bool>(false);
+        const QPointer<QuitGuard> guard = shell.quitGuard();
         const int code = runApplication([&] {
-            poll([&] {
-                alertSeen = alertSeen || shell.quitGuard()->alert();
+            poll([guard, alertSeen] {
+                if (!guard)
+                    return true;
+                *alertSeen = *alertSeen || guard->alert();
                 return false;
             });
             ::raise(signalNumber);
         });
         QCOMPARE(code, 0);
-        QVERIFY(!alertSeen);
+        QVERIFY(!*alertSeen);
         QCOMPARE(rig.engine().state(), Engine::State::stopped());
         QVERIFY(processGone(pid));
         QVERIFY(!QFile::exists(AppPaths::support() + QStringLiteral("/engine.pid")));
