@@ -51,13 +51,10 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-// The slider of a SettingSlider: its value in the setting's own unit, and as its readout shows it.
-class SettingSliderAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+// A widget read with a value, which it also tells as text.
+class ValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit SettingSliderAccessible(QSlider *slider)
-        : QAccessibleWidget(slider, QAccessible::Slider)
-    {
-    }
+    using QAccessibleWidget::QAccessibleWidget;
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -68,46 +65,44 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Value)
-            return row()->readout();
-        return QAccessibleWidget::text(kind);
+        return kind == QAccessible::Value ? valueText() : QAccessibleWidget::text(kind);
+    }
+
+protected:
+    virtual QString valueText() const = 0;
+};
+
+// The slider of a SettingSlider: its value in the setting's own unit, and as its readout shows it.
+class SettingSliderAccessible final : public ValueAccessible {
+public:
+    explicit SettingSliderAccessible(QSlider *slider)
+        : ValueAccessible(slider, QAccessible::Slider)
+    {
     }
 
     QVariant currentValue() const override { return row()->value(); }
     void setCurrentValue(const QVariant &value) override
     {
         const SettingSlider::Scale scale = row()->scale();
-        slider()->setValue(int(std::lround((value.toDouble() - scale.lowest) / scale.step)));
+        static_cast<QSlider *>(widget())->setValue(int(std::lround((value.toDouble() - scale.lowest) / scale.step)));
     }
     QVariant maximumValue() const override { return row()->scale().highest; }
     QVariant minimumValue() const override { return row()->scale().lowest; }
     QVariant minimumStepSize() const override { return row()->scale().step; }
 
+protected:
+    QString valueText() const override { return row()->readout(); }
+
 private:
-    QSlider *slider() const { return static_cast<QSlider *>(widget()); }
     const SettingSlider *row() const { return static_cast<const SettingSlider *>(widget()->parentWidget()); }
 };
 
 // A level meter: how full it is drawn, in percent.
-class LevelMeterAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+class LevelMeterAccessible final : public ValueAccessible {
 public:
     explicit LevelMeterAccessible(LevelMeter *meter)
-        : QAccessibleWidget(meter, QAccessible::ProgressBar)
+        : ValueAccessible(meter, QAccessible::ProgressBar)
     {
-    }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return QString::number(percent()) + QStringLiteral(" %");
-        return QAccessibleWidget::text(kind);
     }
 
     QVariant currentValue() const override { return percent(); }
@@ -115,6 +110,9 @@ public:
     QVariant maximumValue() const override { return 100; }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    QString valueText() const override { return QString::number(percent()) + QStringLiteral(" %"); }
 
 private:
     int percent() const { return int(std::lround(static_cast<const LevelMeter *>(widget())->fraction() * 100)); }

@@ -13,6 +13,7 @@
 #include "ui/onboarding/SignInStep.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 
 class TestFirstRunKeys : public QObject {
@@ -66,6 +67,37 @@ private Q_SLOTS:
             }
         }
         AUDIT_WINDOW(&window);
+    }
+
+    // A way to sign in chosen from the keyboard (Space or Return on its card) hands the keys to
+    // the way's field at once.
+    void aWayChosenByKeyboardTakesTheKeys_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("e-mail, Space") << "emailCard" << int(Qt::Key_Space) << "email";
+        QTest::newRow("e-mail, Return") << "emailCard" << int(Qt::Key_Return) << "email";
+        QTest::newRow("code, Return") << "otherMacCard" << int(Qt::Key_Return) << "code";
+    }
+    void aWayChosenByKeyboardTakesTheKeys()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, key);
+        QFETCH(QString, field);
+        ModelRig rig;
+        MainWindow window(rig.model());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *flow = qobject_cast<OnboardingView *>(window.rootView()->firstRun());
+        QVERIFY(flow);
+        QTRY_VERIFY(flow->resumed());
+        QWidget *chosen = window.findChild<QWidget *>(card);
+        for (int step = 0; step < 10 && QApplication::focusWidget() != chosen; ++step)
+            KeyboardWalk::type(&window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), chosen);
+        KeyboardWalk::type(&window, Qt::Key(key));
+        QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QLineEdit *>(field));
     }
 };
 
