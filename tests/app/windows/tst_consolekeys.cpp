@@ -14,6 +14,8 @@
 #include "app/RootView.h"
 #include "ui/main/MainView.h"
 #include "ui/main/sidebar/IdlePane.h"
+#include "ui/main/topbar/StartButton.h"
+#include "ui/main/topbar/TopBar.h"
 #include "ui/main/transcript/TranscriptView.h"
 
 #include <QAbstractButton>
@@ -70,6 +72,27 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(view->idlePane() && view->idlePane()->isVisible(), 20000);
         }
         AUDIT_WINDOW(&window);
+    }
+
+    // The question before a meeting stops.
+    void stopQuestion()
+    {
+        StandinEngine::setBehaviour({{QStringLiteral("speed"), 20}});
+        ModelRig rig;
+        MainWindow window(rig.model());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        rig.model().launch();
+        WAIT_ENGINE_READY(rig);
+        QVERIFY(runTask(rig.model().startMeeting()).finished);
+        auto *view = qobject_cast<MainView *>(window.rootView()->console());
+        QTRY_VERIFY_WITH_TIMEOUT(view->transcript() && view->transcript()->isVisible(), 20000);
+        view->topBar()->startButton()->click();
+        QWidget *question = nullptr;
+        QTRY_VERIFY((question = QApplication::activeModalWidget()));
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        AUDIT_WINDOW(question);
+        question->close();
     }
 };
 

@@ -123,6 +123,36 @@ private Q_SLOTS:
         AUDIT_WINDOW(window.get());
     }
 
+    // A pane part way through something the operator started: the listener link being changed, a
+    // pairing code shown.
+    void panesPartWay_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("listener link being changed") << "congregation"
+                                                     << "changeSlug"
+                                                     << "slugField";
+        QTest::newRow("pairing code") << "congregation"
+                                      << "addDevice"
+                                      << "pairingCode";
+    }
+    void panesPartWay()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        const std::unique_ptr<SettingsWindow> window = open(*SettingsPages::fromTag(tag));
+        QVERIFY(window);
+        auto *press = window->findChild<QAbstractButton *>(button);
+        QVERIFY(press);
+        QTRY_VERIFY(press->isEnabled());
+        press->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QWidget *>(shown) && window->findChild<QWidget *>(shown)->isVisible(),
+                                 20000);
+        AUDIT_WINDOW(window.get());
+    }
+
     // A language's page with its voices.
     void languagePage()
     {

@@ -50,6 +50,8 @@ void DeviceRow::present(const Hub::Device &device, const QString &detail, bool b
 {
     m_device = device;
     m_name->setFullText(device.name);
+    // Every other computer has the button: it is named by its row's computer.
+    m_revoke->setAccessibleName(QStringLiteral("Revoke ") + device.name + QStringLiteral("…"));
     WidgetSync::setVisible(m_thisMac, device.thisDevice);
     m_detail->setFullText(detail);
     WidgetSync::setVisible(m_revoke, !device.thisDevice);

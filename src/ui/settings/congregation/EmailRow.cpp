@@ -25,7 +25,8 @@ EmailRow::EmailRow(const QString &address, const QIcon &removeIcon, QWidget *par
     m_remove->setAutoRaise(true);
     m_remove->setIcon(removeIcon);
     m_remove->setToolTip(QStringLiteral("Remove this e-mail"));
-    m_remove->setAccessibleName(QStringLiteral("Remove this e-mail"));
+    // Every address has the button: it is named by its row's address.
+    m_remove->setAccessibleName(QStringLiteral("Remove ") + address);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

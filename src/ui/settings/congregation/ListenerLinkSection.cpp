@@ -64,6 +64,7 @@ ListenerLinkSection::ListenerLinkSection(AppModel *model, QWidget *parent)
     ColorRoles::apply(m_prefix, ColorRole::Secondary);
     m_slug->setObjectName(QStringLiteral("slugField"));
     m_slug->setPlaceholderText(QStringLiteral("your-congregation"));
+    m_slug->setAccessibleName(QStringLiteral("Listener page address"));
     m_preview->setObjectName(QStringLiteral("slugPreview"));
     m_preview->setTextFormat(Qt::PlainText);
     m_preview->setWordWrap(true);
