@@ -1,6 +1,7 @@
 // The main window's console by keyboard and by screen reader: the keyboard walk and the
 // accessibility lint over the console before a meeting, during one (transcript, statistics and
-// activity shown) and after it, against the stand-in engine and hub.
+// activity shown), at the question before it stops and after it, against the stand-in engine and
+// hub.
 
 #include "CardTesting.h"
 #include "KeychainTesting.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
         QTest::newRow("before the meeting") << "before";
         QTest::newRow("during the meeting") << "during";
         QTest::newRow("during the meeting, with its activity") << "activity";
+        QTest::newRow("the question before the meeting stops") << "stopping";
         QTest::newRow("after the meeting") << "after";
     }
     void console()
@@ -71,28 +73,13 @@ private Q_SLOTS:
             QVERIFY(runTask(rig.model().stopMeeting()).finished);
             QTRY_VERIFY_WITH_TIMEOUT(view->idlePane() && view->idlePane()->isVisible(), 20000);
         }
-        AUDIT_WINDOW(&window);
-    }
-
-    // The question before a meeting stops.
-    void stopQuestion()
-    {
-        StandinEngine::setBehaviour({{QStringLiteral("speed"), 20}});
-        ModelRig rig;
-        MainWindow window(rig.model());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        rig.model().launch();
-        WAIT_ENGINE_READY(rig);
-        QVERIFY(runTask(rig.model().startMeeting()).finished);
-        auto *view = qobject_cast<MainView *>(window.rootView()->console());
-        QTRY_VERIFY_WITH_TIMEOUT(view->transcript() && view->transcript()->isVisible(), 20000);
-        view->topBar()->startButton()->click();
-        QWidget *question = nullptr;
-        QTRY_VERIFY((question = QApplication::activeModalWidget()));
-        QVERIFY(QTest::qWaitForWindowExposed(question));
-        AUDIT_WINDOW(question);
-        question->close();
+        QWidget *audited = &window;
+        if (stage == QLatin1String("stopping")) {
+            view->topBar()->startButton()->click();
+            QTRY_VERIFY((audited = QApplication::activeModalWidget()));
+            QVERIFY(QTest::qWaitForWindowExposed(audited));
+        }
+        AUDIT_WINDOW(audited);
     }
 };
 
