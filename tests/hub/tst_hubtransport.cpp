@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("answer");
         QTest::newRow("dropped connection") << QJsonObject{{"drop", true}};
-        QTest::newRow("slower than 30 s") << QJsonObject{{"delay", 7}};
+        QTest::newRow("slower than 30 s, never less than 20 s") << QJsonObject{{"delay", 24}};
         QTest::newRow("cut off half-way")
             << QJsonObject{{"status", 200}, {"json", QJsonObject{{"balance_usd", 3}}}, {"truncate", true}};
     }

@@ -77,9 +77,9 @@ void Engine::setStatus(const std::optional<EngineStatus> &status)
 
 // The process is killed if it still runs after the delay. The timer dies with
 // the process object, so a later process is never hit.
-void Engine::killLater(QProcess *process, int milliseconds)
+void Engine::killLater(QProcess *process, std::chrono::milliseconds wait)
 {
-    QTimer::singleShot(milliseconds, process, [process] {
+    QTimer::singleShot(wait, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
@@ -104,7 +104,7 @@ void Engine::restart(const QMap<QString, QString> &environment)
         // The exit handling relaunches it. An engine that ignores the request
         // would otherwise never be relaunched.
         m_process->terminate();
-        killLater(m_process, TimeScale::scaledMs(5000));
+        killLater(m_process, TimeScale::peerLimit(5s));
         return;
     }
     launch();
@@ -121,7 +121,7 @@ void Engine::stop()
         return;
     // The exit is handled (by exited()) while waiting; the object is deleted later.
     process->terminate();
-    if (!process->waitForFinished(TimeScale::scaledMs(5000))) {
+    if (!process->waitForFinished(int(TimeScale::peerLimit(5s).count()))) {
         process->kill();
         process->waitForFinished(-1);
     }
@@ -264,6 +264,6 @@ void Engine::giveUpStarting()
             .arg(90)));
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
-        killLater(m_process, TimeScale::scaledMs(3000));
+        killLater(m_process, TimeScale::peerLimit(3s));
     }
 }

@@ -177,7 +177,7 @@ private:
     void setState(const State &state);
     void setStatus(const std::optional<EngineStatus> &status);
     QProcessEnvironment childEnvironment() const;
-    static void killLater(QProcess *process, int milliseconds);
+    static void killLater(QProcess *process, std::chrono::milliseconds wait);
 
     // Runs from each readable status while the engine runs; when it fires, the engine is not answering.
     QTimer m_silence;

@@ -38,12 +38,9 @@ bool transportFailed(const QNetworkReply &reply)
 std::chrono::milliseconds deadline(QNetworkAccessManager::Operation operation, const QString &path)
 {
     const bool post = operation == QNetworkAccessManager::PostOperation;
-    // However the time is scaled, a deadline is never shorter than a busy computer's engine may
-    // take: a status is quickly made, other requests may wait for the engine's disk.
     if (!post && path == QLatin1StringView("api/status"))
-        return std::max<std::chrono::milliseconds>(TimeScale::scaled(3s), 2s);
-    const auto limit = post && path == QLatin1StringView("api/start") ? 30s : 10s;
-    return std::max<std::chrono::milliseconds>(TimeScale::scaled(limit), 5s);
+        return TimeScale::peerLimit(3s);
+    return TimeScale::peerLimit(post && path == QLatin1StringView("api/start") ? 30s : 10s);
 }
 }
 

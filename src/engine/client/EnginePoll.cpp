@@ -43,7 +43,7 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
             // While running, the last status stays: the silence timer tells when the engine is
             // not answering.
             if (m_state.kind() == State::Starting && m_process
-                && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(startLimit)) {
+                && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::peerLimit(startLimit)) {
                 giveUpStarting();
                 co_return;
             }
@@ -86,8 +86,7 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
 
 void Engine::heard()
 {
-    // Never shorter than a busy computer's engine may pause, however the time is scaled.
-    m_silence.start(std::max<std::chrono::milliseconds>(TimeScale::scaled(silenceLimit), 3s));
+    m_silence.start(TimeScale::peerLimit(silenceLimit));
     setNotAnswering(false);
 }
 

@@ -65,13 +65,13 @@ void prepare(QNetworkRequest &request, std::chrono::milliseconds timeout,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          redirects == HttpExchange::Redirects::AnyOrigin ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                                          : QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(std::max(1, TimeScale::scaledMs(int(timeout.count()))));
+    request.setTransferTimeout(TimeScale::peerLimit(timeout));
 }
 
 QCoro::Task<HttpOutcome> finish(std::unique_ptr<QNetworkReply, DeleteLater> reply, std::chrono::milliseconds timeout)
 {
     // The transfer time-out fires only after that long without data: the whole exchange gets twice as long.
-    ReplyDeadline::set(reply.get(), TimeScale::scaled(2 * timeout));
+    ReplyDeadline::set(reply.get(), TimeScale::peerLimit(2 * timeout));
     const std::shared_ptr<QByteArray> body = BoundedRead::start(reply.get(), InputLimits::hubAnswerBytes);
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();

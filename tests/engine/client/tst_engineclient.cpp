@@ -307,16 +307,17 @@ private Q_SLOTS:
         QTest::addColumn<double>("heldSeconds");
         // The deadline at half time, when the request is not answered in time; 0 when it is.
         QTest::addColumn<int>("deadlineMs");
-        QTest::newRow("status held 3.5 s") << "GET"
-                                           << "api/status" << 3.5 << 2000; // 1.5 s, never under 2 s
-        QTest::newRow("stop held 3.5 s") << "POST"
-                                         << "api/stop" << 3.5 << 0;
-        QTest::newRow("stop held 7 s") << "POST"
-                                       << "api/stop" << 7.0 << 5000;
-        QTest::newRow("glossary held 7 s") << "GET"
-                                           << "api/glossary?lang=fr" << 7.0 << 5000;
-        QTest::newRow("start held 7 s") << "POST"
-                                        << "api/start" << 7.0 << 0;
+        // A limit on the engine is never scaled below the floor of such limits (nor below itself).
+        QTest::newRow("status held 5 s") << "GET"
+                                         << "api/status" << 5.0 << 3000; // 3 s, under the floor
+        QTest::newRow("stop held 5 s") << "POST"
+                                       << "api/stop" << 5.0 << 0;
+        QTest::newRow("stop held 14 s") << "POST"
+                                        << "api/stop" << 14.0 << 10000;
+        QTest::newRow("glossary held 14 s") << "GET"
+                                            << "api/glossary?lang=fr" << 14.0 << 10000;
+        QTest::newRow("start held 14 s") << "POST"
+                                         << "api/start" << 14.0 << 0; // 30 s become the floor, 20 s
     }
 
     void everyExchangeHasItsDeadline()
@@ -392,8 +393,8 @@ private Q_SLOTS:
             << int(Outcome<>::Kind::Refused) << "Start the meeting first.";
         QTest::newRow("no text: the caller's")
             << QJsonObject{{"status", 500}, {"body", ""}} << int(Outcome<>::Kind::Refused) << "Could not play it.";
-        // Held past the request's deadline (5 s, the shortest a POST gets).
-        QTest::newRow("no answer") << QJsonObject{{"delay", 9}} << int(Outcome<>::Kind::Unknown)
+        // Held past the request's deadline (10 s, the shortest a POST gets).
+        QTest::newRow("no answer") << QJsonObject{{"delay", 14}} << int(Outcome<>::Kind::Unknown)
                                    << "The translation engine is not answering.";
     }
     void postOutcomes()
