@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTimer>
 
@@ -46,16 +45,10 @@ Engine::Engine(const QString &resources, QObject *parent)
 
 Engine::~Engine()
 {
-    m_ending = true;
-    // Work that resumes from here on (the requests aborted below) finds its world gone.
+    // Work that resumes from here on (the requests the client ends as it goes) finds its world gone.
     m_alive.advance();
-    m_launch.advance();
     m_poll.advance();
     m_feed.reset();
-    // Requests still waiting finish now, while everything their tasks may touch still exists.
-    const QList<QNetworkReply *> pending = m_network.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : pending)
-        reply->abort();
 }
 
 void Engine::setState(const State &state)
@@ -99,7 +92,7 @@ void Engine::restart(const QMap<QString, QString> &environment)
     m_wantRunning = true;
     m_restarts = 0;
     // The engine asked until now is on its way out: its answers change nothing any more.
-    m_launch.advance();
+    m_client.launchEnded();
     if (m_process && m_process->state() != QProcess::NotRunning) {
         // The exit handling relaunches it. An engine that ignores the request
         // would otherwise never be relaunched.
@@ -163,13 +156,13 @@ QCoro::Task<> Engine::launchAfterOrphan(qint64 pid, Command command)
 
 void Engine::run(const Command &command)
 {
-    m_port = freePort();
+    const int port = freePort();
 
     auto *process = new QProcess(this);
     process->setProgram(command.program);
     process->setArguments(command.arguments
                           + QStringList{QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
-                                        QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(m_port)});
+                                        QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(port)});
     process->setWorkingDirectory(command.folder);
     process->setProcessEnvironment(childEnvironment());
     // A process group of its own keeps the engine out of the signals a terminal sends to
@@ -217,6 +210,7 @@ void Engine::run(const Command &command)
     }
 
     m_process = process;
+    m_client.launched(port);
     WholeFile::write(EngineFiles::pid(), QByteArray::number(process->processId()));
     m_launchedAt = std::chrono::steady_clock::now();
     setState(State::starting());
@@ -231,7 +225,7 @@ void Engine::exited(QProcess *process)
     // An answer the process gave just before it went must not count as the
     // first answer of the next launch, nor any other answer it gave.
     m_poll.advance();
-    m_launch.advance();
+    m_client.launchEnded();
     setStatus(std::nullopt);
     m_feed.reset();
     QFile::remove(EngineFiles::pid());

@@ -12,9 +12,9 @@ constexpr int reconnectAfterMs = 1000;
 constexpr auto openTimeout = std::chrono::seconds(60);
 }
 
-OperatorFeed::OperatorFeed(int port, QObject *parent)
+OperatorFeed::OperatorFeed(QUrl url, QObject *parent)
     : QObject(parent)
-    , m_url(QStringLiteral("ws://127.0.0.1:%1/ws/operator").arg(port))
+    , m_url(std::move(url))
 {
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &OperatorFeed::open);

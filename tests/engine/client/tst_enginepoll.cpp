@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= idleFrom + 7, conditionDeadline);
         const QList<QJsonObject> idle = requestsTo("GET", "api/status").mid(idleFrom);
 
-        QVERIFY(startMeeting(engine).ok);
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(meetingRunning(engine));
         const qsizetype meetingFrom = requestsTo("GET", "api/status").size();
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= meetingFrom + 8, conditionDeadline);
@@ -364,8 +364,8 @@ private Q_SLOTS:
 
         // A running meeting: its id and targets come from the status even without the feed's word.
         StandinEngine::setBehaviour({{"feed_refuse", 403}});
-        control(engine.port(), "standin/feed/drop", {});
-        QVERIFY(startMeeting(engine).ok);
+        control(engine.client().port(), "standin/feed/drop", {});
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(meetingRunning(engine));
         QCOMPARE(engine.meetingID(), engine.status()->pipeline.meeting_id);
         QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         QVERIFY(run(engine.set(EngineRequests::sharing(true))).isDone());
         QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))).isDone());
-        QVERIFY(startMeeting(engine).ok);
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(meetingRunning(engine) && engine.status()->pipeline.meeting_stats
                     && engine.status()->pipeline.meeting_stats->lines >= 2);
         const EngineStatus status = *engine.status();

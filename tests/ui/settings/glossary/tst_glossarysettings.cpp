@@ -90,7 +90,7 @@ QJsonObject postedBody(const QString &post)
 void fetch(const Engine &engine, const QString &path)
 {
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.port()).arg(path)));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.client().port()).arg(path)));
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     QEventLoop loop;
