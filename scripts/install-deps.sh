@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-material-design-icons-iconfont
   zbar-tools desktop-file-utils xvfb
+  openbox xdotool weston qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,7 +28,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd="sudo"
   fi
   echo "install-deps.sh: installing ${#missing[@]} missing Debian packages and what they depend on" \
-       "(on a fresh Debian 12 about 420 packages, 1.45 GB installed): ${missing[*]}" >&2
+       "(on a fresh Debian 12 about 455 packages, 1.5 GB installed): ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -q
   $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"

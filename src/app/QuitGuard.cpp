@@ -1,6 +1,7 @@
 #include "app/QuitGuard.h"
 
 #include "ui/kit/Confirmation.h"
+#include "ui/kit/Sheet.h"
 
 #include <QPushButton>
 
@@ -20,11 +21,24 @@ void QuitGuard::setWindow(QWidget *window)
     m_window = window;
 }
 
+void QuitGuard::bringForward()
+{
+    // The question is asked inside the window, which comes forward closed or minimised.
+    QWidget *front = m_window ? m_window.data() : m_alert.data();
+    if (!front)
+        return;
+    if (front->isMinimized())
+        front->showNormal();
+    else
+        front->show();
+    front->raise();
+    front->activateWindow();
+}
+
 void QuitGuard::requestQuit()
 {
     if (m_alert) {
-        m_alert->raise();
-        m_alert->activateWindow();
+        bringForward();
         return;
     }
     if (!m_meetingRuns()) {
@@ -36,12 +50,8 @@ void QuitGuard::requestQuit()
 
 void QuitGuard::openAlert()
 {
-    // A hidden or minimised window would hide the alert with it.
-    QWidget *window = m_window && m_window->isVisible() && !m_window->isMinimized() ? m_window.data() : nullptr;
     auto *alert = new Confirmation(QStringLiteral("Vorlune"), QStringLiteral("A meeting is being translated"),
-                                   QStringLiteral("Stop and Quit"), Confirmation::Kind::Destructive, window);
-    // A question, also where it stands alone: nothing to minimise or maximise.
-    alert->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+                                   QStringLiteral("Stop and Quit"), Confirmation::Kind::Destructive, nullptr);
     alert->setObjectName(QStringLiteral("quitGuard"));
     alert->setInformativeText(QStringLiteral("Quitting stops the translation for every listener."));
     alert->setCancelText(QStringLiteral("Keep Translating"));
@@ -55,5 +65,10 @@ void QuitGuard::openAlert()
             Q_EMIT quitConfirmed();
     });
     m_alert = alert;
-    alert->open();
+    if (!m_window) {
+        alert->open();
+        return;
+    }
+    bringForward();
+    Sheet::open(m_window, alert);
 }

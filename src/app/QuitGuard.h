@@ -7,9 +7,10 @@
 #include <functional>
 
 // Quitting while a meeting is translated asks first: the alert offers "Keep Translating" (the
-// default, also Return, Escape and closing the alert) and "Stop and Quit". Without a meeting the
-// quit goes ahead at once. The alert is a dialog of the main window while that window is on
-// screen, and a dialog of its own when it is closed or minimised (the quit may come from the tray).
+// default, also Return and Escape) and "Stop and Quit". Without a meeting the quit goes ahead at
+// once. The alert is a sheet inside the main window, which comes forward for it when it is closed
+// or minimised (the quit may come from the tray): a window of its own would be one the window
+// manager offers to minimise, which took the main window along and left nothing on screen.
 class QuitGuard final : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
 
     // Quits (quitConfirmed) or opens the alert; an alert already open is brought forward.
     void requestQuit();
-    // The window the alert belongs to while it is on screen.
+    // The window the alert is shown in; without one it is a dialog of its own.
     void setWindow(QWidget *window);
     // The open alert, if any.
     QMessageBox *alert() const { return m_alert; }
@@ -29,6 +30,7 @@ Q_SIGNALS:
 
 private:
     void openAlert();
+    void bringForward();
 
     std::function<bool()> m_meetingRuns;
     QPointer<QWidget> m_window;

@@ -8,6 +8,7 @@
 #include "app/AppShell.h"
 #include "app/MainMenuBar.h"
 #include "app/MainWindow.h"
+#include "app/QuitGuard.h"
 #include "app/RootView.h"
 #include "app/SettingsWindow.h"
 #include "app/TrayIcon.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,6 +37,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
 
 using namespace ModelTesting;
 
@@ -86,11 +89,6 @@ qint64 lastEnginePid()
 {
     const QList<QJsonObject> launches = StandinEngine::launches();
     return launches.isEmpty() ? 0 : launches.last().value(QStringLiteral("pid")).toInteger();
-}
-
-QMessageBox *openAlert()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
 }
 
 void press(QMessageBox *alert, const QString &text)
@@ -469,16 +467,20 @@ private Q_SLOTS:
         const qint64 pid = lastEnginePid();
         QVERIFY(pid > 0 && !processGone(pid));
 
-        bool alertSeen = false;
+        // Watched until the shell is gone: the watch outlives this test's frame.
+        const auto alertSeen = std::make_shared<bool>(false);
+        const QPointer<QuitGuard> guard = shell.quitGuard();
         const int code = runApplication([&] {
-            poll([&] {
-                alertSeen = alertSeen || QApplication::activeModalWidget();
+            poll([guard, alertSeen] {
+                if (!guard)
+                    return true;
+                *alertSeen = *alertSeen || guard->alert();
                 return false;
             });
             ::raise(signalNumber);
         });
         QCOMPARE(code, 0);
-        QVERIFY(!alertSeen);
+        QVERIFY(!*alertSeen);
         QCOMPARE(rig.engine().state(), Engine::State::stopped());
         QVERIFY(processGone(pid));
         QVERIFY(!QFile::exists(AppPaths::support() + QStringLiteral("/engine.pid")));
@@ -537,17 +539,17 @@ private Q_SLOTS:
                 if (!meeting)
                     return;
                 poll([&] {
-                    QMessageBox *alert = openAlert();
-                    if (!alert)
+                    QMessageBox *alert = shell.quitGuard()->alert();
+                    if (!alert || !alert->isVisible())
                         return false;
                     asked = true;
-                    alertParent = alert->parentWidget();
+                    alertParent = alert->window();
                     press(alert, answer);
                     if (!quitsAtAnswer) {
                         // Still translating a while later; then the application is ended by a signal.
                         QTimer::singleShot(300, qApp, [&] {
                             keptTranslating = rig.engine().state() == Engine::State::running() && !processGone(pid)
-                                && !QApplication::activeModalWidget();
+                                && !shell.quitGuard()->alert();
                             ::raise(SIGTERM);
                         });
                     }
@@ -558,9 +560,9 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
         QVERIFY(windowClosedAndStillRunning);
         QCOMPARE(asked, meeting);
-        // A dialog of the main window when that is on screen (Ctrl+Q is pressed in it); of its own
-        // when the quit comes from the tray with the window closed.
-        QCOMPARE(alertParent, meeting && shortcut ? static_cast<QWidget *>(shell.mainWindow()) : nullptr);
+        // Inside the main window, which comes forward for it also when the quit comes from the tray
+        // with the window closed.
+        QCOMPARE(alertParent, meeting ? static_cast<QWidget *>(shell.mainWindow()) : nullptr);
         QCOMPARE(keptTranslating, !quitsAtAnswer);
         QCOMPARE(rig.engine().state(), Engine::State::stopped());
         QVERIFY(processGone(pid));

@@ -70,42 +70,52 @@ private Q_SLOTS:
         keep->click();
     }
 
-    // A dialog of the main window while that window is on screen; a dialog of its own otherwise, for
-    // a quit from the tray. Either way a question: no minimise or maximise button, and it answers.
-    void belongsToTheMainWindowWhileItIsShown_data()
+    // A sheet inside the main window, which comes forward for it however it was left (the quit may
+    // come from the tray): no window of its own that the window manager could minimise apart from
+    // it. The window's content is out of reach until the question is answered.
+    void askedInsideTheMainWindow_data()
     {
         QTest::addColumn<std::function<void(QWidget *)>>("place");
-        QTest::addColumn<bool>("ofTheWindow");
-        QTest::newRow("shown") << std::function<void(QWidget *)>([](QWidget *window) { window->show(); }) << true;
-        QTest::newRow("never shown") << std::function<void(QWidget *)>([](QWidget *) {}) << false;
+        QTest::newRow("shown") << std::function<void(QWidget *)>([](QWidget *window) { window->show(); });
+        QTest::newRow("never shown") << std::function<void(QWidget *)>([](QWidget *) {});
         QTest::newRow("closed") << std::function<void(QWidget *)>([](QWidget *window) {
             window->show();
             window->close();
-        }) << false;
-        QTest::newRow("minimised") << std::function<void(QWidget *)>([](QWidget *window) { window->showMinimized(); }) << false;
+        });
+        QTest::newRow("minimised") << std::function<void(QWidget *)>([](QWidget *window) { window->showMinimized(); });
     }
-    void belongsToTheMainWindowWhileItIsShown()
+    void askedInsideTheMainWindow()
     {
         QFETCH(std::function<void(QWidget *)>, place);
-        QFETCH(bool, ofTheWindow);
         QWidget window;
+        auto *content = new QPushButton(QStringLiteral("Start meeting"), &window);
+        window.resize(800, 600);
         place(&window);
         QuitGuard guard([] { return true; });
         guard.setWindow(&window);
         QSignalSpy quits(&guard, &QuitGuard::quitConfirmed);
         guard.requestQuit();
-        QTRY_VERIFY(openAlert());
-        QMessageBox *alert = openAlert();
-        QCOMPARE(alert->parentWidget(), ofTheWindow ? &window : nullptr);
-        QVERIFY(alert->isWindow());
-        QCOMPARE(alert->windowType(), Qt::Dialog);
-        const Qt::WindowFlags flags = alert->windowFlags();
-        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QMessageBox *alert = guard.alert();
+        QVERIFY(alert);
+        QVERIFY(!alert->isWindow());
+        QCOMPARE(alert->window(), &window);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QTRY_VERIFY(alert->isVisible());
+        QVERIFY(window.rect().contains(QRect(alert->mapTo(&window, QPoint(0, 0)), alert->size())));
+        QVERIFY(!content->isEnabled());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // Asked again, the window comes forward with the same question.
+        window.showMinimized();
+        guard.requestQuit();
+        QCOMPARE(guard.alert(), alert);
+        QVERIFY(!window.isMinimized());
+
         button(alert, QStringLiteral("Stop and Quit"))->click();
         QTRY_COMPARE(quits.size(), 1);
+        QTRY_VERIFY(content->isEnabled());
+        QTRY_VERIFY(!window.findChild<QMessageBox *>());
     }
 
     void answers_data()

@@ -89,6 +89,55 @@ private Q_SLOTS:
         QCOMPARE(WindowPlacement::inside(frame, QRect(1920, 0, 1280, 720)), placed);
     }
 
+    // The frame placed on a screen: its decorations and, where the platform reports a whole output
+    // as available (Wayland), a panel's room are left free, so that its bottom row can be reached.
+    void placedFrame_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<bool>("panelsLeftOut");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<bool>("centre");
+        QTest::addColumn<QRect>("placed");
+        const QSize main(1100, 801);
+        const QMargins decorations(3, 30, 3, 3);
+        const int panel = WindowPlacement::panelRoom;
+        QTest::newRow("Wayland 1280x800, first shown")
+            << QRect(0, 0, 1280, 800) << false << decorations << QRect(QPoint(), main) << true
+            << QRect(90, panel + 30, 1100, 800 - panel - 33);
+        QTest::newRow("Wayland 1024x768, first shown")
+            << QRect(0, 0, 1024, 768) << false << decorations << QRect(QPoint(), main) << true
+            << QRect(3, panel + 30, 1018, 768 - panel - 33);
+        QTest::newRow("Wayland, decorations not drawn yet")
+            << QRect(0, 0, 1024, 768) << false << WindowPlacement::typicalFrame << QRect(QPoint(), main) << true
+            << QRect(QPoint(8, panel + 40), QSize(1024, 768 - panel).shrunkBy(WindowPlacement::typicalFrame));
+        QTest::newRow("X11 work area without a panel, openbox's frame")
+            << QRect(0, 0, 1280, 800) << true << QMargins(1, 22, 1, 5) << QRect(QPoint(), main) << true
+            << QRect(90, 22, 1100, 773);
+        QTest::newRow("shown again past the lower right corner")
+            << QRect(0, 0, 1366, 768) << true << QMargins(1, 22, 1, 5) << QRect(900, 500, 800, 600) << false
+            << QRect(565, 163, 800, 600);
+        QTest::newRow("shown again on a second screen, title above it")
+            << QRect(1920, 0, 1024, 768) << true << QMargins(1, 22, 1, 5) << QRect(2000, 10, 800, 600) << false
+            << QRect(2000, 22, 800, 600);
+    }
+    void placedFrame()
+    {
+        QFETCH(QRect, available);
+        QFETCH(bool, panelsLeftOut);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, client);
+        QFETCH(bool, centre);
+        QFETCH(QRect, placed);
+        const QRect area = WindowPlacement::usable(available, panelsLeftOut);
+        const WindowPlacement::Placed result = WindowPlacement::place(
+            client, QSize(760, 582), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), frame, area, centre);
+        QCOMPARE(result.client, placed);
+        QVERIFY2(area.contains(result.client.marginsAdded(frame)), qPrintable(describe(result.client)));
+        if (!panelsLeftOut)
+            QCOMPARE(area.top(), available.top() + WindowPlacement::panelRoom);
+    }
+
     void windowsFitTheScreen_data()
     {
         QTest::addColumn<QString>("screen");

@@ -18,7 +18,7 @@ QString XServer::start()
     // It writes the display's number to the descriptor once it accepts connections.
     m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x900x24")});
+                           QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height())});
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.start();
     if (!m_server.waitForStarted())

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 // A private X server (Xvfb) on a display number it chooses itself among the free ones, for as long
 // as the object lives.
 class XServer {
 public:
-    XServer() = default;
+    // One screen of that size.
+    explicit XServer(QSize screen = QSize(1280, 900))
+        : m_screen(screen)
+    {
+    }
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
     ~XServer();
@@ -20,6 +25,7 @@ public:
     void end();
 
 private:
+    QSize m_screen;
     QProcess m_server;
     QString m_display;
 };
