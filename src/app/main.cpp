@@ -2,7 +2,7 @@
 #include "app/shell/SingleInstance.h"
 #include "base/AppPaths.h"
 #include "core/AppModel.h"
-#include "ui/kit/ConsoleStyle.h"
+#include "ui/kit/ConsoleUi.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlune"));
     QApplication::setApplicationVersion(QStringLiteral(VORLUNE_VERSION));
-    QApplication::setStyle(new ConsoleStyle);
+    ConsoleUi::install();
 
     // One console per user: a second launch brings the first one's main window forward and leaves.
     SingleInstance instance(AppPaths::support());

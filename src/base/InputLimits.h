@@ -35,6 +35,11 @@ inline constexpr qint64 inputChannels = 128;
 inline constexpr qsizetype transcriptBytes = 8 * 1024 * 1024;
 inline constexpr qsizetype logBytes = 1024 * 1024;
 
+// An API key pasted by the operator, in characters: the vendor's keys are about a hundred long, and
+// a longer paste is something else. A key field holds one character more, so that such a paste is
+// refused whole rather than cut to a plausible key without a word (Qt's own cut is at 32,767).
+inline constexpr qsizetype apiKeyChars = 1024;
+
 // The text as it is when it is at most shownTextChars long, else its beginning and "…".
 QString readable(const QString &text);
 }

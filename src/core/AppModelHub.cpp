@@ -3,6 +3,7 @@
 #include "core/AppModel.h"
 
 #include "base/Deployment.h"
+#include "base/InputLimits.h"
 #include "base/Preferences.h"
 #include "core/HubAccount.h"
 #include "core/OnboardingProgress.h"
@@ -88,6 +89,9 @@ QCoro::Task<Outcome<>> AppModel::saveKey(QString key)
     if (!trimmed.startsWith(prefix) || !printable)
         co_return Outcome<>::refused(
             {QStringLiteral("That doesn't look like an API key (they start with ") + prefix + QStringLiteral(").")});
+    if (trimmed.size() > InputLimits::apiKeyChars)
+        co_return Outcome<>::refused(
+            {QStringLiteral("That is far longer than an API key. Copy the key alone and paste it again.")});
     // Only the newest save (or launch-time check) may write the Keychain and the key state, so
     // an older key never replaces a newer one, nor "bad" an "ok".
     const Era::Mark check = m_keyChecks.next();

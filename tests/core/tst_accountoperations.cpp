@@ -7,6 +7,7 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "base/AppPaths.h"
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
 #include "core/HubAccount.h"
 #include "core/SupportFacts.h"
@@ -114,6 +115,25 @@ private Q_SLOTS:
         QVERIFY(hub.requests(QStringLiteral("GET /v1/models")).isEmpty());
         QCOMPARE(KeychainTesting::get(Keychain::Item::apiKey),
                  std::optional<QString>(QStringLiteral("sk-ant-api03-the-old-key")));
+    }
+
+    // A paste far longer than any key (a whole file, say) is refused unasked: cut to a plausible
+    // length, it could pass the vendor's check as a key nobody meant.
+    void overLongKeyIsRefusedUnasked()
+    {
+        ModelRig rig;
+        const QString pasted = StandinHub::validKey() + QString(InputLimits::apiKeyChars, QLatin1Char('x'));
+        const auto outcome = runTask(rig.model().saveKey(pasted));
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcomeText(*outcome.value),
+                 QStringLiteral("refused: That is far longer than an API key. Copy the key alone and paste it again."));
+        QCOMPARE(rig.model().keyState(), KeyState::unknown());
+        QVERIFY(hub.requests(QStringLiteral("GET /v1/models")).isEmpty());
+        // At the limit, a key is still tried.
+        const QString longest = StandinHub::validKey().leftJustified(InputLimits::apiKeyChars, QLatin1Char('x'));
+        const auto tried = runTask(rig.model().saveKey(longest));
+        QVERIFY(tried.finished);
+        QCOMPARE(hub.requests(QStringLiteral("GET /v1/models")).size(), 1);
     }
 
     void keyIsStoredOnlyAfterItsCheck_data()

@@ -67,9 +67,12 @@ void ColorRoles::apply(QWidget *widget, ColorRole role)
         return;
     QPalette palette = widget->palette();
     const QColor c = color(role);
-    palette.setColor(QPalette::WindowText, c);
-    palette.setColor(QPalette::Text, c);
-    palette.setColor(QPalette::ButtonText, c);
+    // A disabled widget keeps the style's disabled colours: a disabled button must look disabled.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, c);
+        palette.setColor(group, QPalette::Text, c);
+        palette.setColor(group, QPalette::ButtonText, c);
+    }
     widget->setPalette(palette);
     widget->setProperty("colorRole", roleName);
 }

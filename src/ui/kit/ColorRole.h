@@ -13,6 +13,7 @@ namespace ColorRoles {
 QColor color(ColorRole role);
 // "primary", "secondary", "red", ... : the value of the "colorRole" property tests read.
 QString name(ColorRole role);
-// Draws the widget's text in the role's colour and records the role in its "colorRole" property.
+// Draws the widget's text in the role's colour while it is enabled (disabled, it reads as disabled)
+// and records the role in its "colorRole" property.
 void apply(QWidget *widget, ColorRole role);
 }

@@ -12,6 +12,15 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// A class of its own, so that a screen reader is told the row's value (ConsoleAccessibility).
+class StepSlider final : public QSlider {
+    Q_OBJECT
+public:
+    using QSlider::QSlider;
+};
+}
+
 SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, Read stored, Commit commit, QWidget *parent)
     : QWidget(parent)
     , m_scale(scale)
@@ -21,7 +30,7 @@ SettingSlider::SettingSlider(const QString &title, Scale scale, Format format, R
     , m_value(m_stored())
     , m_storedShown(m_value)
     , m_title(new QLabel(title, this))
-    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_slider(new StepSlider(Qt::Horizontal, this))
     , m_readout(new QLabel(this))
 {
     m_title->setObjectName(QStringLiteral("title"));
@@ -132,3 +141,5 @@ QCoro::Task<> SettingSlider::write(double value)
     // The row then shows what was kept; a refused value stays when the row keeps those.
     showStored(!m_keepsRefused);
 }
+
+#include "SettingSlider.moc"

@@ -40,6 +40,7 @@ public:
     void keepRefusedValues() { m_keepsRefused = true; }
     // The value the slider shows (the stored one, or the operator's while editing).
     double value() const { return m_value; }
+    Scale scale() const { return m_scale; }
     QString readout() const;
     // Widths of the title and readout columns, to line the row up with the rows around it.
     void setTitleWidth(int width);

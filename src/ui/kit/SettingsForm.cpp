@@ -14,9 +14,6 @@ SettingsForm::SettingsForm(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Covered by the form, it could never show the focus: Tab passes it by. A click still gives it
-    // the keys that scroll.
-    scroll->setFocusPolicy(Qt::ClickFocus);
     auto *content = new QWidget(scroll);
     m_stack = new QVBoxLayout(content);
     m_stack->setContentsMargins(20, 20, 20, 20);

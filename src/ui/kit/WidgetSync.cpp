@@ -30,8 +30,11 @@ void WidgetSync::setSteadyText(QLabel *label, const QString &text)
 void WidgetSync::setToolTip(QWidget *widget, const QString &plainText)
 {
     const QString tip = plainToolTip(plainText);
-    if (widget->toolTip() != tip)
+    if (widget->toolTip() != tip) {
         widget->setToolTip(tip);
+        // Unset, a screen reader would read the tooltip with its markup.
+        widget->setAccessibleDescription(InputLimits::readable(plainText));
+    }
 }
 
 void WidgetSync::setVisible(QWidget *widget, bool visible)

@@ -15,7 +15,7 @@ void setText(QLabel *label, const QString &text);
 // The same for a one-line label whose text changes often (a clock, a figure): it keeps its size
 // while new texts fit, so a new text asks for no layout; a wider one grows it once.
 void setSteadyText(QLabel *label, const QString &text);
-// The text is shown as it is, never as markup.
+// The text is shown as it is, never as markup; a screen reader reads it as the widget's description.
 void setToolTip(QWidget *widget, const QString &plainText);
 void setVisible(QWidget *widget, bool visible);
 // The layout holds exactly these widgets, shown, in this order (each placed anew with this

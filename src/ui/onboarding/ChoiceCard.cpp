@@ -1,6 +1,8 @@
 #include "ui/onboarding/ChoiceCard.h"
 
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/ConsoleAccessibility.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/Typography.h"
 
@@ -25,6 +27,8 @@ ChoiceCard::ChoiceCard(const QString &symbol, const QString &title, const QStrin
     : QAbstractButton(parent)
     , m_trailing(new QLabel(this))
 {
+    // Before anything asks a screen reader's view of it: a card is one choice of two.
+    ConsoleAccessibility::setChosen(this, false);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -57,7 +61,7 @@ ChoiceCard::ChoiceCard(const QString &symbol, const QString &title, const QStrin
 void ChoiceCard::setChosen(bool chosen)
 {
     m_chosen = chosen;
-    setProperty("chosen", chosen);
+    ConsoleAccessibility::setChosen(this, chosen);
     m_trailing->setPixmap(
         chosen ? Symbol::pixmap(QStringLiteral("checkmark.circle.fill"), ColorRole::Accent, 18, devicePixelRatioF())
                : Symbol::pixmap(QStringLiteral("chevron.right"), ColorRole::Tertiary, 18, devicePixelRatioF()));
@@ -83,4 +87,5 @@ void ChoiceCard::paintEvent(QPaintEvent *)
         painter.setPen(QPen(ColorRoles::color(ColorRole::Accent), 1.5));
         painter.drawPath(shape);
     }
+    FocusRing::paint(painter, this, rect(), 10);
 }

@@ -1,6 +1,7 @@
 #include "ui/onboarding/ClaudeStep.h"
 
 #include "base/Deployment.h"
+#include "base/InputLimits.h"
 #include "core/AppModel.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/QueuedRefresh.h"
@@ -31,6 +32,7 @@ ClaudeStep::ClaudeStep(AppModel *model, QWidget *parent)
     setObjectName(QStringLiteral("claudeStep"));
     m_key->setObjectName(QStringLiteral("keyField"));
     m_key->setEchoMode(QLineEdit::Password);
+    m_key->setMaxLength(InputLimits::apiKeyChars + 1);
     m_key->setPlaceholderText(QString::fromLatin1(Deployment::apiKeyPrefix) + QStringLiteral("…"));
     m_key->setAccessibleName(QStringLiteral("API key"));
     m_save->setObjectName(QStringLiteral("testAndSave"));

@@ -6,13 +6,13 @@
 #include "core/OnboardingProgress.h"
 #include "system/LoginItem.h"
 #include "system/MicMonitor.h"
+#include "ui/kit/DefaultButton.h"
 #include "ui/kit/Divider.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SteadyScrollArea.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/OnboardingFooter.h"
 #include "ui/onboarding/OnboardingSteps.h"
-#include "ui/onboarding/ReturnKeyButton.h"
 #include "ui/onboarding/SignInStep.h"
 #include "ui/shared/EngineFailedBanner.h"
 
@@ -93,7 +93,7 @@ OnboardingView::OnboardingView(AppModel *model, QWidget *parent)
     stack->addWidget(Divider::line(this));
     stack->addWidget(m_bottomBar);
 
-    new ReturnKeyButton(this, m_main);
+    DefaultButton::set(this, m_main);
     connect(m_back, &QPushButton::clicked, this, [this] { move(-1); });
     connect(m_main, &QPushButton::clicked, this, &OnboardingView::next);
     connect(m_model, &AppModel::profileChanged, m_refresh, &QueuedRefresh::schedule);

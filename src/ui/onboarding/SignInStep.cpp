@@ -8,13 +8,13 @@
 #include "hub/SignInCode.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/DefaultButton.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/ViewOperation.h"
 #include "ui/kit/WidgetSync.h"
 #include "ui/onboarding/ChoiceCard.h"
-#include "ui/onboarding/ReturnKeyButton.h"
 #include "ui/onboarding/StepTitle.h"
 
 #include <QDesktopServices>
@@ -63,6 +63,7 @@ SignInStep::SignInStep(AppModel *model, QWidget *parent)
     // The e-mail way: address, "Send code", then the hub's confirmation.
     m_email->setObjectName(QStringLiteral("email"));
     m_email->setPlaceholderText(QStringLiteral("clerk@yourchurch.org"));
+    m_email->setAccessibleName(QStringLiteral("E-mail address"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_send->setObjectName(QStringLiteral("send"));
     m_sentLabel->setObjectName(QStringLiteral("sent"));
@@ -84,6 +85,7 @@ SignInStep::SignInStep(AppModel *model, QWidget *parent)
     ColorRoles::apply(note, ColorRole::Secondary);
     m_code->setObjectName(QStringLiteral("code"));
     m_code->setPlaceholderText(QStringLiteral("XXXX-XXXX"));
+    m_code->setAccessibleName(QStringLiteral("Code"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(Typography::pixelSize(TextStyle::Title));
     m_code->setFont(mono);
@@ -136,7 +138,7 @@ SignInStep::SignInStep(AppModel *model, QWidget *parent)
     column->addWidget(m_problemLabel);
     column->addLayout(startRow);
 
-    new ReturnKeyButton(this, m_signIn);
+    DefaultButton::set(this, m_signIn);
     connect(m_emailCard, &ChoiceCard::clicked, this, [this] { choose(Way::email); });
     connect(m_otherMacCard, &ChoiceCard::clicked, this, [this] { choose(Way::otherMac); });
     connect(m_email, &QLineEdit::textChanged, this, &SignInStep::refresh);
@@ -165,6 +167,8 @@ void SignInStep::choose(Way way)
     m_code->clear();
     clearProblem();
     refresh();
+    // The way's first field takes the keys at once.
+    (way == Way::email ? m_email : m_code)->setFocus(Qt::OtherFocusReason);
 }
 
 bool SignInStep::codeComplete() const

@@ -80,7 +80,10 @@ LanguageCell::LanguageCell(const OutputLanguage &language, AppModel::LanguageRol
 {
     setObjectName(objectNameFor(role, language.id()));
     setCheckable(true);
-    setAccessibleName(language.name());
+    // The same language stands in both grids: the name says which.
+    setAccessibleName(language.name()
+                      + (role == AppModel::LanguageRole::Speaker ? QStringLiteral(" speaker language")
+                                                                 : QStringLiteral(" translation language")));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

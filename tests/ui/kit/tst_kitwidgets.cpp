@@ -3,6 +3,7 @@
 #include "WidgetGrab.h"
 
 #include "ui/kit/Banner.h"
+#include "ui/kit/ColorRole.h"
 #include "ui/kit/Confirmation.h"
 #include "ui/kit/ConsoleStyle.h"
 #include "ui/kit/FlagImage.h"
@@ -86,6 +87,18 @@ private Q_SLOTS:
         QPushButton button(text);
         button.setStyle(&style);
         QVERIFY(button.sizeHint().width() >= button.fontMetrics().horizontalAdvance(text) + 20);
+    }
+
+    // A button in a colour of its own (the red of "Sign Out") still reads as disabled when it is:
+    // its text takes the style's disabled colour, not its role's.
+    void disabledButtonLooksDisabled()
+    {
+        QPushButton button(QStringLiteral("Sign Out"));
+        ColorRoles::apply(&button, ColorRole::Red);
+        QCOMPARE(button.palette().color(QPalette::Active, QPalette::ButtonText), ColorRoles::color(ColorRole::Red));
+        button.setEnabled(false);
+        QCOMPARE(button.palette().color(QPalette::Disabled, QPalette::ButtonText),
+                 QApplication::palette(&button).color(QPalette::Disabled, QPalette::ButtonText));
     }
 
     // In a row taller than its text (the top bar), the icon is centred on the text's line; a

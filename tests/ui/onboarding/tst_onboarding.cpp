@@ -4,6 +4,7 @@
 
 #include "CardTesting.h"
 #include "FlowWindow.h"
+#include "KeyboardWalk.h"
 #include "KeychainTesting.h"
 #include "PaneWorld.h"
 #include "RunTask.h"
@@ -190,10 +191,10 @@ private Q_SLOTS:
         model.setProfile(profile);
         QTRY_VERIFY(main->isEnabled());
 
-        // Microphone (Return presses the main button), and Back from it; each move writes the step
-        // and saves the profile.
-        QTest::keyClick(&view, Qt::Key_Return);
-        QCOMPARE(view.step(), Step::microphone);
+        // Microphone (Return, with no button focused, presses the main button), and Back from it;
+        // each move writes the step and saves the profile.
+        KeyboardWalk::type(&flow.window, Qt::Key_Return);
+        QTRY_COMPARE(view.step(), Step::microphone);
         QCOMPARE(storedStep(), QStringLiteral("microphone"));
         QVERIFY(QFile::exists(AppPaths::support() + QStringLiteral("/profile.json")));
         QTRY_VERIFY(back->isVisible());
@@ -214,7 +215,7 @@ private Q_SLOTS:
             QCOMPARE(storedStep(), QStringLiteral("claude"));
             QTRY_COMPARE(main->text(), QStringLiteral("Open Vorlune"));
             QVERIFY(!main->isEnabled());
-            QTest::keyClick(&view, Qt::Key_Return);
+            KeyboardWalk::type(&flow.window, Qt::Key_Return);
             QCOMPARE(view.step(), Step::claude);
             QVERIFY(!model.profile().setupDone);
             const TaskOutcome<Outcome<>> saved = runTask(model.saveKey(StandinHub::validKey()));

@@ -14,6 +14,7 @@ ActivityLog::ActivityLog(MeetingData *data, QWidget *parent)
     , m_refresh(QueuedRefresh::whileShown([this] { refresh(); }, this))
 {
     setObjectName(QStringLiteral("activityLog"));
+    setAccessibleName(QStringLiteral("Activity"));
     setModel(m_model);
     QFont letters = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     letters.setPixelSize(Typography::pixelSize(TextStyle::Caption));

@@ -62,8 +62,8 @@ SoundSection::SoundSection(AppModel *model, QWidget *parent)
     m_spinner->setObjectName(QStringLiteral("soundSpinner"));
     m_input->setObjectName(QStringLiteral("inputPicker"));
     m_channel->setObjectName(QStringLiteral("channelPicker"));
-    m_input->setAccessibleName(QStringLiteral("Input"));
-    m_channel->setAccessibleName(QStringLiteral("Channel"));
+    m_inputLabel->setBuddy(m_input);
+    m_channelLabel->setBuddy(m_channel);
     m_input->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_input->setMinimumContentsLength(8);
     m_input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -40,7 +40,7 @@ LanguageStats::LanguageStats(const QString &code, QWidget *parent)
     m_name->setTextFormat(Qt::PlainText);
     Typography::apply(m_name, TextStyle::Callout, QFont::DemiBold);
     m_phones->setObjectName(QStringLiteral("phones"));
-    m_phones->setToolTip(plainToolTip(QStringLiteral("Phones on ") + OutputLanguage::name(code) + QStringLiteral(" now")));
+    WidgetSync::setToolTip(m_phones, QStringLiteral("Phones on ") + OutputLanguage::name(code) + QStringLiteral(" now"));
     m_phones->hide();
     // Each line shows once it has something to say.
     for (QLabel *line : {m_behind, m_delays, m_current, m_problems, m_voiceError})
@@ -48,9 +48,9 @@ LanguageStats::LanguageStats(const QString &code, QWidget *parent)
     m_behind->setWordWrap(false);
     // At the trailing edge, also inside the room an earlier longer figure took.
     m_behind->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_behind->setToolTip(plainToolTip(QStringLiteral("The latest line's delay behind the speaker")));
-    m_delays->setToolTip(plainToolTip(
-        QStringLiteral("Captions and voices after the speaker finished a sentence: typical (median) and slowest 5%")));
+    WidgetSync::setToolTip(m_behind, QStringLiteral("The latest line's delay behind the speaker"));
+    WidgetSync::setToolTip(
+        m_delays, QStringLiteral("Captions and voices after the speaker finished a sentence: typical (median) and slowest 5%"));
 
     // Its lines change with every status: a column of their own keeps that from the layouts above.
     auto *column = new SteadyColumn(2, this);

@@ -3,6 +3,7 @@
 #include "base/Preferences.h"
 #include "core/stats/MeetingStatistics.h"
 #include "ui/kit/ColorRole.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/QueuedRefresh.h"
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/SteadyColumn.h"
@@ -15,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +33,7 @@ StatsHeader::StatsHeader(QWidget *parent)
     , m_chevron(new QLabel(this))
 {
     setObjectName(QStringLiteral("statsHeader"));
-    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Stats"));
     setCursor(Qt::PointingHandCursor);
     QLabel *title = SectionHeader::card(this, QStringLiteral("STATS"));
     m_chevron->setObjectName(QStringLiteral("chevron"));
@@ -52,6 +54,12 @@ void StatsHeader::showOpen(bool open)
     m_chevron->setPixmap(
         Symbol::pixmap(symbol, ColorRole::Secondary, Typography::pixelSize(TextStyle::Caption) + 2, devicePixelRatioF()));
     m_chevron->setProperty("symbol", symbol);
+}
+
+void StatsHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    FocusRing::paint(painter, this, rect(), 4);
 }
 
 QSize StatsHeader::sizeHint() const

@@ -21,7 +21,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *) override { }
+    // Nothing but the keyboard's focus ring: its labels draw the rest.
+    void paintEvent(QPaintEvent *) override;
 
 private:
     QLabel *m_chevron;

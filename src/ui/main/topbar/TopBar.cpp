@@ -76,8 +76,8 @@ TopBar::TopBar(AppModel *model, QWidget *parent)
     gear->setIcon(Symbol::icon(QStringLiteral("gearshape"), ColorRole::Secondary, 18));
     gear->setIconSize(QSize(18, 18));
     gear->setAutoRaise(true);
-    gear->setFocusPolicy(Qt::NoFocus);
     gear->setToolTip(QStringLiteral("Settings"));
+    gear->setAccessibleName(QStringLiteral("Settings"));
     connect(gear, &QToolButton::clicked, this, [this] { m_model->openSettings(); });
 
     auto *row = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "ui/main/transcript/TranscriptColumns.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/main/transcript/TranscriptDelegate.h"
 #include "ui/main/transcript/TranscriptHeader.h"
 #include "ui/main/transcript/TranscriptModel.h"
@@ -30,6 +31,8 @@ TranscriptColumns::TranscriptColumns(QWidget *parent)
     , m_header(new TranscriptHeader(this))
 {
     setObjectName(QStringLiteral("transcriptColumns"));
+    setAccessibleName(QStringLiteral("Transcript"));
+    FocusRing::frame(this);
     setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(m_delegate);

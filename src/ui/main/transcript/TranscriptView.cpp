@@ -48,7 +48,6 @@ TranscriptView::TranscriptView(const QString &title, MeetingData *data, QWidget 
     m_activity->setObjectName(QStringLiteral("activityToggle"));
     m_activity->setText(QStringLiteral("Activity"));
     m_activity->setCheckable(true);
-    m_activity->setFocusPolicy(Qt::NoFocus);
     Typography::apply(m_activity, TextStyle::Callout);
 
     auto *header = new QHBoxLayout;

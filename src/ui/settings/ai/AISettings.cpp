@@ -1,6 +1,7 @@
 #include "ui/settings/ai/AISettings.h"
 
 #include "base/Deployment.h"
+#include "base/InputLimits.h"
 #include "core/AppModel.h"
 #include "core/TranslationQuality.h"
 #include "ui/kit/ActivitySpinner.h"
@@ -51,6 +52,7 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
     m_stateText->setWordWrap(true);
     m_key->setObjectName(QStringLiteral("keyField"));
     m_key->setEchoMode(QLineEdit::Password);
+    m_key->setMaxLength(InputLimits::apiKeyChars + 1);
     m_key->setPlaceholderText(QStringLiteral("Paste a new key (") + QString::fromLatin1(Deployment::apiKeyPrefix)
                               + QStringLiteral("…)"));
     m_key->setAccessibleName(QStringLiteral("API key"));
@@ -89,10 +91,11 @@ AISettings::AISettings(AppModel *model, QWidget *parent)
 
     m_translation->setObjectName(QStringLiteral("translationSection"));
     m_quality->setObjectName(QStringLiteral("qualityPicker"));
-    m_quality->setAccessibleName(QStringLiteral("Quality"));
     auto *qualityRow = new QHBoxLayout;
     qualityRow->setContentsMargins(0, 0, 0, 0);
-    qualityRow->addWidget(new QLabel(QStringLiteral("Quality"), this));
+    auto *qualityLabel = new QLabel(QStringLiteral("Quality"), this);
+    qualityLabel->setBuddy(m_quality);
+    qualityRow->addWidget(qualityLabel);
     qualityRow->addWidget(m_quality, 1);
     m_translation->addRow(qualityRow);
 

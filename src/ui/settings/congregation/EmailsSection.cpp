@@ -41,6 +41,7 @@ EmailsSection::EmailsSection(AppModel *model, QWidget *parent)
     ColorRoles::apply(m_loading, ColorRole::Secondary);
     m_newEmail->setObjectName(QStringLiteral("newEmail"));
     m_newEmail->setPlaceholderText(QStringLiteral("Add an e-mail"));
+    m_newEmail->setAccessibleName(QStringLiteral("New e-mail address"));
     m_add->setObjectName(QStringLiteral("addEmail"));
     auto *addLine = new QHBoxLayout(m_addRow);
     addLine->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "ui/settings/glossary/GlossaryRow.h"
 
+#include "ui/kit/OneLineField.h"
 #include "ui/kit/Symbol.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@ QLineEdit *field(QWidget *parent, const QString &name, const QString &title, con
     edit->setObjectName(name);
     edit->setPlaceholderText(title);
     edit->setAccessibleName(title);
+    OneLineField::apply(edit);
     return edit;
 }
 }
@@ -32,7 +34,6 @@ GlossaryRow::GlossaryRow(const GlossaryDocument::Pair &pair, const QString &lang
     remove->setObjectName(QStringLiteral("remove"));
     remove->setAutoRaise(true);
     remove->setIcon(Symbol::icon(QStringLiteral("minus.circle"), ColorRole::Secondary, 16));
-    remove->setAccessibleName(QStringLiteral("Remove"));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 6, 2);
@@ -41,7 +42,16 @@ GlossaryRow::GlossaryRow(const GlossaryDocument::Pair &pair, const QString &lang
     row->addWidget(m_to, 1);
     row->addWidget(remove);
 
-    const auto report = [this] { Q_EMIT edited(m_id, m_en->text(), m_to->text()); };
+    // Every row has the button: it is named by the row's English.
+    const auto nameRemove = [this, remove] {
+        remove->setAccessibleName(m_en->text().trimmed().isEmpty() ? QStringLiteral("Remove this translation")
+                                                                   : QStringLiteral("Remove ") + m_en->text().trimmed());
+    };
+    nameRemove();
+    const auto report = [this, nameRemove] {
+        nameRemove();
+        Q_EMIT edited(m_id, m_en->text(), m_to->text());
+    };
     connect(m_en, &QLineEdit::textEdited, this, report);
     connect(m_to, &QLineEdit::textEdited, this, report);
     connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT removeClicked(m_id); });

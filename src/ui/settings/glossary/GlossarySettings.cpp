@@ -105,6 +105,8 @@ GlossarySettings::GlossarySettings(AppModel *model, QWidget *parent)
     fixedHeader->addStretch(1);
     fixedHeader->addWidget(m_add);
     auto *list = new QScrollArea(m_fixed);
+    // Its rows take the keys: the area itself is no Tab stop, which it could not show.
+    list->setFocusPolicy(Qt::ClickFocus);
     list->setObjectName(QStringLiteral("rows"));
     list->setFrameShape(QFrame::StyledPanel);
     list->setWidgetResizable(true);
@@ -287,9 +289,10 @@ void GlossarySettings::save()
 
 QString GlossarySettings::namesText() const
 {
-    // toPlainText() would turn a no-break space into a space and a line separator into a line
-    // feed: the names go back exactly as the engine gave them or the operator typed them.
-    return m_names->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    // toPlainText() would turn a no-break space into a space: the names go back as the engine gave
+    // them or the operator typed them. A line separator shows as a line break, so it parts two
+    // names as a line feed does: what the editor shows is what is saved.
+    return m_names->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
 }
 
 void GlossarySettings::showRows()

@@ -66,8 +66,13 @@ QString LanguageAction::title() const
 void LanguageAction::refresh()
 {
     const QString title = titleFor(m_model->package(m_language.id()), m_removing);
-    if (!title.isEmpty() && m_button->text() != title)
+    if (!title.isEmpty() && m_button->text() != title) {
         m_button->setText(title);
+        // Every language's row has the button: the name says whose.
+        m_button->setAccessibleName(title == QLatin1String("Try again")
+                                        ? QStringLiteral("Download ") + m_language.name() + QStringLiteral(" again")
+                                        : title + u' ' + m_language.name());
+    }
     WidgetSync::setVisible(m_button, !title.isEmpty());
 }
 

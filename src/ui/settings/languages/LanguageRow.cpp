@@ -46,7 +46,7 @@ LanguageRow::LanguageRow(AppModel *model, const OutputLanguage &language, std::f
     chevron->setAutoRaise(true);
     chevron->setIcon(Symbol::icon(QStringLiteral("chevron.right"), ColorRole::Tertiary, 14));
     chevron->setToolTip(QStringLiteral("Choose its voice"));
-    chevron->setAccessibleName(QStringLiteral("Choose its voice"));
+    chevron->setAccessibleName(QStringLiteral("Choose the voice of ") + language.name());
 
     m_badge->setObjectName(QStringLiteral("badge"));
     auto *row = new QHBoxLayout(this);

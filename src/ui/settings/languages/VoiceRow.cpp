@@ -1,5 +1,6 @@
 #include "ui/settings/languages/VoiceRow.h"
 
+#include "ui/kit/ChoiceButton.h"
 #include "ui/kit/ColorRole.h"
 #include "ui/kit/Symbol.h"
 #include "ui/kit/WidgetSync.h"
@@ -28,9 +29,10 @@ void showMark(QLabel *mark, bool chosen)
     mark->setProperty("chosen", chosen);
 }
 
-void showListen(QPushButton *button, bool playing)
+void showListen(QPushButton *button, const QString &voice, bool playing)
 {
     button->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Listen"));
+    button->setAccessibleName(playing ? QStringLiteral("Stop ") + voice : QStringLiteral("Listen to ") + voice);
     button->setIcon(Symbol::icon(playing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"), ColorRole::Primary, 14));
 }
 }
@@ -38,7 +40,7 @@ void showListen(QPushButton *button, bool playing)
 VoiceRow::VoiceRow(const EngineSettings::VoiceOption &voice, QWidget *parent)
     : QWidget(parent)
     , m_voice(voice)
-    , m_choose(new QPushButton(this))
+    , m_choose(new ChoiceButton(this))
     , m_mark(new QLabel(m_choose))
     , m_plain(voiceLabel(voice.label, this))
     , m_listen(new QPushButton(this))
@@ -46,7 +48,6 @@ VoiceRow::VoiceRow(const EngineSettings::VoiceOption &voice, QWidget *parent)
     setObjectName(QStringLiteral("voiceRow:") + voice.engine + QLatin1Char(':') + voice.voice);
     // The whole label area chooses: a flat button holding the mark, the label and the space after them.
     m_choose->setObjectName(QStringLiteral("choose"));
-    m_choose->setFlat(true);
     m_choose->setAccessibleName(voice.label);
     m_choose->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_mark->setObjectName(QStringLiteral("mark"));
@@ -63,7 +64,7 @@ VoiceRow::VoiceRow(const EngineSettings::VoiceOption &voice, QWidget *parent)
     m_plain->setObjectName(QStringLiteral("plainLabel"));
     m_listen->setObjectName(QStringLiteral("listen"));
     m_listen->setToolTip(QStringLiteral("Hear this voice before choosing it"));
-    showListen(m_listen, false);
+    showListen(m_listen, voice.label, false);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -83,9 +84,10 @@ void VoiceRow::setState(bool choosable, bool chosen, bool playing)
     if (chosen != m_chosen) {
         m_chosen = chosen;
         showMark(m_mark, chosen);
+        m_choose->setChosen(chosen);
     }
     if (playing != m_playing) {
         m_playing = playing;
-        showListen(m_listen, playing);
+        showListen(m_listen, m_voice.label, playing);
     }
 }

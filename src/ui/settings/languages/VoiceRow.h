@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ChoiceButton;
 class QLabel;
 class QPushButton;
 
@@ -23,7 +24,7 @@ Q_SIGNALS:
 
 private:
     EngineSettings::VoiceOption m_voice;
-    QPushButton *m_choose;
+    ChoiceButton *m_choose;
     QLabel *m_mark;
     QLabel *m_plain;
     QPushButton *m_listen;

@@ -241,7 +241,8 @@ private Q_SLOTS:
             QVERIFY(section.isOpen());
             QVERIFY(section.findChild<QWidget *>(QStringLiteral("statsBody"))->isVisible());
             auto *header = section.findChild<StatsHeader *>(QStringLiteral("statsHeader"));
-            QCOMPARE(header->focusPolicy(), Qt::NoFocus);
+            // Reached by Tab like every control.
+            QVERIFY(header->focusPolicy() & Qt::TabFocus);
             QCOMPARE(header->findChild<QLabel *>(QStringLiteral("chevron"))->property("symbol").toString(),
                      QStringLiteral("chevron.down"));
             QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(header->width() - 5, header->height() / 2));

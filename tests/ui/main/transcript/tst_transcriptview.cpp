@@ -848,7 +848,8 @@ private Q_SLOTS:
         QVERIFY(!log->isVisible());
         auto *toggle = view.findChild<QToolButton *>(QStringLiteral("activityToggle"));
         QCOMPARE(toggle->text(), QStringLiteral("Activity"));
-        QCOMPARE(toggle->focusPolicy(), Qt::NoFocus);
+        // Reached by Tab like every control.
+        QVERIFY(toggle->focusPolicy() & Qt::TabFocus);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(log->isVisible());
         QCOMPARE(log->height(), 140);

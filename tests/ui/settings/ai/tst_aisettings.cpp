@@ -5,12 +5,15 @@
 #include "StandinHub.h"
 #include "TestEnvironment.h"
 #include "WidgetGrab.h"
+#include "base/InputLimits.h"
 #include "hub/client/VendorAPI.h"
 #include "ui/kit/ActivitySpinner.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/settings/ai/AISettings.h"
 #include "ui/shared/APIKeyGuide.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -74,6 +77,27 @@ private Q_SLOTS:
         PaneWorld::fresh(hub);
         VendorAPI::setAddressForTests(hub.url());
         setUpProfile();
+    }
+
+    // A whole file pasted into the key field is refused whole with a sentence: the field keeps
+    // one character past the longest key, never a cut that would pass for one, and nothing is
+    // asked of the vendor.
+    void overLongPasteIsRefused()
+    {
+        ModelRig rig;
+        AISettings pane(&rig.model());
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QApplication::clipboard()->setText(StandinHub::validKey() + QString(100 * 1024, QLatin1Char('x')));
+        field(&pane)->setFocus();
+        QTest::keyClick(field(&pane), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field(&pane)->text().size(), InputLimits::apiKeyChars + 1);
+        QTRY_VERIFY(saveButton(&pane)->isEnabled());
+        hub.clearRequests();
+        saveButton(&pane)->click();
+        QTRY_COMPARE(labelText(&pane, "keyError"),
+                     QStringLiteral("That is far longer than an API key. Copy the key alone and paste it again."));
+        QVERIFY(hub.requests(QStringLiteral("GET /v1/models")).isEmpty());
     }
 
     // Every outcome of "Test and save", as the status row, the red line, the field and the

@@ -14,13 +14,16 @@
 #include "ui/settings/glossary/GlossarySettings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -524,8 +527,9 @@ private Q_SLOTS:
                  json(R"({"local_names": ["Ana", "Beto"], "own": "es", "terms": [], "names": [], "books": []})"));
     }
 
-    // Names the operator did not touch go back exactly as read: no-break spaces, line separators,
-    // tabs and combining marks inside a name included.
+    // Names the operator did not touch go back exactly as read: no-break spaces, tabs and
+    // combining marks inside a name included. A line separator inside a name shows as a line
+    // break: it goes back as the two names the editor shows.
     void untouchedNamesAreSavedAsRead()
     {
         const QJsonArray names{u"Jean\u00a0Dupont"_s, u"Ana\u2028Kofi"_s,      u"Mary\tAnn"_s,
@@ -536,14 +540,39 @@ private Q_SLOTS:
         pane.choose("fr");
         QTRY_VERIFY(pane.add()->isEnabled());
         QCOMPARE(pane.names()->document()->blockCount(), names.size());
+        QCOMPARE(pane.names()->document()->findBlockByNumber(1).layout()->lineCount(), 2);
 
         QTest::mouseClick(pane.add(), Qt::LeftButton);
         pane.type(0, "en", "ward");
         pane.type(0, "to", "paroisse");
         QTest::mouseClick(pane.save(), Qt::LeftButton);
         QTRY_COMPARE(pane.status(), QStringLiteral("Saved"));
-        QCOMPARE(storedGlossary("fr").value("local_names").toArray(), names);
+        const QJsonArray shown{u"Jean\u00a0Dupont"_s,   u"Ana"_s, u"Kofi"_s, u"Mary\tAnn"_s, u"Zoe\u0301"_s,
+                               u"Nguye\u0302\u0303n"_s, u"Zoe"_s};
+        QCOMPARE(storedGlossary("fr").value("local_names").toArray(), shown);
         QCOMPARE(storedGlossary("fr").value("terms").toArray(), (QJsonArray{QJsonObject{{"en", "ward"}, {"fr", "paroisse"}}}));
+    }
+
+    // Line breaks pasted into a fixed translation show as spaces and are saved as the spaces shown.
+    void pastedLineBreaksAreSavedAsShown()
+    {
+        storeGlossary("fr", json(R"({"terms": [{"en": "ward", "fr": "paroisse"}]})"));
+        startEngine();
+        Pane pane(rig->model());
+        pane.choose("fr");
+        QTRY_COMPARE(pane.rows(), (QList<QStringList>{{"ward", "paroisse"}}));
+        for (const char *name : {"en", "to"}) {
+            QLineEdit *edit = pane.field(0, name);
+            edit->setFocus();
+            edit->selectAll();
+            QApplication::clipboard()->setText(u"one\ntwo\u2028three\r\nfour"_s);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), QStringLiteral("one two three  four"));
+        }
+        QTest::mouseClick(pane.save(), Qt::LeftButton);
+        QTRY_COMPARE(pane.status(), QStringLiteral("Saved"));
+        QCOMPARE(storedGlossary("fr").value("terms").toArray(),
+                 (QJsonArray{QJsonObject{{"en", "one two three  four"}, {"fr", "one two three  four"}}}));
     }
 
     // The pane is shown again (its tab left and chosen again) while a save is on its way: the read

@@ -4,6 +4,7 @@
 #include "ui/settings/languages/LanguageDetail.h"
 #include "ui/settings/languages/VoiceRow.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -80,6 +81,16 @@ bool choosable(const QWidget *page, const QString &key)
 bool marked(const QWidget *page, const QString &key)
 {
     return choosable(page, key) && voiceRow(page, key)->findChild<QLabel *>("mark")->property("chosen").toBool();
+}
+
+// What a screen reader is told of the row's choice: "radio button, checked" or "radio button".
+QString readAs(const QWidget *page, const QString &key)
+{
+    QAccessibleInterface *choice = QAccessible::queryAccessibleInterface(
+        voiceRow(page, key)->findChild<QPushButton *>("choose"));
+    if (!choice || choice->role() != QAccessible::RadioButton || !choice->state().checkable)
+        return QStringLiteral("not a choice");
+    return choice->state().checked ? QStringLiteral("radio button, checked") : QStringLiteral("radio button");
 }
 
 QPushButton *listenButton(const QWidget *page, const QString &key)
@@ -225,6 +236,9 @@ private Q_SLOTS:
             QTRY_VERIFY2(voiceRow(&page, key), qPrintable(key));
             QCOMPARE(::choosable(&page, key), choosable.contains(name));
             QCOMPARE(::marked(&page, key), name == marked);
+            if (::choosable(&page, key))
+                QCOMPARE(readAs(&page, key),
+                         name == marked ? QStringLiteral("radio button, checked") : QStringLiteral("radio button"));
             QVERIFY(listenButton(&page, key)->isVisible());
             QCOMPARE(listenTitle(&page, key), QStringLiteral("Listen"));
             QCOMPARE(listenButton(&page, key)->toolTip(), QStringLiteral("Hear this voice before choosing it"));
@@ -273,6 +287,7 @@ private Q_SLOTS:
         QTRY_COMPARE(settingsPosts(mark).size(), 1);
         QCOMPARE(settingsPosts(mark).first(), body);
         QTRY_VERIFY(marked(&page, key));
+        QCOMPARE(readAs(&page, key), QStringLiteral("radio button, checked"));
         // Put the engine's default voice back for the next case.
         const QString first = "piper:" + code + (code == "fr" ? "-siwis" : "-carlfm");
         click(voiceRow(&page, first)->findChild<QPushButton *>("choose"));
