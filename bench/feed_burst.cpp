@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the stand-in engine did not answer (run the program from the build tree)\n");
         return 1;
     }
-    if (!waitUntil([&] { return push(engine.port(), {}) > 0; }, 10000)) {
+    if (!waitUntil([&] { return push(engine.client().port(), {}) > 0; }, 10000)) {
         std::fprintf(stderr, "the operator feed did not connect\n");
         return 1;
     }
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
 
     clock.start();
     ticker.start(2);
-    if (push(engine.port(), burst) < 1) {
+    if (push(engine.client().port(), burst) < 1) {
         std::fprintf(stderr, "the burst reached no console\n");
         return 1;
     }

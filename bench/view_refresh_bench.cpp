@@ -93,7 +93,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the meeting did not start\n");
         return 1;
     }
-    if (!waitUntil([&] { return push(engine->port(), {}) > 0; }, 10000)) {
+    if (!waitUntil([&] { return push(engine->client().port(), {}) > 0; }, 10000)) {
         std::fprintf(stderr, "the operator feed did not connect\n");
         return 1;
     }
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     QObject::connect(engine, &Engine::logChanged, [&] { ++merged; });
     const auto send = [&](const QJsonObject &message) {
         const int before = merged;
-        return push(engine->port(), {message}) > 0 && waitUntil([&] { return merged > before; }, 10000);
+        return push(engine->client().port(), {message}) > 0 && waitUntil([&] { return merged > before; }, 10000);
     };
     Meeting meeting;
     int chunkMessages = 0;

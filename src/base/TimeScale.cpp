@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +28,11 @@ std::chrono::milliseconds TimeScale::scaled(std::chrono::milliseconds wait)
 int TimeScale::scaledMs(int milliseconds)
 {
     return int(std::llround(milliseconds * currentFactor));
+}
+
+std::chrono::milliseconds TimeScale::peerLimit(std::chrono::milliseconds limit)
+{
+    return std::max(scaled(limit), std::min(limit, peerFloor));
 }
 
 QCoro::Task<> TimeScale::sleep(std::chrono::milliseconds wait)

@@ -41,16 +41,10 @@ QCoro::Task<> AppModel::reloadEngineSettings()
 
 QCoro::Task<Outcome<>> AppModel::playTestSentence()
 {
-    const Outcome<QByteArray> answer = co_await m_engine->post(QStringLiteral("api/test-voice"), QJsonObject());
-    co_return answer.withoutValue();
+    return m_engine->client().playTestSentence();
 }
 
 QUrl AppModel::signAddress() const
 {
-    QUrl url = m_engine->baseURL();
-    QString path = url.path();
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    url.setPath(path + QStringLiteral("print"));
-    return url;
+    return m_engine->client().signAddress();
 }

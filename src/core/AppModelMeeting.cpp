@@ -235,14 +235,12 @@ QCoro::Task<Outcome<>> AppModel::removeLanguage(QString code)
         co_return Outcome<>::refused({OutputLanguage::name(code) + QStringLiteral(" is the meeting's only ") + side
                                       + QStringLiteral(" language: choose another one first.")});
     }
-    const Outcome<QByteArray> answer = co_await m_engine->post(
-        QStringLiteral("api/packages/remove"), EngineRequests::remove(code), QStringLiteral("Could not remove it."));
+    const Outcome<> answer = co_await m_engine->remove(code);
     if (!answer.isDone())
-        co_return answer.withoutValue();
+        co_return answer;
     // Done: the engine of this launch answered, so the model that owns it is still there.
     if (isOn(code, LanguageRole::Speaker) || isOn(code, LanguageRole::Target))
         setMeeting(without(m_profile.speakers, code), without(m_profile.targets, code));
-    co_await m_engine->refreshPackages();
     co_return Outcome<>::done();
 }
 
@@ -290,22 +288,21 @@ QCoro::Task<Outcome<>> AppModel::startMeeting()
     setMessage(std::nullopt);
     m_mic->stop();
     const Era::Mark life = m_life.mark();
-    const Outcome<QByteArray> answer = co_await m_engine->post(
-        QStringLiteral("api/start"), EngineRequests::start(m_engine->settings()), QStringLiteral("Could not start."));
+    const Outcome<> answer = co_await m_engine->client().start(m_engine->settings());
     if (!life.current())
         co_return Outcome<>::stale();
     if (answer.isDone())
         setMeetingStarted(Clock::wall());
     else if (answer.problem())
         setMessage(answer.problem()->text);
-    co_return answer.withoutValue();
+    co_return answer;
 }
 
 QCoro::Task<Outcome<>> AppModel::stopMeeting()
 {
     setMessage(std::nullopt);
     const Era::Mark life = m_life.mark();
-    const Outcome<QByteArray> answer = co_await m_engine->post(QStringLiteral("api/stop"), QJsonObject());
+    const Outcome<> answer = co_await m_engine->client().stop();
     if (!life.current())
         co_return Outcome<>::stale();
     if (answer.isDone()) {
@@ -316,5 +313,5 @@ QCoro::Task<Outcome<>> AppModel::stopMeeting()
     // stays, and the status decides what the window shows.
     if (answer.problem() && !answer.problem()->text.isEmpty())
         setMessage(answer.problem()->text);
-    co_return answer.withoutValue();
+    co_return answer;
 }

@@ -3,11 +3,11 @@
 #include "base/AppPaths.h"
 #include "hub/client/HubClient.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -125,19 +125,18 @@ QList<QJsonObject> DiagnosticLog::lastDays(double days, const QDateTime &now)
 
 QCoro::Task<QList<QJsonObject>> DiagnosticLog::lastDaysInBackground(double days)
 {
-    auto entries = std::make_shared<QList<QJsonObject>>();
     // The folder and the clock are read here; the thread only reads the files. It is deleted once it
     // has finished, also when the task waiting for it is gone.
     const QString folder = AppPaths::logs();
     const double since = cutOff(days, QDateTime::currentDateTimeUtc());
-    QThread *thread = QThread::create([entries, folder, since] { *entries = read(folder, since); });
+    auto promise = std::make_shared<QPromise<QList<QJsonObject>>>();
+    QFuture<QList<QJsonObject>> entries = promise->future();
+    promise->start();
+    QThread *thread = QThread::create([promise, folder, since] {
+        promise->addResult(read(folder, since));
+        promise->finish();
+    });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    // The end of the thread reaches this one through its event loop, so never before the wait below
-    // has begun; the timer goes with the task, and with it the connection.
-    QTimer ended;
-    ended.setSingleShot(true);
-    QObject::connect(thread, &QThread::finished, &ended, [&ended] { ended.start(0); });
     thread->start();
-    co_await qCoro(&ended, &QTimer::timeout);
-    co_return std::move(*entries);
+    co_return co_await qCoro(entries).waitForFinished();
 }

@@ -272,10 +272,10 @@ private Q_SLOTS:
         seedEngine({}, {QStringLiteral("speech"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("es")});
         ModelRig rig;
         launchAndSettle(rig);
-        // Held past the request's deadline (5 s, the shortest a POST gets).
+        // Held past the request's deadline (10 s, the shortest a POST gets).
         StandinEngine::setBehaviour(
             {{QStringLiteral("routes"),
-              QJsonObject{{QStringLiteral("POST api/packages/remove"), QJsonObject{{QStringLiteral("delay"), 9}}}}}});
+              QJsonObject{{QStringLiteral("POST api/packages/remove"), QJsonObject{{QStringLiteral("delay"), 14}}}}}});
         auto outcome = runTask(rig.model().removeLanguage(QStringLiteral("es")));
         QVERIFY(outcome.value->isUnknown());
         QCOMPARE(told(outcome), std::optional<QString>(QStringLiteral("The translation engine is not answering.")));

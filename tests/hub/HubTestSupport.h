@@ -11,6 +11,8 @@
 struct Thrown {
     QString kind;
     QString text;
+    // A failure after which the hub may have carried the request out.
+    bool unknown = false;
 };
 
 inline Thrown describe(std::exception_ptr error)
@@ -18,7 +20,7 @@ inline Thrown describe(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const HubClient::Failure &failure) {
-        return {QStringLiteral("Failure"), failure.text()};
+        return {QStringLiteral("Failure"), failure.text(), failure.outcomeUnknown()};
     } catch (const HubClient::SignedOut &signedOut) {
         return {QStringLiteral("SignedOut"), signedOut.text()};
     } catch (const HubClient::NotAvailable &notAvailable) {

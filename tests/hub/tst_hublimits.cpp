@@ -80,7 +80,8 @@ class HubLimitsTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // The 30 s transfer time-out becomes 3 s, the whole request's 60 s deadline 6 s.
+        // The 30 s transfer time-out and the whole request's 60 s deadline keep the floor of limits on
+        // another process, 20 s.
         TimeScale::setFactor(0.1);
         QVERIFY(hub.start());
     }
@@ -141,15 +142,17 @@ private Q_SLOTS:
         clock.start();
         const Thrown thrown = thrownBy(HubClient::account(token));
         QCOMPARE(thrown.text, unreadable);
-        QVERIFY2(clock.elapsed() < TimeScale::scaledMs(30000), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < TimeScale::peerLimit(std::chrono::seconds(30)).count(),
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     // Data keeps coming more often than the transfer time-out, yet the whole answer takes longer
     // than the request's deadline: the request fails as unreachable when the deadline passes.
     void tricklingAnswerFailsAtTheDeadline()
     {
-        // 10 s of trickle at this time scale, a byte every 0.25 s.
-        const QByteArray body = paddedObject(R"("balance_usd":7)", 40);
+        // 30 s of trickle, a byte every 0.25 s: longer than the deadline, which keeps the floor of
+        // limits on another process at this time scale.
+        const QByteArray body = paddedObject(R"("balance_usd":7)", 120);
         hub.setAnswer(QStringLiteral("GET /api/vl/billing"),
                       {{"status", 200},
                        {"body", QString::fromLatin1(body)},
@@ -160,7 +163,8 @@ private Q_SLOTS:
         const Thrown thrown = thrownBy(HubClient::billing(token));
         QCOMPARE(thrown.kind, QStringLiteral("Failure"));
         QCOMPARE(thrown.text, unreachable);
-        QVERIFY2(clock.elapsed() >= TimeScale::scaledMs(60000), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= TimeScale::peerLimit(std::chrono::seconds(60)).count(),
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     // The same trickle, finished within the deadline, is read.

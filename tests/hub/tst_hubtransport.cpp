@@ -24,7 +24,7 @@ class HubTransportTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // 30 s becomes 6 s, the probe's 8 s 1.6 s: short, yet safe on a busy machine.
+        // The requests' 30 s keep the floor of limits on another process (20 s), the probe's 8 s stay.
         TimeScale::setFactor(0.2);
         QVERIFY(hub.start());
     }
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QTest::newRow("500") << QJsonObject{{"status", 500}, {"json", QJsonObject{{"status", "ok"}}}} << false;
         QTest::newRow("bare 404") << QJsonObject{{"status", 404}} << false;
         QTest::newRow("dropped") << QJsonObject{{"drop", true}} << false;
-        QTest::newRow("slower than 8 s") << QJsonObject{{"delay", 2.5}} << false;
+        QTest::newRow("slower than 8 s") << QJsonObject{{"delay", 10}} << false;
     }
 
     void probe()
@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("answer");
         QTest::newRow("dropped connection") << QJsonObject{{"drop", true}};
-        QTest::newRow("slower than 30 s") << QJsonObject{{"delay", 7}};
+        QTest::newRow("slower than 30 s, never less than 20 s") << QJsonObject{{"delay", 24}};
         QTest::newRow("cut off half-way")
             << QJsonObject{{"status", 200}, {"json", QJsonObject{{"balance_usd", 3}}}, {"truncate", true}};
     }
@@ -165,6 +165,29 @@ private Q_SLOTS:
         const Thrown thrown = thrownBy(HubClient::billing(token));
         QCOMPARE(thrown.kind, QStringLiteral("Failure"));
         QCOMPARE(thrown.text, QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?"));
+    }
+
+    // A request that changes something leaves the console at most once: a hub that carried it out
+    // and closed the kept-alive connection before any byte of its answer gets it once, and the
+    // outcome is not known. The same close makes the network layer send a read again, which a read
+    // may be (and which shows that the close is the one that would repeat a change).
+    void aChangeLeavesAtMostOnce()
+    {
+        // Each request goes on the connection the one before kept alive.
+        HUB_VALUE(slug, HubClient::changeSlug(QStringLiteral("riverside-west"), token));
+        QCOMPARE(slug, QStringLiteral("riverside-west"));
+        hub.setAnswer(QStringLiteral("POST /api/vl/slug"), {{"close_before_answer", true}});
+        const Thrown thrown = thrownBy(HubClient::changeSlug(QStringLiteral("riverside-east"), token));
+        QCOMPARE(thrown.kind, QStringLiteral("Failure"));
+        QCOMPARE(thrown.text, QStringLiteral("Cannot reach 127.0.0.1. Is the internet connected?"));
+        QVERIFY(thrown.unknown);
+        QCOMPARE(hub.requests(QStringLiteral("POST /api/vl/slug")).size(), 2);
+
+        HUB_VALUE(billing, HubClient::billing(token));
+        QCOMPARE(billing.balanceUSD, 12.5);
+        hub.setAnswer(QStringLiteral("GET /api/vl/billing"), {{"close_before_answer", true}});
+        QCOMPARE(thrownBy(HubClient::billing(token)).kind, QStringLiteral("Failure"));
+        QVERIFY(hub.requests(QStringLiteral("GET /api/vl/billing")).size() > 2);
     }
 
     void closedPortNamesTheHubsHost()

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QTest::newRow("500 page") << StandinHub::validKey() << QJsonObject{{"status", 500}, {"body", "<html/>"}}
                                   << "The key check answered 500. Try again in a minute.";
         QTest::newRow("dropped") << StandinHub::validKey() << QJsonObject{{"drop", true}} << unreachable;
-        QTest::newRow("slower than 15 s") << StandinHub::validKey() << QJsonObject{{"delay", 4}} << unreachable;
+        QTest::newRow("slower than 15 s") << StandinHub::validKey() << QJsonObject{{"delay", 18}} << unreachable;
         QTest::newRow("not an OAuth token")
             << "sk-ant-oa" + QString(40, u'x') << QJsonObject() << "This key was not accepted. Copy it again from the console.";
     }

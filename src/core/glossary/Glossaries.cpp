@@ -1,6 +1,5 @@
 #include "core/glossary/Glossaries.h"
 
-#include "core/glossary/GlossaryDocument.h"
 #include "engine/client/Engine.h"
 
 Glossaries::Glossaries(Engine *engine, QObject *parent)
@@ -17,13 +16,13 @@ void Glossaries::languageChanged()
 QCoro::Task<Outcome<QJsonObject>> Glossaries::read(QString lang)
 {
     const Era::Mark asked = m_alive.mark() + m_language.mark() + m_reads.next() + m_landed[lang].mark();
-    const std::optional<QJsonValue> answer = co_await m_engine->getJSON(GlossaryDocument::path(lang));
+    const Outcome<QJsonObject> answer = co_await m_engine->client().glossary(lang);
     // A save of this language runs: the answer may hold the document it replaces, and what the
     // pane shows is what that save posts.
     if (!asked.current() || (m_saves.contains(lang) && m_saves.value(lang).running))
         co_return Outcome<QJsonObject>::stale();
-    if (answer && answer->isObject())
-        co_return Outcome<QJsonObject>::done(answer->toObject());
+    if (answer.isDone())
+        co_return answer;
     co_return Outcome<QJsonObject>::refused({m_engine->state().kind() == PublishedEngine::State::Running
                                                  ? QStringLiteral("Could not load the glossary.")
                                                  : QStringLiteral("Waiting for the engine…")});
@@ -33,8 +32,7 @@ QCoro::Task<Outcome<>> Glossaries::save(QString lang, QJsonObject base, QJsonObj
 {
     const Era::Mark alive = m_alive.mark();
     m_saves.insert(lang, Save{base, document, true, std::nullopt});
-    const Outcome<QByteArray> answer = co_await m_engine->post(GlossaryDocument::path(lang), document,
-                                                               QStringLiteral("Could not save."));
+    const Outcome<> answer = co_await m_engine->client().saveGlossary(lang, document);
     if (!alive.current())
         co_return Outcome<>::stale();
     // A read asked before this save landed may answer with the document the save replaced.
@@ -43,7 +41,7 @@ QCoro::Task<Outcome<>> Glossaries::save(QString lang, QJsonObject base, QJsonObj
         m_saves.remove(lang);
     else
         m_saves.insert(lang, Save{base, document, false, answer.problem()});
-    co_return answer.withoutValue();
+    co_return answer;
 }
 
 std::optional<Glossaries::Save> Glossaries::lastSave(const QString &lang) const

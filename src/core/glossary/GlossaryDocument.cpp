@@ -50,11 +50,6 @@ const QStringList &GlossaryDocument::lists()
     return keys;
 }
 
-QString GlossaryDocument::path(const QString &lang)
-{
-    return QStringLiteral("api/glossary?lang=") + lang;
-}
-
 QString GlossaryDocument::trimmed(const QString &text)
 {
     qsizetype start = 0;

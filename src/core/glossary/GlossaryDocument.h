@@ -39,8 +39,6 @@ struct Contents {
 
 // The three lists, in the order they are read and written.
 const QStringList &lists();
-// The engine's address of a language's glossary: "api/glossary?lang=" and the code.
-QString path(const QString &lang);
 // The text without the spaces and tabs at its ends (line breaks stay).
 QString trimmed(const QString &text);
 // Reads a document for the pane; each row gets a new id.

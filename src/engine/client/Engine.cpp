@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTimer>
 
@@ -46,16 +45,10 @@ Engine::Engine(const QString &resources, QObject *parent)
 
 Engine::~Engine()
 {
-    m_ending = true;
-    // Work that resumes from here on (the requests aborted below) finds its world gone.
+    // Work that resumes from here on (the requests the client ends as it goes) finds its world gone.
     m_alive.advance();
-    m_launch.advance();
     m_poll.advance();
     m_feed.reset();
-    // Requests still waiting finish now, while everything their tasks may touch still exists.
-    const QList<QNetworkReply *> pending = m_network.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : pending)
-        reply->abort();
 }
 
 void Engine::setState(const State &state)
@@ -77,9 +70,9 @@ void Engine::setStatus(const std::optional<EngineStatus> &status)
 
 // The process is killed if it still runs after the delay. The timer dies with
 // the process object, so a later process is never hit.
-void Engine::killLater(QProcess *process, int milliseconds)
+void Engine::killLater(QProcess *process, std::chrono::milliseconds wait)
 {
-    QTimer::singleShot(milliseconds, process, [process] {
+    QTimer::singleShot(wait, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
@@ -99,12 +92,12 @@ void Engine::restart(const QMap<QString, QString> &environment)
     m_wantRunning = true;
     m_restarts = 0;
     // The engine asked until now is on its way out: its answers change nothing any more.
-    m_launch.advance();
+    m_client.launchEnded();
     if (m_process && m_process->state() != QProcess::NotRunning) {
         // The exit handling relaunches it. An engine that ignores the request
         // would otherwise never be relaunched.
         m_process->terminate();
-        killLater(m_process, TimeScale::scaledMs(5000));
+        killLater(m_process, TimeScale::peerLimit(5s));
         return;
     }
     launch();
@@ -121,7 +114,7 @@ void Engine::stop()
         return;
     // The exit is handled (by exited()) while waiting; the object is deleted later.
     process->terminate();
-    if (!process->waitForFinished(TimeScale::scaledMs(5000))) {
+    if (!process->waitForFinished(int(TimeScale::peerLimit(5s).count()))) {
         process->kill();
         process->waitForFinished(-1);
     }
@@ -163,13 +156,13 @@ QCoro::Task<> Engine::launchAfterOrphan(qint64 pid, Command command)
 
 void Engine::run(const Command &command)
 {
-    m_port = freePort();
+    const int port = freePort();
 
     auto *process = new QProcess(this);
     process->setProgram(command.program);
     process->setArguments(command.arguments
                           + QStringList{QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
-                                        QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(m_port)});
+                                        QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(port)});
     process->setWorkingDirectory(command.folder);
     process->setProcessEnvironment(childEnvironment());
     // A process group of its own keeps the engine out of the signals a terminal sends to
@@ -217,6 +210,7 @@ void Engine::run(const Command &command)
     }
 
     m_process = process;
+    m_client.launched(port);
     WholeFile::write(EngineFiles::pid(), QByteArray::number(process->processId()));
     m_launchedAt = std::chrono::steady_clock::now();
     setState(State::starting());
@@ -231,7 +225,7 @@ void Engine::exited(QProcess *process)
     // An answer the process gave just before it went must not count as the
     // first answer of the next launch, nor any other answer it gave.
     m_poll.advance();
-    m_launch.advance();
+    m_client.launchEnded();
     setStatus(std::nullopt);
     m_feed.reset();
     QFile::remove(EngineFiles::pid());
@@ -264,6 +258,6 @@ void Engine::giveUpStarting()
             .arg(90)));
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
-        killLater(m_process, TimeScale::scaledMs(3000));
+        killLater(m_process, TimeScale::peerLimit(3s));
     }
 }

@@ -1,134 +1,84 @@
-// The engine's local HTTP interface: GET of records and JSON, POST of JSON
-// bodies, the settings change and load, and the package list and downloads.
-#include "engine/client/Engine.h"
+#include "engine/client/EngineClient.h"
 
-#include "base/BoundedRead.h"
 #include "base/InputLimits.h"
-#include "base/ReplyDeadline.h"
-#include "base/TimeScale.h"
+#include "base/http/HttpExchange.h"
+#include "engine/PublishedEngine.h"
 #include "engine/client/EngineRequests.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
-#include <QPointer>
-
-#include <algorithm>
-#include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
-const QByteArray notAnsweringBody = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
-const QByteArray tooLarge = QByteArrayLiteral(R"({"detail": "The translation engine sent an answer too large to read."})");
-
-// The request never got an HTTP answer (no connection, time-out, connection lost mid-answer).
-bool transportFailed(const QNetworkReply &reply)
-{
-    const int error = reply.error();
-    return !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-        || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied);
-}
+const QString tooLargeText = QStringLiteral("The translation engine sent an answer too large to read.");
 
 // How long a whole exchange with the engine on this computer may take. The status poll asks every
 // second or two, so its request gives up after a few seconds and the poll keeps its cadence; a
 // start may wait while the engine opens the input and loads the meeting's languages; anything
 // else, Stop included, tells within seconds that the engine does not answer.
-std::chrono::milliseconds deadline(QNetworkAccessManager::Operation operation, const QString &path)
+HttpLimits limits(std::chrono::milliseconds deadline)
 {
-    const bool post = operation == QNetworkAccessManager::PostOperation;
-    // However the time is scaled, a deadline is never shorter than a busy computer's engine may
-    // take: a status is quickly made, other requests may wait for the engine's disk.
-    if (!post && path == QLatin1StringView("api/status"))
-        return std::max<std::chrono::milliseconds>(TimeScale::scaled(3s), 2s);
-    const auto limit = post && path == QLatin1StringView("api/start") ? 30s : 10s;
-    return std::max<std::chrono::milliseconds>(TimeScale::scaled(limit), 5s);
+    return {deadline, deadline, InputLimits::engineAnswerBytes};
+}
+const HttpLimits statusLimits = limits(3s);
+const HttpLimits startLimits = limits(30s);
+const HttpLimits otherLimits = limits(10s);
+
+// The text of an exchange that brought no answer: the engine may have acted on it.
+QString unansweredText(const HttpOutcome &outcome)
+{
+    return outcome.tooLarge ? tooLargeText : PublishedEngine::notAnsweringText;
 }
 }
 
-QUrl Engine::baseURL() const
+EngineClient::EngineClient()
+    : m_exchanges(std::make_unique<QObject>())
+{
+}
+
+EngineClient::~EngineClient()
+{
+    // Work that resumes from here on (the exchanges aborted below) finds its launch gone.
+    m_launch.advance();
+    m_exchanges.reset();
+}
+
+void EngineClient::launched(int port)
+{
+    m_port = port;
+    m_launch.advance();
+}
+
+void EngineClient::launchEnded()
+{
+    m_launch.advance();
+}
+
+QUrl EngineClient::baseURL() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }
 
-// The address of a path below the base address; invalid when there is no port
-// yet, and once the object is being destroyed.
-QUrl Engine::address(const QString &path) const
+QUrl EngineClient::feedAddress() const
 {
-    if (m_port == 0 || m_ending)
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/operator").arg(m_port));
+}
+
+QUrl EngineClient::signAddress() const
+{
+    return baseURL().resolved(QUrl(QStringLiteral("print")));
+}
+
+// The address of a path below the base address ("api/packages?languages=fr,es"); invalid when
+// there is no port yet.
+QUrl EngineClient::address(const QString &path) const
+{
+    if (m_port == 0)
         return {};
     return baseURL().resolved(QUrl(path));
 }
 
-QCoro::Task<std::optional<QByteArray>> Engine::fetch(const QString &path)
-{
-    const QUrl url = address(path);
-    if (!url.isValid())
-        co_return std::nullopt;
-    QPointer<QNetworkReply> reply = m_network.get(QNetworkRequest(url));
-    ReplyDeadline::set(reply, deadline(QNetworkAccessManager::GetOperation, path));
-    const std::shared_ptr<QByteArray> body = BoundedRead::start(reply, InputLimits::engineAnswerBytes);
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!reply)
-        co_return std::nullopt;
-    reply->deleteLater();
-    if (!BoundedRead::finish(*reply, *body, InputLimits::engineAnswerBytes) || transportFailed(*reply)
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        co_return std::nullopt;
-    co_return *body;
-}
-
-QCoro::Task<std::optional<QJsonValue>> Engine::getJSON(const QString &path)
-{
-    const std::optional<QByteArray> body = co_await fetch(path);
-    if (!body)
-        co_return std::nullopt;
-    QJsonParseError error;
-    // Wrapped in an array so that any JSON value parses, not only objects and arrays.
-    const QJsonDocument document = QJsonDocument::fromJson("[" + *body + "]", &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
-        co_return std::nullopt;
-    co_return document.array().first();
-}
-
-QCoro::Task<Engine::Answer> Engine::send(const QString &path, const QJsonObject &body)
-{
-    const QUrl url = address(path);
-    if (!url.isValid())
-        co_return Answer{};
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QPointer<QNetworkReply> reply = m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    ReplyDeadline::set(reply, deadline(QNetworkAccessManager::PostOperation, path));
-    const std::shared_ptr<QByteArray> answer = BoundedRead::start(reply, InputLimits::engineAnswerBytes);
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!reply)
-        co_return Answer{notAnsweringBody, false, true};
-    ++m_postsEnded;
-    reply->deleteLater();
-    if (!BoundedRead::finish(*reply, *answer, InputLimits::engineAnswerBytes))
-        co_return Answer{tooLarge, false, true};
-    if (transportFailed(*reply))
-        co_return Answer{notAnsweringBody, false, true};
-    co_return Answer{*answer, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200};
-}
-
-QCoro::Task<Outcome<QByteArray>> Engine::post(QString path, QJsonObject body, QString refusal)
-{
-    const Era::Mark launch = m_launch.mark();
-    const Answer answer = co_await send(path, body);
-    if (!launch.current())
-        co_return Outcome<QByteArray>::stale();
-    if (answer.ok)
-        co_return Outcome<QByteArray>::done(answer.body);
-    const QString text = detail(answer.body).value_or(QString());
-    if (answer.unanswered)
-        co_return Outcome<QByteArray>::unknown({text});
-    co_return Outcome<QByteArray>::refused({text.isEmpty() ? refusal : text});
-}
-
-std::optional<QString> Engine::detail(const QByteArray &body)
+std::optional<QString> EngineClient::detail(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
@@ -141,57 +91,116 @@ std::optional<QString> Engine::detail(const QByteArray &body)
     return std::nullopt;
 }
 
-QCoro::Task<Outcome<>> Engine::set(QJsonObject patch, QString refusal)
+QCoro::Task<Outcome<QByteArray>> EngineClient::read(QString path)
 {
-    const Era::Mark alive = m_alive.mark();
-    co_await m_settingsWrites.enter();
-    const Outcome<QByteArray> answer = co_await post(QStringLiteral("api/settings"), patch, refusal);
-    if (!alive.current())
+    const QUrl url = address(path);
+    if (!url.isValid())
+        co_return Outcome<QByteArray>::refused({});
+    const Era::Mark launch = m_launch.mark();
+    const HttpOutcome outcome = co_await HttpExchange::get(QNetworkRequest(url),
+                                                           path == QLatin1StringView("api/status") ? statusLimits : otherLimits,
+                                                           HttpExchange::Redirects::SameOrigin, m_exchanges.get());
+    if (!launch.current())
+        co_return Outcome<QByteArray>::stale();
+    if (!outcome.answered)
+        co_return Outcome<QByteArray>::unknown({unansweredText(outcome)});
+    if (outcome.status != 200)
+        co_return Outcome<QByteArray>::refused({detail(outcome.body).value_or(QString())});
+    co_return Outcome<QByteArray>::done(outcome.body);
+}
+
+template <class Record>
+QCoro::Task<Outcome<Record>> EngineClient::readRecord(QString path)
+{
+    const Outcome<QByteArray> body = co_await read(path);
+    if (!body.isDone())
+        co_return Outcome<Record>::from(body);
+    std::optional<Record> record = Record::decode(body.value());
+    if (!record)
+        co_return Outcome<Record>::refused({});
+    co_return Outcome<Record>::done(std::move(*record));
+}
+
+QCoro::Task<Outcome<EngineStatus>> EngineClient::status()
+{
+    return readRecord<EngineStatus>(QStringLiteral("api/status"));
+}
+
+QCoro::Task<Outcome<EngineSettings>> EngineClient::settings()
+{
+    return readRecord<EngineSettings>(QStringLiteral("api/state"));
+}
+
+QCoro::Task<Outcome<PackageList>> EngineClient::packages(QStringList codes)
+{
+    return readRecord<PackageList>(QStringLiteral("api/packages?languages=") + codes.join(QLatin1Char(',')));
+}
+
+QCoro::Task<Outcome<QJsonObject>> EngineClient::glossary(QString lang)
+{
+    const Outcome<QByteArray> body = co_await read(QStringLiteral("api/glossary?lang=") + lang);
+    if (!body.isDone())
+        co_return Outcome<QJsonObject>::from(body);
+    const QJsonDocument document = QJsonDocument::fromJson(body.value());
+    if (!document.isObject())
+        co_return Outcome<QJsonObject>::refused({});
+    co_return Outcome<QJsonObject>::done(document.object());
+}
+
+QCoro::Task<Outcome<>> EngineClient::command(QString path, QJsonObject body, QString refusal)
+{
+    const QUrl url = address(path);
+    if (!url.isValid())
+        co_return Outcome<>::refused({refusal});
+    const Era::Mark launch = m_launch.mark();
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const HttpOutcome outcome = co_await HttpExchange::post(request, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                                            path == QLatin1StringView("api/start") ? startLimits : otherLimits,
+                                                            m_exchanges.get());
+    if (!launch.current())
         co_return Outcome<>::stale();
-    m_settingsWrites.leave();
-    // Whatever the answer, the published settings show what the engine now holds.
-    co_await loadSettings();
-    co_return answer.withoutValue();
+    m_commandsEnded.advance();
+    if (!outcome.answered)
+        co_return Outcome<>::unknown({unansweredText(outcome)});
+    if (outcome.status != 200) {
+        const QString text = detail(outcome.body).value_or(QString());
+        co_return Outcome<>::refused({text.isEmpty() ? refusal : text});
+    }
+    co_return Outcome<>::done();
 }
 
-QCoro::Task<> Engine::loadSettings()
+QCoro::Task<Outcome<>> EngineClient::changeSettings(QJsonObject patch, QString refusal)
 {
-    const Era::Mark launch = m_launch.mark();
-    const quint64 asked = m_settingsReads.ask();
-    const std::optional<EngineSettings> answer = co_await get<EngineSettings>(QStringLiteral("api/state"));
-    if (!launch.current() || !answer || !m_settingsReads.take(asked) || answer == m_settings)
-        co_return;
-    m_settings = answer;
-    Q_EMIT settingsChanged();
+    return command(QStringLiteral("api/settings"), patch, refusal);
 }
 
-QCoro::Task<> Engine::refreshPackages()
+QCoro::Task<Outcome<>> EngineClient::start(std::optional<EngineSettings> settings)
 {
-    if (m_state.kind() != State::Running)
-        co_return;
-    const Era::Mark launch = m_launch.mark();
-    const quint64 asked = m_packageReads.ask();
-    const std::optional<PackageList> answer = co_await get<PackageList>(QStringLiteral("api/packages?languages=")
-                                                                        + m_packageLanguages.join(QLatin1Char(',')));
-    if (!launch.current() || !answer || !m_packageReads.take(asked) || answer->packages == m_packages)
-        co_return;
-    m_packages = answer->packages;
-    Q_EMIT packagesChanged();
+    return command(QStringLiteral("api/start"), EngineRequests::start(settings), QStringLiteral("Could not start."));
 }
 
-void Engine::setPackageLanguages(const QStringList &codes)
+QCoro::Task<Outcome<>> EngineClient::stop()
 {
-    if (codes == m_packageLanguages)
-        return;
-    m_packageLanguages = codes;
-    refreshPackages();
+    return command(QStringLiteral("api/stop"), QJsonObject(), QString());
 }
 
-QCoro::Task<Outcome<>> Engine::download(QStringList codes)
+QCoro::Task<Outcome<>> EngineClient::playTestSentence()
 {
-    const Outcome<QByteArray> answer = co_await post(QStringLiteral("api/packages/download"), EngineRequests::download(codes));
-    // Done: the engine of this launch answered, so it is still there.
-    if (answer.isDone())
-        co_await refreshPackages();
-    co_return answer.withoutValue();
+    return command(QStringLiteral("api/test-voice"), QJsonObject(), QString());
+}
+
+QCoro::Task<Outcome<>> EngineClient::download(QStringList codes)
+{
+    return command(QStringLiteral("api/packages/download"), EngineRequests::download(codes), QString());
+}
+
+QCoro::Task<Outcome<>> EngineClient::remove(QString code)
+{
+    return command(QStringLiteral("api/packages/remove"), EngineRequests::remove(code), QStringLiteral("Could not remove it."));
+}
+
+QCoro::Task<Outcome<>> EngineClient::saveGlossary(QString lang, QJsonObject document)
+{
+    return command(QStringLiteral("api/glossary?lang=") + lang, document, QStringLiteral("Could not save."));
 }

@@ -6,7 +6,7 @@
 
 void Engine::follow()
 {
-    m_feed = std::make_unique<OperatorFeed>(m_port);
+    m_feed = std::make_unique<OperatorFeed>(m_client.feedAddress());
     connect(m_feed.get(), &OperatorFeed::message, this, &Engine::handle);
 }
 

@@ -112,7 +112,8 @@ bool isOurEngine(const ProcessIdentity &process, const QString &engineFolder)
 // Polls without blocking the event loop until the process has ended or the time is up.
 QCoro::Task<bool> waitForEnd(pid_t pid, std::chrono::milliseconds limit)
 {
-    for (auto waited = 0ms; waited < limit; waited += 100ms) {
+    const auto end = std::chrono::steady_clock::now() + TimeScale::peerLimit(limit);
+    while (std::chrono::steady_clock::now() < end) {
         if (!alive(pid))
             co_return true;
         co_await TimeScale::sleep(100ms);

@@ -26,8 +26,6 @@ bool downloading(const QList<PackageStatus> &packages)
 
 void Engine::poll()
 {
-    // Answers to requests made for an earlier launch are not published from now on.
-    m_launch.advance();
     runPoll(m_poll.next());
 }
 
@@ -35,15 +33,15 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
 {
     int tick = 0;
     while (polling.current()) {
-        const quint64 postsBefore = m_postsEnded;
-        const std::optional<EngineStatus> answer = co_await get<EngineStatus>(QStringLiteral("api/status"));
+        const Era::Mark commands = m_client.commandMark();
+        const Outcome<EngineStatus> answer = co_await m_client.status();
         if (!polling.current())
             co_return;
-        if (!answer) {
+        if (!answer.isDone()) {
             // While running, the last status stays: the silence timer tells when the engine is
             // not answering.
             if (m_state.kind() == State::Starting && m_process
-                && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::scaled(startLimit)) {
+                && std::chrono::steady_clock::now() - m_launchedAt > TimeScale::peerLimit(startLimit)) {
                 giveUpStarting();
                 co_return;
             }
@@ -59,7 +57,7 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
             if (m_onRunning)
                 m_onRunning();
             tick = 0;
-            publish(*answer);
+            publish(answer.value());
             co_await refreshPackages();
             if (!polling.current())
                 co_return;
@@ -68,8 +66,8 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
             heard();
             // A status asked for before a command (a stop, a start) was answered may show the
             // pipeline as it was before it: the next one tells.
-            if (m_postsEnded == postsBefore)
-                publish(*answer);
+            if (commands.current())
+                publish(answer.value());
             if (tick % packageRefreshEvery == 0 || downloading(m_packages)) {
                 co_await refreshPackages();
                 if (!polling.current())
@@ -86,8 +84,7 @@ QCoro::Task<> Engine::runPoll(Era::Mark polling)
 
 void Engine::heard()
 {
-    // Never shorter than a busy computer's engine may pause, however the time is scaled.
-    m_silence.start(std::max<std::chrono::milliseconds>(TimeScale::scaled(silenceLimit), 3s));
+    m_silence.start(TimeScale::peerLimit(silenceLimit));
     setNotAnswering(false);
 }
 

@@ -9,12 +9,12 @@ namespace {
 constexpr int reconnectAfterMs = 1000;
 // The same limit as the engine's HTTP requests: an engine that accepts the
 // connection but never answers the opening is tried again.
-constexpr int openTimeoutMs = 60000;
+constexpr auto openTimeout = std::chrono::seconds(60);
 }
 
-OperatorFeed::OperatorFeed(int port, QObject *parent)
+OperatorFeed::OperatorFeed(QUrl url, QObject *parent)
     : QObject(parent)
-    , m_url(QStringLiteral("ws://127.0.0.1:%1/ws/operator").arg(port))
+    , m_url(std::move(url))
 {
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &OperatorFeed::open);
@@ -41,7 +41,7 @@ void OperatorFeed::open()
     });
     connect(m_socket, &QWebSocket::disconnected, this, &OperatorFeed::ended);
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &OperatorFeed::ended);
-    m_openTimeout.start(TimeScale::scaledMs(openTimeoutMs));
+    m_openTimeout.start(TimeScale::peerLimit(openTimeout));
     m_socket->open(m_url);
 }
 

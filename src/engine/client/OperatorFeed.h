@@ -22,7 +22,7 @@ class OperatorFeed final : public QObject {
     Q_OBJECT
 
 public:
-    explicit OperatorFeed(int port, QObject *parent = nullptr);
+    explicit OperatorFeed(QUrl url, QObject *parent = nullptr);
     ~OperatorFeed() override;
 
 Q_SIGNALS:

@@ -1,8 +1,6 @@
 #include "hub/client/HubTransport.h"
 
-#include "base/InputLimits.h"
 #include "hub/HubAddress.h"
-#include "hub/client/HttpExchange.h"
 #include "hub/client/HubErrors.h"
 
 #include <QJsonArray>
@@ -83,7 +81,7 @@ HubClient::Failure HubClient::unreadable()
 
 QCoro::Task<HubClient::Answer> HubClient::get(QString path, QString token, QStringList cut)
 {
-    const HttpOutcome outcome = co_await HttpExchange::get(hubRequest(path, token), requestTimeout);
+    const HttpOutcome outcome = co_await HttpExchange::get(hubRequest(path, token), exchangeLimits(requestTimeout));
     co_return read(outcome, cut);
 }
 
@@ -92,6 +90,6 @@ QCoro::Task<HubClient::Answer> HubClient::send(QString path, QJsonObject body, s
     QNetworkRequest request = hubRequest(path, token);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const HttpOutcome outcome = co_await HttpExchange::post(request, bytes, requestTimeout);
+    const HttpOutcome outcome = co_await HttpExchange::post(request, bytes, exchangeLimits(requestTimeout));
     co_return read(outcome);
 }

@@ -4,6 +4,8 @@
 #error "The hub client is core's alone: views reach the hub through core (AppModel, HubAccount) and its records."
 #endif
 
+#include "base/InputLimits.h"
+#include "base/http/HttpExchange.h"
 #include "hub/client/HubErrors.h"
 
 #include <QJsonObject>
@@ -26,6 +28,13 @@ struct Answer {
     bool readable = false;
     bool succeeded() const { return status >= 200 && status <= 299; }
 };
+
+// The limits of an exchange with the hub or the AI vendor: `quiet` without data, twice that in all,
+// and an answer of at most InputLimits::hubAnswerBytes.
+inline HttpLimits exchangeLimits(std::chrono::milliseconds quiet)
+{
+    return {quiet, 2 * quiet, InputLimits::hubAnswerBytes};
+}
 
 // The object of an answer whose body is to be read; throws unreadable() when it cannot be.
 const QJsonObject &contents(const Answer &answer);

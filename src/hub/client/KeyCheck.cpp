@@ -1,7 +1,7 @@
 #include "hub/client/HubClient.h"
 
 #include "base/Deployment.h"
-#include "hub/client/HttpExchange.h"
+#include "hub/client/HubTransport.h"
 #include "hub/client/VendorAPI.h"
 
 #include <QTextBoundaryFinder>
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<HubClient::Failure>> HubClient::checkAPIKey(QString ke
     QNetworkRequest request(modelsAddress());
     request.setRawHeader("x-api-key", key.toUtf8());
     request.setRawHeader("anthropic-version", Deployment::vendorAPIVersion);
-    const HttpOutcome outcome = co_await HttpExchange::get(request, 15s);
+    const HttpOutcome outcome = co_await HttpExchange::get(request, exchangeLimits(15s));
     if (!outcome.answered)
         co_return Failure(QStringLiteral("Cannot check the key right now. Is the internet connected?"));
     switch (outcome.status) {

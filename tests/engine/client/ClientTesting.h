@@ -76,7 +76,7 @@ using StandinEngine::control;
 // Sends messages over the feed to the connected console; false when no console was connected.
 inline bool push(const Engine &engine, const QJsonArray &messages)
 {
-    return control(engine.port(), QStringLiteral("standin/feed"), {{QStringLiteral("messages"), messages}})
+    return control(engine.client().port(), QStringLiteral("standin/feed"), {{QStringLiteral("messages"), messages}})
                .value(QStringLiteral("delivered"))
                .toInt()
         > 0;
@@ -89,14 +89,14 @@ inline bool feedConnected(const Engine &engine, int milliseconds = conditionDead
 }
 
 // Starts a meeting as the console does: the microphone, with the chosen input when the settings name one.
-inline Engine::Answer startMeeting(Engine &engine)
+inline Outcome<> startMeeting(Engine &engine)
 {
-    return run(engine.send(QStringLiteral("api/start"), EngineRequests::start(engine.settings())));
+    return run(engine.client().start(engine.settings()));
 }
 
-inline Engine::Answer stopMeeting(Engine &engine)
+inline Outcome<> stopMeeting(Engine &engine)
 {
-    return run(engine.send(QStringLiteral("api/stop"), QJsonObject()));
+    return run(engine.client().stop());
 }
 
 inline QJsonObject chunk(qint64 seq, const QString &meeting, const QString &text = QStringLiteral("heard"))

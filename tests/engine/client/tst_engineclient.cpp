@@ -6,7 +6,9 @@
 #include "ClientTesting.h"
 #include "TestEnvironment.h"
 
+#include "base/InputLimits.h"
 #include "base/TimeScale.h"
+#include "base/http/HttpExchange.h"
 #include "engine/client/EngineRequests.h"
 
 #include <QElapsedTimer>
@@ -16,9 +18,9 @@
 #include <memory>
 
 using namespace ClientTesting;
+using namespace std::chrono_literals;
 
 namespace {
-const QByteArray notAnswering = QByteArrayLiteral(R"({"detail": "The translation engine is not answering."})");
 
 // One row of the request table: what the console does, and what the engine must get.
 struct Sent {
@@ -50,21 +52,19 @@ QCoro::Task<std::optional<QString>> done(QCoro::Task<Outcome<>> task)
     co_return refusal(co_await std::move(task));
 }
 
-// A POST whose refusal is the engine's text (or "refused" when it gave none).
-QCoro::Task<std::optional<QString>> posted(Engine &engine, QString path, QJsonObject body)
+template <typename T>
+QCoro::Task<Outcome<>> withoutValue(QCoro::Task<Outcome<T>> task)
 {
-    const Engine::Answer answer = co_await engine.send(path, body);
-    if (answer.ok)
-        co_return std::nullopt;
-    co_return Engine::detail(answer.body).value_or(QStringLiteral("refused"));
+    const Outcome<T> outcome = co_await std::move(task);
+    co_return outcome.withoutValue();
 }
 
 // Chooses the input, starts a meeting (the request of the row) and stops it again.
 QCoro::Task<std::optional<QString>> meetingWithInput(Engine &engine, QString input)
 {
-    co_await engine.set(EngineRequests::inputDevice(input));
-    const std::optional<QString> refused = co_await posted(engine, "api/start", EngineRequests::start(engine.settings()));
-    co_await engine.send("api/stop", {});
+    (void)co_await engine.set(EngineRequests::inputDevice(input));
+    const std::optional<QString> refused = refusal(co_await engine.client().start(engine.settings()));
+    (void)co_await engine.client().stop();
     co_return refused;
 }
 
@@ -174,9 +174,9 @@ const QList<Sent> &table()
          {},
          QJsonObject{{"source", "mic"}, {"device", "USB Audio CODEC"}},
          nullptr},
-        {"stop", [](Engine &e) { return posted(e, "api/stop", {}); }, "api/stop", {}, QJsonObject{}, nullptr},
+        {"stop", [](Engine &e) { return done(e.client().stop()); }, "api/stop", {}, QJsonObject{}, nullptr},
         {"remove",
-         [](Engine &e) { return posted(e, "api/packages/remove", EngineRequests::remove("es")); },
+         [](Engine &e) { return done(e.remove("es")); },
          "api/packages/remove",
          {},
          QJsonObject{{"language", "es"}},
@@ -190,14 +190,14 @@ const QList<Sent> &table()
          QJsonObject{{"languages", QJsonArray{"fr", "zh"}}},
          nullptr},
         {"test sentence",
-         [](Engine &e) { return posted(e, "api/test-voice", {}); },
+         [](Engine &e) { return done(e.client().playTestSentence()); },
          "api/test-voice",
          {},
          QJsonObject{},
          nullptr},
         {"glossary save",
          [](Engine &e) {
-             return posted(e, "api/glossary?lang=es", {{"local_names", QJsonArray{"Ana"}}, {"own", 1}});
+             return done(e.client().saveGlossary("es", {{"local_names", QJsonArray{"Ana"}}, {"own", 1}}));
          },
          "api/glossary", "lang=es", QJsonObject{{"local_names", QJsonArray{"Ana"}}, {"own", 1}}, nullptr},
     };
@@ -264,13 +264,12 @@ private Q_SLOTS:
     void failureWithoutPort()
     {
         Engine engine(TestEnvironment::resources());
-        QCOMPARE(engine.port(), 0);
-        QVERIFY(!run(engine.get<EngineStatus>(QStringLiteral("api/status"))));
-        QVERIFY(!run(engine.getJSON(QStringLiteral("api/glossary?lang=fr"))));
-        const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
-        QVERIFY(!reply.ok);
-        QVERIFY(reply.body.isEmpty());
-        QVERIFY(!Engine::detail(reply.body));
+        QCOMPARE(engine.client().port(), 0);
+        QVERIFY(run(engine.client().status()).isRefused());
+        QVERIFY(run(engine.client().glossary(QStringLiteral("fr"))).isRefused());
+        const Outcome<> reply = run(engine.client().playTestSentence());
+        QVERIFY(reply.isRefused());
+        QCOMPARE(reply.problem()->text, QString());
         // Nothing was sent: refused, in the caller's words.
         const Outcome<> unsent = run(engine.set(EngineRequests::volume(0.5), QStringLiteral("Not now.")));
         QVERIFY(unsent.isRefused());
@@ -283,18 +282,20 @@ private Q_SLOTS:
         const std::optional<EngineSettings> before = engine.settings();
         QVERIFY(before);
         engine.stop(); // the port stays; nothing listens on it any more
-        QVERIFY(engine.port() > 0);
+        QVERIFY(engine.client().port() > 0);
 
-        const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
-        QVERIFY(!reply.ok);
-        QCOMPARE(reply.body, notAnswering);
+        const Outcome<> reply = run(engine.client().playTestSentence());
+        QVERIFY(reply.isUnknown());
+        QCOMPARE(reply.problem()->text, Engine::notAnsweringText);
         // It may have been taken before the engine went: not known, never refused.
         const Outcome<> lost = run(engine.set(EngineRequests::volume(0.5)));
         QVERIFY(lost.isUnknown());
         QCOMPARE(lost.problem()->text, QStringLiteral("The translation engine is not answering."));
         QCOMPARE(engine.settings(), before); // the reload found nothing and kept the old snapshot
-        QCOMPARE(run(engine.send(QStringLiteral("api/start"), EngineRequests::start(engine.settings()))).body, notAnswering);
-        QVERIFY(!run(engine.get<EngineSettings>(QStringLiteral("api/state"))));
+        const Outcome<> start = run(engine.client().start(engine.settings()));
+        QVERIFY(start.isUnknown());
+        QCOMPARE(start.problem()->text, Engine::notAnsweringText);
+        QVERIFY(run(engine.client().settings()).isUnknown());
     }
 
     // Each exchange gives up at its own deadline: the status after a few seconds, so that the poll
@@ -302,49 +303,43 @@ private Q_SLOTS:
     // for the engine to open the input and load the languages, later still.
     void everyExchangeHasItsDeadline_data()
     {
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("route");
         QTest::addColumn<double>("heldSeconds");
-        // The deadline at half time, when the request is not answered in time; 0 when it is.
+        // The deadline, when the request is not answered in time; 0 when it is.
         QTest::addColumn<int>("deadlineMs");
-        QTest::newRow("status held 3.5 s") << "GET"
-                                           << "api/status" << 3.5 << 2000; // 1.5 s, never under 2 s
-        QTest::newRow("stop held 3.5 s") << "POST"
-                                         << "api/stop" << 3.5 << 0;
-        QTest::newRow("stop held 7 s") << "POST"
-                                       << "api/stop" << 7.0 << 5000;
-        QTest::newRow("glossary held 7 s") << "GET"
-                                           << "api/glossary?lang=fr" << 7.0 << 5000;
-        QTest::newRow("start held 7 s") << "POST"
-                                        << "api/start" << 7.0 << 0;
+        // A limit on the engine is never scaled below the floor of such limits (nor below itself).
+        QTest::newRow("status held 5 s") << "GET api/status" << 5.0 << 3000; // 3 s, under the floor
+        QTest::newRow("stop held 5 s") << "POST api/stop" << 5.0 << 0;
+        QTest::newRow("stop held 14 s") << "POST api/stop" << 14.0 << 10000;
+        QTest::newRow("glossary held 14 s") << "GET api/glossary?lang=fr" << 14.0 << 10000;
+        QTest::newRow("start held 14 s") << "POST api/start" << 14.0 << 0; // 30 s become the floor, 20 s
     }
 
     void everyExchangeHasItsDeadline()
     {
-        QFETCH(QString, method);
-        QFETCH(QString, path);
+        QFETCH(QString, route);
         QFETCH(double, heldSeconds);
         QFETCH(int, deadlineMs);
         Engine &engine = running();
         TimeScale::setFactor(0.5);
         const QJsonObject held{{"delay", heldSeconds}, {"status", 200}, {"body", QJsonObject{{"detail", "held"}}}};
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{method + u' ' + path, held}}}});
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{route, held}}}});
+        const QHash<QString, std::function<QCoro::Task<Outcome<>>()>> calls{
+            {"GET api/status", [&] { return withoutValue(engine.client().status()); }},
+            {"GET api/glossary?lang=fr", [&] { return withoutValue(engine.client().glossary("fr")); }},
+            {"POST api/stop", [&] { return engine.client().stop(); }},
+            {"POST api/start", [&] { return engine.client().start(engine.settings()); }},
+        };
         QElapsedTimer timer;
         timer.start();
-        std::optional<QString> answer;
-        if (method == QLatin1String("GET")) {
-            const std::optional<QJsonValue> value = run(engine.getJSON(path));
-            if (value)
-                answer = value->toObject().value("detail").toString();
-        } else {
-            answer = Engine::detail(run(engine.send(path, {})).body);
-        }
+        const Outcome<> outcome = run(calls.value(route)());
         const qint64 elapsed = timer.elapsed();
         if (deadlineMs == 0) {
-            QCOMPARE(answer, std::optional<QString>("held"));
+            QVERIFY(outcome.isDone());
             return;
         }
-        QCOMPARE(answer, method == QLatin1String("GET") ? std::nullopt : std::optional<QString>(Engine::notAnsweringText));
+        QVERIFY(outcome.isUnknown());
+        QCOMPARE(outcome.problem()->text, Engine::notAnsweringText);
         QVERIFY2(elapsed >= deadlineMs, qPrintable(QString::number(elapsed)));
     }
 
@@ -370,16 +365,16 @@ private Q_SLOTS:
               QJsonObject{
                   {"api/test-voice", QJsonObject{{"status", status}, {"body", status == 204 ? QJsonValue("") : answer}}},
                   {"api/state", QJsonObject{{"status", status}, {"body", QJsonObject{}}}}}}});
-        const Engine::Answer reply = run(engine.send(QStringLiteral("api/test-voice"), {}));
-        QCOMPARE(reply.ok, ok);
-        if (status != 204)
-            QCOMPARE(QJsonDocument::fromJson(reply.body).object(), answer);
+        const Outcome<> reply = run(engine.client().playTestSentence());
+        QCOMPARE(reply.isDone(), ok);
+        if (!ok)
+            QCOMPARE(reply.problem()->text, status == 204 ? QString() : QStringLiteral("engine says no"));
         // A GET reads only a 200 answer; this one's empty object is no settings snapshot either way.
-        QVERIFY(!run(engine.get<EngineSettings>(QStringLiteral("api/state"))));
+        QVERIFY(run(engine.client().settings()).isRefused());
     }
 
-    // A POST as an outcome: what the engine answered, the caller's words when it gave none, not
-    // known when no answer came, and stale once the engine was launched again meanwhile.
+    // A command as an outcome: what the engine answered, the command's own words when it gave none,
+    // not known when no answer came, and stale once the engine was launched again meanwhile.
     void postOutcomes_data()
     {
         QTest::addColumn<QJsonObject>("route");
@@ -391,10 +386,14 @@ private Q_SLOTS:
             << QJsonObject{{"status", 409}, {"body", QJsonObject{{"detail", "Start the meeting first."}}}}
             << int(Outcome<>::Kind::Refused) << "Start the meeting first.";
         QTest::newRow("no text: the caller's")
-            << QJsonObject{{"status", 500}, {"body", ""}} << int(Outcome<>::Kind::Refused) << "Could not play it.";
-        // Held past the request's deadline (5 s, the shortest a POST gets).
-        QTest::newRow("no answer") << QJsonObject{{"delay", 9}} << int(Outcome<>::Kind::Unknown)
+            << QJsonObject{{"status", 500}, {"body", ""}} << int(Outcome<>::Kind::Refused) << "Could not remove it.";
+        // Held past the request's deadline (10 s, the shortest a POST gets).
+        QTest::newRow("no answer") << QJsonObject{{"delay", 14}} << int(Outcome<>::Kind::Unknown)
                                    << "The translation engine is not answering.";
+        // Carried out, and the connection closed before any byte of the answer: the network layer
+        // would send it again by itself, and the engine act twice.
+        QTest::newRow("closed before the answer") << QJsonObject{{"close_before_answer", true}} << int(Outcome<>::Kind::Unknown)
+                                                  << "The translation engine is not answering.";
     }
     void postOutcomes()
     {
@@ -402,13 +401,13 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, text);
         Engine &engine = running();
-        StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/test-voice", route}}}});
-        const Outcome<QByteArray> outcome = run(
-            engine.post(QStringLiteral("api/test-voice"), {}, QStringLiteral("Could not play it.")));
+        StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/packages/remove", route}}}});
+        const qsizetype sent = requestsTo("POST", "api/packages/remove").size();
+        const Outcome<> outcome = run(engine.client().remove(QStringLiteral("es")));
         QCOMPARE(int(outcome.kind()), kind);
-        if (outcome.isDone())
-            QCOMPARE(QJsonDocument::fromJson(outcome.value()).object(), route.value("body").toObject());
-        else
+        // Never sent again, whatever came back.
+        QCOMPARE(requestsTo("POST", "api/packages/remove").size(), sent + 1);
+        if (!outcome.isDone())
             QCOMPARE(outcome.problem()->text, text);
     }
 
@@ -416,15 +415,16 @@ private Q_SLOTS:
     {
         Engine &engine = running();
         StandinEngine::setBehaviour({{"routes", QJsonObject{{"POST api/test-voice", QJsonObject{{"delay", 2}}}}}});
-        QCoro::Task<Outcome<QByteArray>> held = engine.post(QStringLiteral("api/test-voice"), {}, QStringLiteral("No."));
+        QCoro::Task<Outcome<>> held = engine.client().playTestSentence();
         QTRY_COMPARE(requestsTo("POST", "api/test-voice").size(), 1);
-        const int port = engine.port();
+        const int port = engine.client().port();
         engine.restart({});
-        const Outcome<QByteArray> outcome = run(std::move(held));
+        const Outcome<> outcome = run(std::move(held));
         QVERIFY(outcome.isStale());
         QVERIFY(!outcome.problem());
         // The settings of the new launch still come through a change.
-        QTRY_VERIFY_WITH_TIMEOUT(engine.port() != port && engine.state() == Engine::State::running(), conditionDeadline);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.client().port() != port && engine.state() == Engine::State::running(),
+                                 conditionDeadline);
         QVERIFY(run(engine.set(EngineRequests::inputGain(2))).isDone());
         QTRY_COMPARE(engine.settings()->settings.audio.input_gain, 2.0);
     }
@@ -446,7 +446,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
-        const std::optional<QString> detail = Engine::detail(body);
+        const std::optional<QString> detail = EngineClient::detail(body);
         QCOMPARE(detail.has_value(), !text.isNull());
         if (detail)
             QCOMPARE(*detail, text);
@@ -456,20 +456,20 @@ private Q_SLOTS:
     {
         Engine &engine = running({{"installed", QJsonArray{"speech", "en"}}});
         // The engine refuses a meeting whose language is not downloaded, in its own words.
-        Engine::Answer answer = startMeeting(engine);
-        QVERIFY(!answer.ok);
-        QCOMPARE(Engine::detail(answer.body), std::optional<QString>("Download French before starting the meeting."));
+        Outcome<> answer = startMeeting(engine);
+        QVERIFY(answer.isRefused());
+        QCOMPARE(answer.problem()->text, QStringLiteral("Download French before starting the meeting."));
 
         StandinEngine::setBehaviour({{"speed", 10}});
         engine.setPackageLanguages({"fr"});
         QVERIFY(run(engine.download({"fr"})).isDone());
         QTRY_COMPARE(engine.packages().value(1).state, PackageState::Ready);
-        QVERIFY(startMeeting(engine).ok);
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(engine.status() && engine.status()->pipeline.running);
         answer = startMeeting(engine);
-        QVERIFY(!answer.ok);
-        QCOMPARE(Engine::detail(answer.body), std::optional<QString>("A meeting is already being translated."));
-        QVERIFY(stopMeeting(engine).ok);
+        QVERIFY(answer.isRefused());
+        QCOMPARE(answer.problem()->text, QStringLiteral("A meeting is already being translated."));
+        QVERIFY(stopMeeting(engine).isDone());
         QTRY_VERIFY(engine.status() && !engine.status()->pipeline.running);
     }
 
@@ -603,17 +603,17 @@ private Q_SLOTS:
     void glossaries()
     {
         Engine &engine = running();
-        const QString spanish = QStringLiteral("api/glossary?lang=es");
+        const auto read = [&engine] { return run(engine.client().glossary(QStringLiteral("es"))); };
         // An engine that has none gives an empty document.
         QCOMPARE(
-            run(engine.getJSON(spanish)),
-            std::optional<QJsonValue>(QJsonObject{
+            read().value(),
+            (QJsonObject{
                 {"local_names", QJsonArray{}}, {"terms", QJsonArray{}}, {"names", QJsonArray{}}, {"books", QJsonArray{}}}));
         const QJsonObject document{{"local_names", QJsonArray{"Anaïs", "Kofi"}},
                                    {"terms", QJsonArray{QJsonObject{{"en", "ward"}, {"fr", "barrio"}}}},
                                    {"engine_own", QJsonObject{{"kept", true}}}};
-        QVERIFY(run(engine.send(spanish, document)).ok);
-        QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(document));
+        QVERIFY(run(engine.client().saveGlossary(QStringLiteral("es"), document)).isDone());
+        QCOMPARE(read().value(), document);
 
         // A refused read is a failed read, never an error object that looks like a document
         // (a save would then write it over the real glossary).
@@ -621,21 +621,17 @@ private Q_SLOTS:
             {{"routes",
               QJsonObject{
                   {"api/glossary", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "Store unavailable."}}}}}}}});
-        QCOMPARE(run(engine.getJSON(spanish)), std::nullopt);
-        const Engine::Answer refused = run(engine.send(spanish, document));
-        QVERIFY(!refused.ok);
-        QCOMPARE(Engine::detail(refused.body), std::optional<QString>("Store unavailable."));
+        QVERIFY(read().isRefused());
+        const Outcome<> refused = run(engine.client().saveGlossary(QStringLiteral("es"), document));
+        QVERIFY(refused.isRefused());
+        QCOMPARE(refused.problem()->text, QStringLiteral("Store unavailable."));
 
-        // Any JSON value of a 200 answer comes back; a body that is not JSON is nothing.
-        StandinEngine::setBehaviour(
-            {{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "[1, 2]"}}}}}});
-        QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(QJsonArray{1, 2}));
-        StandinEngine::setBehaviour(
-            {{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "\"text\""}}}}}});
-        QCOMPARE(run(engine.getJSON(spanish)), std::optional<QJsonValue>(QJsonValue("text")));
-        StandinEngine::setBehaviour(
-            {{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", "not json"}}}}}});
-        QCOMPARE(run(engine.getJSON(spanish)), std::nullopt);
+        // A 200 answer that is not one JSON object is no document either.
+        for (const char *body : {"[1, 2]", "\"text\"", "not json"}) {
+            StandinEngine::setBehaviour(
+                {{"routes", QJsonObject{{"api/glossary", QJsonObject{{"status", 200}, {"body", body}}}}}});
+            QVERIFY2(read().isRefused(), body);
+        }
     }
 
     // A test can replace one route's answer for one method and one query: the most specific key
@@ -678,16 +674,13 @@ private Q_SLOTS:
             table.insert(key, QJsonObject{{"status", 200}, {"body", QJsonObject{{"answeredBy", key}}}});
         StandinEngine::setBehaviour({{"routes", table}});
 
-        QJsonObject answer;
-        if (post) {
-            const Engine::Answer sent = run(engine.send(path, {{"local_names", QJsonArray{}}}));
-            QVERIFY(sent.ok);
-            answer = QJsonDocument::fromJson(sent.body).object();
-        } else {
-            const std::optional<QJsonValue> read = run(engine.getJSON(path));
-            QVERIFY(read && read->isObject());
-            answer = read->toObject();
-        }
+        const QNetworkRequest request(engine.client().baseURL().resolved(QUrl(path)));
+        const HttpLimits limits{10s, 10s, InputLimits::engineAnswerBytes};
+        const HttpOutcome sent = run(post ? HttpExchange::post(request, R"({"local_names": []})", limits)
+                                          : HttpExchange::get(request, limits));
+        QVERIFY(sent.answered);
+        QCOMPARE(sent.status, 200);
+        const QJsonObject answer = QJsonDocument::fromJson(sent.body).object();
         QCOMPARE(answer.value("answeredBy").toString(), answeredBy);
         StandinEngine::setBehaviour({});
     }
@@ -696,9 +689,9 @@ private Q_SLOTS:
     {
         Engine &engine = running();
         QVERIFY(run(engine.set(*EngineRequests::church("Riverside Ward"))).isDone());
-        const QUrl page = engine.baseURL().resolved(QUrl(QStringLiteral("print")));
-        QCOMPARE(engine.baseURL(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(engine.port())));
-        QCOMPARE(page, QUrl(QStringLiteral("http://127.0.0.1:%1/print").arg(engine.port())));
+        const QUrl page = engine.client().signAddress();
+        QCOMPARE(engine.client().baseURL(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(engine.client().port())));
+        QCOMPARE(page, QUrl(QStringLiteral("http://127.0.0.1:%1/print").arg(engine.client().port())));
         // The console only opens the page in the browser; here it is fetched to see that the engine serves it.
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(page)));

@@ -94,7 +94,7 @@ private Q_SLOTS:
                     seen.append(line.langs["fr"].status);
             }
         });
-        QVERIFY(startMeeting(engine).ok);
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(engine.meetingID());
         const QString meeting = *engine.meetingID();
         QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
@@ -111,14 +111,14 @@ private Q_SLOTS:
         QCOMPARE(engine.status()->pipeline.meeting_id, std::optional<QString>(meeting));
 
         // Stopping keeps the last meeting's lines; the next meeting starts a new transcript.
-        QVERIFY(stopMeeting(engine).ok);
+        QVERIFY(stopMeeting(engine).isDone());
         QTRY_VERIFY(engine.status() && !engine.status()->pipeline.running);
         const qsizetype kept = engine.chunks().size();
         QVERIFY(kept > 0);
         QTest::qWait(300);
         QCOMPARE(engine.meetingID(), std::optional<QString>(meeting));
         QVERIFY(engine.chunks().size() >= kept);
-        QVERIFY(startMeeting(engine).ok);
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(engine.meetingID() != std::optional<QString>(meeting));
         QVERIFY(std::all_of(engine.chunks().begin(), engine.chunks().end(),
                             [&](const Chunk &c) { return c.meeting == engine.meetingID(); }));
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
         QElapsedTimer sinceDrop;
         sinceDrop.start();
-        QCOMPARE(control(engine.port(), "standin/feed/drop", {}).value("dropped").toInt(), 1);
+        QCOMPARE(control(engine.client().port(), "standin/feed/drop", {}).value("dropped").toInt(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(feedEvents("open").size(), 2, conditionDeadline);
         // Not before the pause; well before a second one would end, even on a loaded machine.
         QVERIFY2(sinceDrop.elapsed() >= 500 && sinceDrop.elapsed() < 2000, qPrintable(QString::number(sinceDrop.elapsed())));

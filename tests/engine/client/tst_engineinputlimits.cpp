@@ -70,7 +70,8 @@ QList<QJsonObject> logFrames(qint64 size, int frames = 1)
 
 bool sendRaw(const Engine &engine, const QJsonObject &frame)
 {
-    return control(engine.port(), QStringLiteral("standin/feed/raw"), frame).value(QStringLiteral("delivered")).toInt() > 0;
+    return control(engine.client().port(), QStringLiteral("standin/feed/raw"), frame).value(QStringLiteral("delivered")).toInt()
+        > 0;
 }
 
 qsizetype logTextBytes(const QList<LogLine> &lines)
@@ -144,19 +145,23 @@ private Q_SLOTS:
         const QJsonObject answer{{"body_file", "large.json"}, {"chunked", chunked}};
         StandinEngine::setBehaviour({{"routes", QJsonObject{{"api/glossary", answer}, {"api/test-voice", answer}}}});
 
-        const std::optional<QJsonValue> got = run(engine.getJSON(QStringLiteral("api/glossary?lang=fr")));
-        QCOMPARE(got.has_value(), readable);
-        if (got)
-            QCOMPARE(got->toObject().value("detail").toString(), QStringLiteral("large"));
+        const Outcome<QJsonObject> got = run(engine.client().glossary(QStringLiteral("fr")));
+        QCOMPARE(got.isDone(), readable);
+        if (readable)
+            QCOMPARE(got.value().value("detail").toString(), QStringLiteral("large"));
+        else
+            QVERIFY(got.isUnknown());
 
-        const Engine::Answer posted = run(engine.send(QStringLiteral("api/test-voice"), {}));
-        QCOMPARE(posted.ok, readable);
-        QCOMPARE(Engine::detail(posted.body),
-                 std::optional<QString>(readable ? QStringLiteral("large")
-                                                 : QStringLiteral("The translation engine sent an answer too large to read.")));
+        // A command whose answer is too large may have been carried out.
+        const Outcome<> posted = run(engine.client().playTestSentence());
+        QCOMPARE(posted.isDone(), readable);
+        if (!readable) {
+            QVERIFY(posted.isUnknown());
+            QCOMPARE(posted.problem()->text, QStringLiteral("The translation engine sent an answer too large to read."));
+        }
 
         StandinEngine::setBehaviour({});
-        QVERIFY(run(engine.send(QStringLiteral("api/test-voice"), {})).ok);
+        QVERIFY(run(engine.client().playTestSentence()).isDone());
         QCOMPARE(engine.state(), Engine::State::running());
     }
 

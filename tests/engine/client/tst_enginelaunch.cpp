@@ -131,8 +131,8 @@ void EngineLaunchTest::commandLineAndEnvironment()
     QCOMPARE(launch.value(QStringLiteral("cmdline")).toVariant().toStringList(),
              (QStringList{resources + QStringLiteral("/python/bin/python3"), QStringLiteral("-s"), QStringLiteral("-B"),
                           QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"), QStringLiteral("--no-browser"),
-                          QStringLiteral("--port"), QString::number(engine.port())}));
-    QVERIFY(engine.port() > 0);
+                          QStringLiteral("--port"), QString::number(engine.client().port())}));
+    QVERIFY(engine.client().port() > 0);
     QCOMPARE(QFileInfo(launch.value(QStringLiteral("cwd")).toString()).canonicalFilePath(),
              QFileInfo(resources + QStringLiteral("/engine")).canonicalFilePath());
 
@@ -223,7 +223,7 @@ void EngineLaunchTest::logHeaderAndTrim()
     Engine &engine = makeEngine();
     engine.start({});
     QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), startDeadline);
-    const QByteArray serving = QStringLiteral("stand-in engine serving 127.0.0.1:%1\n").arg(engine.port()).toUtf8();
+    const QByteArray serving = QStringLiteral("stand-in engine serving 127.0.0.1:%1\n").arg(engine.client().port()).toUtf8();
     QTRY_VERIFY(readFile(logFile()).endsWith(serving));
     engine.stop();
 
@@ -266,7 +266,7 @@ void EngineLaunchTest::missingEngine()
     engine.start({});
     QCOMPARE(engine.state(), Engine::State::failed(missingMessage));
     QCOMPARE(changes.size(), 1);
-    QCOMPARE(engine.port(), 0);
+    QCOMPARE(engine.client().port(), 0);
     QVERIFY(!QFile::exists(pidFile()));
     QVERIFY(!QFile::exists(logFile()));
     QTest::qWait(300);
@@ -312,7 +312,7 @@ void EngineLaunchTest::engineDirRunsThroughPackageRunner()
     QCOMPARE(arguments.mid(1),
              (QStringList{QStringLiteral("run"), QStringLiteral("--quiet"), QStringLiteral("--project"), source,
                           QStringLiteral("python"), QStringLiteral("-m"), QStringLiteral("app"), QStringLiteral("--app"),
-                          QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(engine.port())}));
+                          QStringLiteral("--no-browser"), QStringLiteral("--port"), QString::number(engine.client().port())}));
     // The runner's process is the one the pid file names.
     QCOMPARE(readFile(pidFile()), QByteArray::number(pidOf(StandinEngine::launches().value(0))));
     QFile::remove(runner);

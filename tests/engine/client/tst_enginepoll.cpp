@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= idleFrom + 7, conditionDeadline);
         const QList<QJsonObject> idle = requestsTo("GET", "api/status").mid(idleFrom);
 
-        QVERIFY(startMeeting(engine).ok);
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(meetingRunning(engine));
         const qsizetype meetingFrom = requestsTo("GET", "api/status").size();
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= meetingFrom + 8, conditionDeadline);
@@ -287,14 +287,16 @@ private Q_SLOTS:
 
     void startThatNeverAnswersIsGivenUp()
     {
-        TimeScale::setFactor(0.01); // 90 s become 0.9 s, the request limit 0.6 s
+        // However small the scale, 90 s become no less than the floor of limits on another process.
+        TimeScale::setFactor(0.01);
         StandinEngine::setBehaviour({{"never_answer", true}});
         Engine &engine = make();
         QElapsedTimer timer;
         timer.start();
         engine.start({});
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, conditionDeadline);
-        QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
+        const auto limit = TimeScale::peerFloor;
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state().kind(), Engine::State::Failed, int(limit.count()) + conditionDeadline);
+        QVERIFY2(timer.elapsed() >= limit.count(), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(
             engine.state().message(),
             QString(
@@ -309,10 +311,14 @@ private Q_SLOTS:
         engine.start({});
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         QTRY_VERIFY(engine.status());
-        TimeScale::setFactor(0.01); // the start limit becomes 0.9 s
+        TimeScale::setFactor(0.01); // the start limit becomes the floor of limits on another process
         StandinEngine::setBehaviour({{"never_answer", true}});
+        QElapsedTimer silent;
+        silent.start();
         QTRY_VERIFY_WITH_TIMEOUT(engine.notAnswering(), conditionDeadline);
         // Unanswered polls past the start limit.
+        const int pastLimit = int(TimeScale::peerFloor.count()) + conditionDeadline;
+        QTRY_VERIFY_WITH_TIMEOUT(silent.elapsed() > TimeScale::peerFloor.count(), pastLimit);
         const qsizetype polls = requestsTo("GET", "api/status").size();
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo("GET", "api/status").size() >= polls + 2, conditionDeadline);
         QCOMPARE(engine.state(), Engine::State::running());
@@ -358,8 +364,8 @@ private Q_SLOTS:
 
         // A running meeting: its id and targets come from the status even without the feed's word.
         StandinEngine::setBehaviour({{"feed_refuse", 403}});
-        control(engine.port(), "standin/feed/drop", {});
-        QVERIFY(startMeeting(engine).ok);
+        control(engine.client().port(), "standin/feed/drop", {});
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(meetingRunning(engine));
         QCOMPARE(engine.meetingID(), engine.status()->pipeline.meeting_id);
         QCOMPARE(engine.meetingTargets(), (QStringList{"fr", "es"}));
@@ -378,7 +384,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), Engine::State::running(), conditionDeadline);
         QVERIFY(run(engine.set(EngineRequests::sharing(true))).isDone());
         QVERIFY(run(engine.set(EngineRequests::meeting({"en"}, {"fr", "es"}))).isDone());
-        QVERIFY(startMeeting(engine).ok);
+        QVERIFY(startMeeting(engine).isDone());
         QTRY_VERIFY(meetingRunning(engine) && engine.status()->pipeline.meeting_stats
                     && engine.status()->pipeline.meeting_stats->lines >= 2);
         const EngineStatus status = *engine.status();

@@ -163,7 +163,9 @@ void EngineRestartTest::stopKillsEngineIgnoringTerminate()
     engine.stop();
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!alive(pid));
-    QVERIFY2(elapsed >= TimeScale::scaledMs(5000) - 20 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+    // Killed once the wait for its end ran out: 5 s, a limit on another process the scale keeps.
+    const qint64 limit = TimeScale::peerLimit(std::chrono::seconds(5)).count();
+    QVERIFY2(elapsed >= limit - 20 && elapsed < limit + 10000, qPrintable(QString::number(elapsed)));
     QCOMPARE(engine.state(), Engine::State::stopped());
     QVERIFY(!QFile::exists(pidFile()));
     QTest::qWait(TimeScale::scaledMs(4000) + 300);

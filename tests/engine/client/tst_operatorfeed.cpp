@@ -24,6 +24,11 @@ struct Peer {
     QList<QByteArray> binaries;
     std::optional<QWebSocketProtocol::CloseCode> closeCode;
 };
+
+QUrl feedAddress(quint16 port)
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/operator").arg(port));
+}
 }
 
 class TestOperatorFeed : public QObject {
@@ -51,7 +56,7 @@ private Q_SLOTS:
 
     void handsOnTextAndNeverSends()
     {
-        auto feed = std::make_unique<OperatorFeed>(m_server->serverPort());
+        auto feed = std::make_unique<OperatorFeed>(feedAddress(m_server->serverPort()));
         QSignalSpy messages(feed.get(), &OperatorFeed::message);
         QTRY_COMPARE(m_peers.size(), 1);
         QWebSocket *socket = m_peers.first()->socket;
@@ -78,7 +83,7 @@ private Q_SLOTS:
     {
         // The pause becomes half a second: a loaded machine's lateness stays well below a second one.
         TimeScale::setFactor(0.5);
-        OperatorFeed feed(m_server->serverPort());
+        OperatorFeed feed(feedAddress(m_server->serverPort()));
         QSignalSpy connected(&feed, &OperatorFeed::connected);
         QSignalSpy messages(&feed, &OperatorFeed::message);
         QTRY_COMPARE(connected.size(), 1);
@@ -103,7 +108,7 @@ private Q_SLOTS:
         // A port where nothing listens yet: the engine is still starting.
         const quint16 port = m_server->serverPort();
         m_server->close();
-        OperatorFeed feed(port);
+        OperatorFeed feed(feedAddress(port));
         QSignalSpy connected(&feed, &OperatorFeed::connected);
         QTest::qWait(TimeScale::scaledMs(2500));
         QVERIFY(connected.isEmpty());
@@ -118,10 +123,10 @@ private Q_SLOTS:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QList<QTcpSocket *> accepted;
         connect(&silent, &QTcpServer::newConnection, this, [&] { accepted.append(silent.nextPendingConnection()); });
-        TimeScale::setFactor(0.01); // the 60 s limit becomes 0.6 s
-        OperatorFeed feed(silent.serverPort());
+        TimeScale::setFactor(0.01); // the 60 s limit becomes the floor of limits on another process
+        OperatorFeed feed(feedAddress(silent.serverPort()));
         QTRY_COMPARE(accepted.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, conditionDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, int(TimeScale::peerFloor.count()) + conditionDeadline);
         QTRY_COMPARE(accepted.first()->state(), QAbstractSocket::UnconnectedState);
     }
 

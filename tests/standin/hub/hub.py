@@ -667,9 +667,11 @@ class Handler(BaseHTTPRequestHandler):
             page = self.page_in(body)
             if page:
                 hub.complete_later(page, override["complete_after"])
-        # The route ran and its change is kept; the answer is cut off after its headers. (A
-        # connection closed before any byte of the answer would make the client send the request
-        # again on its own.)
+        # The route ran and its change is kept; the answer is lost before its first byte, or cut
+        # off half-way.
+        if override and override.get("close_before_answer"):
+            self.drop()
+            return
         self.answer(status, body, kind, truncated=bool(override and override.get("drop_after")))
 
     @staticmethod

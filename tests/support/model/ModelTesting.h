@@ -16,6 +16,9 @@
 #include <QNetworkReply>
 #include <QtTest>
 
+#include <memory>
+#include <optional>
+
 namespace ModelTesting {
 // The requests that change something (POST), in order, after the first `skip` records.
 inline QStringList posts(qsizetype skip = 0)
@@ -32,7 +35,7 @@ inline QStringList posts(qsizetype skip = 0)
 inline int postToEngine(const Engine &engine, const QString &path, const QJsonObject &body)
 {
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.port()).arg(path)));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.client().port()).arg(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(10000);
     QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
@@ -42,6 +45,23 @@ inline int postToEngine(const Engine &engine, const QString &path, const QJsonOb
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;
+}
+
+// GETs a path of the stand-in engine directly, as another client would: the answer's JSON object,
+// or nothing when none came with status 200.
+inline std::optional<QJsonObject> getFromEngine(const Engine &engine, const QString &path)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.client().port()).arg(path)));
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 // Stored engine state the stand-in starts from: its settings and installed packages.

@@ -90,9 +90,9 @@ private Q_SLOTS:
         rig->model().launch();
         WAIT_ENGINE_READY(*rig);
         // An input with two channels is chosen, so that the channel picker shows.
-        const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig->engine().getJSON("api/state"));
-        QVERIFY(state.value && *state.value);
-        QJsonObject answer = (**state.value).toObject();
+        const std::optional<QJsonObject> state = ModelTesting::getFromEngine(rig->engine(), "api/state");
+        QVERIFY(state);
+        QJsonObject answer = *state;
         answer.insert("devices", QJsonArray{QJsonObject{{"name", "Line In"}, {"channels", 2}}});
         QJsonObject settings = answer.value("settings").toObject();
         settings.insert("audio", QJsonObject{{"input_device", "Line In"}, {"input_channel", 0}, {"input_gain", 1.0}});

@@ -7,6 +7,7 @@ on the same port.
 """
 
 import os
+import socket
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -34,6 +35,14 @@ def hung(method, path, query):
     table = control.behaviour().get("routes")
     entry = route_entry(table, method, path, query) if isinstance(table, dict) else None
     return bool(entry and entry.get("hang"))
+
+
+def closes_before_answer(behaviour, method, path, query):
+    """Whether behaviour.json's "routes" entry for the request closes the connection once the
+    route ran, before any byte of the answer."""
+    table = behaviour.get("routes")
+    entry = route_entry(table, method, path, query) if isinstance(table, dict) else None
+    return bool(entry and entry.get("close_before_answer"))
 
 
 def override(behaviour, method, path, query):
@@ -115,6 +124,10 @@ class Handler(BaseHTTPRequestHandler):
         if answer is None:
             request = routes.Request(method, path, parse_qs(parts.query), body, behaviour)
             answer = routes.dispatch(request)
+        if closes_before_answer(behaviour, method, path, parts.query):
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         self.send(answer)
 
     def operator_feed(self, behaviour):

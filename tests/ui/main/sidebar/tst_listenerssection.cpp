@@ -159,7 +159,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(button(&card, "printSign"), Qt::LeftButton);
         QCOMPARE(browser.opened.size(), 2);
-        QCOMPARE(browser.opened.last(), QUrl(rig.engine().baseURL().toString() + QStringLiteral("/print")));
+        QCOMPARE(browser.opened.last(), QUrl(rig.engine().client().baseURL().toString() + QStringLiteral("/print")));
 
         QCOMPARE(button(&card, "testSentence")->toolTip(),
                  QStringLiteral("Every listening phone hears a short sentence in its language"));

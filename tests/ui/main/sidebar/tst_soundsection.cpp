@@ -79,10 +79,10 @@ QList<QJsonObject> audioPosts(qsizetype mark)
 // audio) and loads it; false when the answer could not be read or loaded.
 bool loadDevices(ModelRig &rig, const QJsonArray &devices, const std::optional<QJsonObject> &chosen = std::nullopt)
 {
-    const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig.engine().getJSON("api/state"));
-    if (!state.value || !*state.value)
+    const std::optional<QJsonObject> state = ModelTesting::getFromEngine(rig.engine(), "api/state");
+    if (!state)
         return false;
-    QJsonObject answer = (**state.value).toObject();
+    QJsonObject answer = *state;
     answer.insert("devices", devices);
     if (chosen) {
         QJsonObject settings = answer.value("settings").toObject();

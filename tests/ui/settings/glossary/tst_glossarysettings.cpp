@@ -93,7 +93,7 @@ QJsonObject postedBody(const QString &post)
 void fetch(const Engine &engine, const QString &path)
 {
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.port()).arg(path)));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(engine.client().port()).arg(path)));
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     QEventLoop loop;
@@ -359,8 +359,8 @@ private Q_SLOTS:
                                     "The glossary could not be written: the disk of this Mac is full. Free "
                                     "some space and save again."}})
             << true << "The glossary could not be written: the disk of this Mac is full. Free some space and save again.";
-        // Held back past the request's time-out (6 s at this time scale).
-        QTest::newRow("save: no answer") << QJsonObject{{"POST api/glossary?lang=es", QJsonObject{{"delay", 12}}}} << true
+        // Held back past the request's time-out (10 s).
+        QTest::newRow("save: no answer") << QJsonObject{{"POST api/glossary?lang=es", QJsonObject{{"delay", 14}}}} << true
                                          << "The translation engine is not answering.";
         QTest::newRow("read: refused")
             << QJsonObject{{"GET api/glossary?lang=es", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", "x"}}}}}}

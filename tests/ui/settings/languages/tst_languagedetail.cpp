@@ -122,10 +122,10 @@ class TestLanguageDetail : public QObject {
     QJsonObject snapshot(const QString &code, const QJsonArray &installed, const QString &current)
     {
         behave({});
-        const TaskOutcome<std::optional<QJsonValue>> state = runTask(rig->engine().getJSON("api/state"));
-        if (!state.value || !*state.value)
+        const std::optional<QJsonObject> state = ModelTesting::getFromEngine(rig->engine(), "api/state");
+        if (!state)
             qFatal("no settings from the stand-in");
-        QJsonObject answer = (**state.value).toObject();
+        QJsonObject answer = *state;
         QJsonObject voices = answer.value("voices").toObject();
         voices.insert(code, installed);
         answer.insert("voices", voices);

@@ -1,4 +1,4 @@
-#include "base/ReplyDeadline.h"
+#include "base/http/ReplyDeadline.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "base/BoundedRead.h"
+#include "base/http/BoundedRead.h"
 
 namespace {
 const char *const oversizedProperty = "vorluneOversized";
